@@ -58,8 +58,10 @@ ENGINE_TEST_F(BodyEntryCalls, ArgumentsTravelInTheBodysRegisters) {
 
 ENGINE_TEST_F(BodyEntryCalls, ModelParametersAndTheHitWord) {
   plant32(BodyEntries::kModelQueryCount, 5);
+  plant32(BodyEntries::kModelQuery + 20, 0x5A5A5A5Au);  // the word after the five
   call(SetModelParams, 1, 2, 3, 4, 5);
-  EXPECT_EQ(ctx.read32(BodyEntries::kModelQuery + 16), 5u);
+  for (uint32_t i = 0; i < 5; ++i) EXPECT_EQ(ctx.read32(BodyEntries::kModelQuery + 4 * i), i + 1) << i;
+  EXPECT_EQ(ctx.read32(BodyEntries::kModelQuery + 20), 0x5A5A5A5Au);
   EXPECT_EQ(ctx.read32(BodyEntries::kModelQueryCount), 0u);
   plant32(BodyEntries::kModelHit, 1);
   Fake& test = body(Collision::kTestModelInstanceCore);

@@ -4,6 +4,7 @@
 #include "engine/geometry/collision.h"
 
 #include <array>
+#include <functional>
 
 #include "engine/interface/body_entries.h"
 #include "engine/interface/interface.h"
@@ -335,6 +336,51 @@ ENGINE_TEST_F(ModelQueries, MalformedTreesAreBounded) {
   EXPECT_EQ(field(kQueryContactCount), 10);
 }
 
+// A tree that loops back on itself is walked until its step budget, 2^20
+// node visits and face tests, is spent: no step more, none fewer. N1's
+// second child is N1, N2's is N1, and N2's first is a leaf of 30,000 faces
+// (one face, its length 0), so the budget ends inside a leaf's faces.
+ENGINE_TEST_F(ModelQueries, ALoopingTreeIsWalkedToItsStepBudget) {
+  constexpr uint32_t kTree = 0x08250000u;
+  plant16(kTree, 0xFFFF);                                // N1: a node
+  plant16(kTree + 8, static_cast<uint16_t>(-2));         // second child: itself
+  plant16(kTree + 10, 0xFFFF);                           // N2, N1's first child
+  plant16(kTree + 18, static_cast<uint16_t>(-12));       // second child: N1
+  plant16(kTree + 20, 30000);                            // N2's first child: a leaf
+  plant_face(kTree + 22, 1, 0, {0});
+  plant16(kTree + 22 + kFaceLength, 0);
+  Fake& tests = fake(Collision::kTestModelFace).returns(0);
+  call_body(ctx, Collision::kWalkModelTree, {.esi = kTree});
+  // the same walk, counted here
+  int32_t steps = kMaxFaceTreeSteps;
+  uint64_t faces = 0;
+  std::function<void(int, int)> visit = [&](int node, int depth) {
+    if (depth > kMaxFaceTreeDepth || --steps < 0) return;
+    if (node == 0) return visit(1, depth + 1), visit(0, depth + 1);
+    if (node == 1) return visit(2, depth + 1), visit(0, depth + 1);
+    for (int f = 0; f < 30000; ++f) {
+      if (--steps < 0) return;
+      ++faces;
+    }
+  };
+  visit(0, 0);
+  EXPECT_EQ(tests.count(), faces);
+  EXPECT_GT(faces, 100000u);  // the budget, not the depth, ended it
+}
+
+// A point moved onto a plane along its normal: three words out, the fourth
+// left alone.
+ENGINE_TEST_F(ModelQueries, APointIsProjectedOntoAPlane) {
+  constexpr uint32_t kPlane = 0x08260000u, kIn = 0x08260100u, kOut = 0x08260200u;
+  plant_vec(kPlane, {0, 0, 0x4000});
+  plant32(kPlane + 12, static_cast<uint32_t>(-100));  // the plane z = 100
+  plant_vec(kIn, {1, 2, 300});
+  plant32(kOut + 12, 0x5A5A5A5Au);
+  call_body(ctx, Collision::kProjectPointOntoPlaneCore, {.ebx = kPlane, .esi = kIn, .edi = kOut});
+  EXPECT_EQ(vec(kOut), (V3{1, 2, 100}));
+  EXPECT_EQ(ctx.read32(kOut + 12), 0x5A5A5A5Au);
+}
+
 ENGINE_TEST_F(ModelQueries, PointInPolygonRules) {
   // edge values of exactly 0 on a z-dominant face: fail for nz >= 0, pass for nz < 0
   plant_vec(Model::kVertexBuffer, {0, 0, 0});
@@ -383,6 +429,8 @@ ENGINE_TEST_F(ModelQueries, PointInPolygonRules) {
   plant_vec(query_field(kQueryPoint), {2, 0, 5});
   EXPECT_EQ(call_body(ctx, Collision::kPointInsideFacePolygon), 0u);  // its edge values are negative
   plant_vec(query_field(kQueryNormal), {0x2000, -0x2000, 0x100});
+  EXPECT_EQ(call_body(ctx, Collision::kPointInsideFacePolygon), 0xFFFFFFFFu);
+  plant_vec(query_field(kQueryNormal), {0x100, -0x4000, 0x200});  // z above x but below y: still the y rule
   EXPECT_EQ(call_body(ctx, Collision::kPointInsideFacePolygon), 0xFFFFFFFFu);
   plant_vec(query_field(kQueryNormal), {0x2001, 0x2000, 0x100});  // x dominant: the x rule, c of y and z
   plant_vec(query_field(kQueryPoint), {2, 0, 5});

@@ -246,7 +246,7 @@ ENGINE_TEST_F(DrawLists, RangesWalkCountTreesStrideApart) {
     EXPECT_EQ(queued(sorted_list()), c.queued) << c.count << " " << c.stride;
     // the range's end and stride are left for the walk (none for no records)
     EXPECT_EQ(ctx.read32(Objects::kTreeRangeEnd), c.count > 0 ? kInstances + c.count * c.stride : 0x5A5A5A5Au);
-    if (c.count > 0) EXPECT_EQ(ctx.read_i32(Objects::kTreeRangeStride), c.stride);
+    if (c.count > 0) { EXPECT_EQ(ctx.read_i32(Objects::kTreeRangeStride), c.stride); }
   }
 }
 

@@ -9,6 +9,7 @@
 #include "engine/geometry/clipping.h"
 #include "engine/textures/texture_cache.h"
 #include "engine/textures/texture_directory.h"
+#include "engine/queue/polygon_queue.h"
 #include "software_fixture.h"
 
 namespace game::engine::ENGINE_NS::test {
@@ -213,6 +214,11 @@ SOFTWARE_TEST_F(Drivers, QueuedModesAndTheQueueLimit) {
   plant32(Software::kQueuePointer, Software::kQueueBase + 36 * 2500);
   drive(7, 0);
   EXPECT_EQ(ctx.read32(Software::kQueuePointer), Software::kQueueBase + 36 * 2500);
+  // mode 7 queues with its own tail
+  plant32(Software::kQueuePointer, Software::kQueueBase);
+  drive(7, 0);
+  EXPECT_EQ(ctx.read32(Software::kQueuePointer), Software::kQueueBase + 36 * 25);
+  EXPECT_EQ(ctx.read32(Software::kQueueBase + 36 * 24 + 24), Software::kDrawPolygonBTail);
 }
 
 SOFTWARE_TEST_F(Drivers, AngleCoordinatesMadeConsistent) {
@@ -249,6 +255,38 @@ SOFTWARE_TEST_F(Drivers, TailsAndEnds) {
   }
 }
 
+// The queue takes a polygon only at a record boundary inside it, below its
+// limit, of 1 to 48 corners, and says so; the header's last two words, which
+// it has no field for, are left as they were.
+SOFTWARE_TEST_F(Drivers, TheQueueTakesWholeRecordsInsideItAndSaysSo) {
+  constexpr uint32_t kCornerList = 0x08700000u, kCornerRecords = 0x08710000u;
+  for (uint32_t k = 0; k < 49; ++k) {
+    plant32(kCornerList + 4 * k, kCornerRecords + kQueueUnit * k);
+    recomp::guest_fill(ctx, kCornerRecords + kQueueUnit * k, static_cast<uint8_t>(k + 1), kQueueUnit);
+  }
+  const uint32_t base = Queue::kMainQueue;
+  const struct {
+    uint32_t at;
+    int32_t n;
+    bool queued;
+  } cases[] = {{base, 3, true},        {base + 4, 3, false},          {base - kQueueUnit, 3, false},
+               {base, 0, false},       {base, 49, false},             {base, 48, true},
+               {base + kQueueUnit * 2500, 3, false}};
+  for (auto c : cases) {
+    plant32(Queue::kMainQueueWritePos, c.at);
+    const uint32_t header = c.at + kQueueUnit * static_cast<uint32_t>(std::max(c.n, 0));
+    plant_dwords(header + 28, {0x5A5A5A5Au, 0x5A5A5A5Au});
+    EXPECT_EQ(queue_polygon(ctx, kCornerList, c.n, 0x1234u), c.queued) << std::hex << c.at << " " << c.n;
+    EXPECT_EQ(ctx.read32(Queue::kMainQueueWritePos), c.queued ? header + kQueueUnit : c.at) << std::hex << c.at;
+    if (c.queued) {
+      EXPECT_EQ(ctx.read32(header + kQueuedCount), static_cast<uint32_t>(c.n));
+      EXPECT_EQ(ctx.read32(header + kQueuedTail), 0x1234u);
+      EXPECT_EQ((std::array{ctx.read32(header + 28), ctx.read32(header + 32)}), (std::array{0x5A5A5A5Au, 0x5A5A5A5Au}));
+      EXPECT_EQ(ctx.read8(c.at + kQueueUnit * static_cast<uint32_t>(c.n) - 1), static_cast<uint8_t>(c.n));  // the last corner
+    }
+  }
+}
+
 SOFTWARE_TEST_F(Drivers, FlushDrawsNewestFirst) {
   // Three polygons queued P1, P2, P3 by three tails that record their order.
   std::vector<uint32_t> drawn;
@@ -258,12 +296,14 @@ SOFTWARE_TEST_F(Drivers, FlushDrawsNewestFirst) {
       EXPECT_EQ(c.esi, Software::kVertexPointerList);
       EXPECT_EQ(c.eax, p + 2);
       EXPECT_EQ(c.read32(Software::kFlatColourWord), 0x100 + p);
+      EXPECT_EQ(c.read32(Software::kCurrentTexture), 0x200 + p);
       EXPECT_EQ(c.read32(Software::kVertexPointerList), c.ebp - 36 * (p + 2));
     });
     plant_polygon(static_cast<uint16_t>(0x100 + p), std::vector<uint16_t>(p + 2, 1));
     const uint32_t before = ctx.read32(Software::kQueuePointer);
     drive(10, 0);
     plant32(ctx.read32(Software::kQueuePointer) - 12, 0x0C300000u + 16 * p);
+    plant32(ctx.read32(Software::kQueuePointer) - 28, 0x200 + p);  // the header's texture word
     ASSERT_GT(ctx.read32(Software::kQueuePointer), before);
   }
   const uint32_t stamp = ctx.read32(Software::kSpanPassStamp), end = ctx.read32(Software::kQueuePointer);
@@ -292,9 +332,11 @@ SOFTWARE_TEST_F(Drivers, FlushDrawsPolygonsLargerThanTheList) {
     bool in_vertex_list, corners_in_order;
   };
   std::vector<Drawn> drawn;
-  Fake& tail = fake(0x0C400000u).does([&drawn](GuestContext& c) {
+  uint32_t sp = 0;  // the flush's caller's stack pointer: a list on the stack lies wholly below the return address
+  Fake& tail = fake(0x0C400000u).does([&drawn, &sp](GuestContext& c) {
     bool in_order = true;
     for (uint32_t k = 0; k < c.eax; ++k) in_order = in_order && c.read32(c.esi + 4 * k) == c.ebp - 36 * (c.eax - k);
+    if (c.esi != Software::kVertexPointerList) { EXPECT_LE(c.esi + 4 * (c.eax + 1), sp - 4) << c.eax << " corners"; }
     // The edge routine closes the list with its first corner.
     c.write32(c.esi + 4 * c.eax, c.read32(c.esi));
     drawn.push_back({c.eax, c.esi == Software::kVertexPointerList, in_order});
@@ -308,6 +350,7 @@ SOFTWARE_TEST_F(Drivers, FlushDrawsPolygonsLargerThanTheList) {
   plant32(Software::kQueuePointer, at);
   const uint32_t after_list = Software::kVertexPointerList + 4 * kVertexPointerSlots;
   plant32(after_list, 0x5EED);
+  sp = ctx.esp;
   run(Software::kFlushPolygonsCore);
   ASSERT_EQ(drawn.size(), 4u);
   const Drawn want[] = {{4, true, true}, {30, false, true}, {29, false, true}, {3, true, true}};

@@ -140,9 +140,9 @@ SOFTWARE_TEST_F(Edges, TheLastEdgeLeavesItsScratchWords) {
     for (int32_t k = 0; k < 8; ++k) {
       EXPECT_EQ(left(2 + k), 2) << k;
       EXPECT_EQ(left(2 + k, u_array), unit / 2 + unit * k) << k;
-      if (c) EXPECT_EQ(left(2 + k, 2), unit / 4 + unit / 2 * k) << k;
+      if (c) { EXPECT_EQ(left(2 + k, 2), unit / 4 + unit / 2 * k) << k; }
     }
-    if (c) EXPECT_EQ((std::array{scratch(0x14), scratch(0x1C)}), (std::array{unit / 4, unit / 2}));
+    if (c) { EXPECT_EQ((std::array{scratch(0x14), scratch(0x1C)}), (std::array{unit / 4, unit / 2})); }
     for (uint32_t array : {1u, 2u, 3u}) EXPECT_EQ(ctx.read32(Software::kEdgeLeft + array * kEdgeArray + 4 * 10), 0x5A5A5A5Au) << array;
   }
 }

@@ -538,6 +538,18 @@ ENGINE_TEST_F(GlideBackEnd, CardSlotsFillFromTheTopAndReuseOneSlotWithinAFrame) 
   select(102);
   EXPECT_EQ(ctx.read32(Glide::kGlideCurrentCardSlot), 7u);
   EXPECT_EQ(ctx.read32(Glide::kGlideCardSlots + 16 * 7), start + 1);
+  // every slot's stamp newer than the counter (it wrapped): the last slot
+  const uint32_t count = ctx.read32(Glide::kGlideCardSlotCount);
+  const uint32_t now = ctx.read32(Textures::kTextureUseCounter);
+  for (uint32_t i = 0; i < count; ++i) plant32(Glide::kGlideCardSlots + 16 * i, now + 100);
+  select(103);
+  EXPECT_EQ(ctx.read32(Glide::kGlideCurrentCardSlot), count - 1);
+  // a record naming the slot just past the last one is not resident there
+  plant16(texture_record(104) + kTextureCardSlot, static_cast<uint16_t>(count));
+  plant32(Glide::kGlideCardSlots + 16 * count, 0x5A5A5A5Au);
+  select(104);
+  EXPECT_LT(ctx.read32(Glide::kGlideCurrentCardSlot), count);
+  EXPECT_EQ(ctx.read32(Glide::kGlideCardSlots + 16 * count), 0x5A5A5A5Au);
   // an index outside the records selects nothing
   EXPECT_TRUE(select(300).empty());
 }
@@ -1077,7 +1089,7 @@ ENGINE_TEST_F(GlidePolygons, EveryDriverClipsGathersAndOutputsByItsFamily) {
           EXPECT_EQ(ctx.read32(Glide::kCurrentShadeRamp), 0x5678u);
           break;
       }
-      if (family.data != kMappedOnly) EXPECT_EQ(wrap.count(), wraps);
+      if (family.data != kMappedOnly) { EXPECT_EQ(wrap.count(), wraps); }
       // what is left after the clippers: 3 corners less one per clipper, the first ones gone
       const uint32_t left = 3 - static_cast<uint32_t>(expected_clippers.size());
       const uint32_t first = Glide::kScratchVertices + 36 * (3 - left);

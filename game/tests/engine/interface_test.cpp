@@ -32,6 +32,12 @@ ENGINE_TEST_F(EngineEntries, ResourceNamesAreFoundInRecordOrder) {
   EXPECT_EQ(call(FindNamedResource, kName), 1);
   plant32(Startup::kResourceCount, 1);
   EXPECT_EQ(call(FindNamedResource, kName), -1);
+  // A count past the table's 2,500 records: the search stops at its end,
+  // never reaching a record after it.
+  plant32(table + 6 * 2500 + 2, plant_cstr(0x08310100u, "past"));
+  plant_cstr(kName + 32, "past");
+  plant32(Startup::kResourceCount, 2600);
+  EXPECT_EQ(call(FindNamedResource, kName + 32), -1);
   for (int32_t count : {0, -5}) {
     plant32(Startup::kResourceCount, static_cast<uint32_t>(count));
     plant32(Startup::kResourceTablePointer, 0);  // not read
@@ -52,7 +58,9 @@ ENGINE_TEST_F(EngineEntries, TheHideBitIsNoPartOfTheHandle) {
   EXPECT_EQ(ctx.read32(kInstance + 8), 17u);
   EXPECT_EQ(call(GetResourceValueB, 17), 5678u);
   EXPECT_EQ(call(GetObjectPart64, kInstance), kInstance + 64);
-  // Handles past the table or without an object read nothing.
+  // Handles past the table or without an object read nothing (the word
+  // after the table names an object, which handle 2500 must not reach).
+  plant32(Startup::kObjectHandleTable + 4 * 2500, object);
   for (int32_t handle : {2500, -1, 18}) EXPECT_EQ(call(GetResourceValueB, handle), 0u) << handle;
 }
 
@@ -76,7 +84,7 @@ ENGINE_TEST_F(EngineEntries, SelectTextureMakesTheFoundRecordCurrent) {
   EXPECT_EQ(ctx.read32(Textures::kCurrentTexture), 9u);
   EXPECT_EQ(resident.count(), 0u);
   plant_cstr(kName, "wall");
-  call(SelectTexture, kName);
+  EXPECT_EQ(call(SelectTexture, kName), 2);
   EXPECT_EQ(ctx.read32(Textures::kCurrentTexture), 2u);
   EXPECT_EQ(resident.count(), 1u);
   EXPECT_EQ(call(FindTexture, kName), 2);

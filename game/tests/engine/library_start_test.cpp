@@ -173,7 +173,7 @@ ENGINE_TEST_F(LibraryStartTest, WhatBoundsATable) {
     const std::vector<InitializerTable> tables = BindLibraryStart<Library>(ctx, image);
     ASSERT_EQ(tables.size(), c.tables) << c.what;
     EXPECT_EQ((std::pair{tables[0].begin, tables[0].end}), (std::pair{c_begin, c_end})) << c.what;
-    if (c.tables == 2) EXPECT_EQ((std::pair{tables[1].begin, tables[1].end}), (std::pair{cpp_begin, cpp_end})) << c.what;
+    if (c.tables == 2) { EXPECT_EQ((std::pair{tables[1].begin, tables[1].end}), (std::pair{cpp_begin, cpp_end})) << c.what; }
     EXPECT_EQ(attach(), 1u) << c.what;
     EXPECT_EQ(order, c.tables == 2 && c.cpp[0] == kThird ? (std::vector<int>{1, 3}) : (std::vector<int>{1})) << c.what;
   }
@@ -224,6 +224,84 @@ ENGINE_TEST_F(LibraryStartTest, ATableRunByTheRuntimeLibrarysInittermIsRunToo) {
   EXPECT_EQ(tables[0].end, end);
   EXPECT_EQ(attach(), 1u);
   EXPECT_EQ(order, (std::vector<int>{2}));
+}
+
+// At most eight _initterm calls are read in one routine: a ninth's table is
+// not taken.
+ENGINE_TEST_F(LibraryStartTest, EightInittermCallsARoutineAreRead) {
+  PeBuilder b(kBase, true);
+  const uint32_t slot = kBase + b.imports({{"MSVCRT.dll", {{std::string("_initterm"), 0}}}})[0];
+  b.align(16);
+  Assembler a(b);
+  entry = a.at();
+  const uint32_t data = kBase + kDataRva;
+  for (uint32_t k = 0; k < 9; ++k) {
+    a.push(data + 8 * k + 4);
+    a.push(data + 8 * k);
+    a.call_word(slot);
+    a.raw({0x83, 0xC4, 0x08});  // add esp, 8
+  }
+  a.raw({0xB8, 0x01, 0x00, 0x00, 0x00});  // mov eax, 1
+  a.raw({0xC2, 0x0C, 0x00});              // ret 12
+  b.set_entry(entry - kBase);
+  b.add_section({kDataRva, 0x100, std::vector<uint8_t>(0x100, 0), false, 0xC0000040});
+  std::optional<recomp::PeImage> image = recomp::parse_pe_image(b.build());
+  ASSERT_TRUE(image.has_value());
+  recomp::copy_module_image(ctx, *image);
+  const std::vector<InitializerTable> tables = BindLibraryStart<Library>(ctx, *image);
+  ASSERT_EQ(tables.size(), 8u);
+  for (uint32_t k = 0; k < 8; ++k) EXPECT_EQ(tables[k].begin, data + 8 * k) << k;
+}
+
+// The table loop is looked for three calls below the entry and no deeper.
+ENGINE_TEST_F(LibraryStartTest, TablesAreLookedForThreeCallsDeep) {
+  PeBuilder b(kBase, true);
+  Assembler a(b);
+  const uint32_t data = kBase + kDataRva, shallow = data, deep = data + 0x10;
+  const uint32_t loop = a.initializer_loop();
+  const uint32_t r4 = a.at();  // four calls down: its table is not read
+  a.push(deep + 4), a.push(deep), a.call(loop), a.raw({0x83, 0xC4, 0x08}), a.ret();
+  const uint32_t r3 = a.at();  // three calls down
+  a.push(shallow + 4), a.push(shallow), a.call(loop), a.raw({0x83, 0xC4, 0x08});
+  a.call(r4), a.ret();
+  const uint32_t r2 = a.at();
+  a.call(r3), a.ret();
+  const uint32_t r1 = a.at();
+  a.call(r2), a.ret();
+  entry = a.at();
+  a.call(r1);
+  a.raw({0xB8, 0x01, 0x00, 0x00, 0x00});
+  a.raw({0xC2, 0x0C, 0x00});
+  b.set_entry(entry - kBase);
+  b.add_section({kDataRva, 0x100, std::vector<uint8_t>(0x100, 0), false, 0xC0000040});
+  std::optional<recomp::PeImage> image = recomp::parse_pe_image(b.build());
+  ASSERT_TRUE(image.has_value());
+  recomp::copy_module_image(ctx, *image);
+  const std::vector<InitializerTable> tables = BindLibraryStart<Library>(ctx, *image);
+  ASSERT_EQ(tables.size(), 1u);
+  EXPECT_EQ(tables[0].begin, shallow);
+}
+
+// A table word may name an import slot: one the runtime serves runs; one it
+// does not serve, or past the slots, stops the start.
+int import_runs = 0;
+void served_import(recomp::GuestContext&) { ++import_runs; }
+ENGINE_TEST_F(LibraryStartTest, ATableWordNamingAnImportSlotRunsItWhenServed) {
+  ctx.import_slots.clear();
+  ctx.import_slots.push_back({"served", &served_import});
+  ctx.import_slots.push_back({"unserved", nullptr});
+  const recomp::PeImage served = build({recomp::kImportSlotBase}, {0});
+  BindLibraryStart<Library>(ctx, served);
+  import_runs = 0;
+  EXPECT_EQ(attach(), 1u);
+  EXPECT_EQ(import_runs, 1);
+  for (uint32_t k : {1u, 2u, 0x100u}) {
+    const recomp::PeImage image = build({recomp::kImportSlotBase + k}, {0});
+    BindLibraryStart<Library>(ctx, image);
+    const std::string message = recomp::testkit::fatal_message([&] { attach(); });
+    EXPECT_THAT(message, ::testing::HasSubstr("is not known to this build")) << k;
+  }
+  EXPECT_EQ(import_runs, 1);
 }
 
 // An entry that is a DllMain of its own, with no C start-up: served, it runs

@@ -179,6 +179,7 @@ ENGINE_TEST_F(ModelCommands, PushThenPopRestoresRotationMatrixAndPosition) {
   plant_dwords(kCommandList + 10, {100, 200, 300, 4, 5, 6});
   run(Model::kCmdPushTransform, 8);
   EXPECT_EQ(ctx.read32(Model::kTransformStackPointer), stack + 52);
+  EXPECT_EQ(words(Model::kPivotOffset, 3), (std::vector<int32_t>{100, 200, 300}));
   EXPECT_EQ(ctx.read32(Model::kVertexBase), 4u);
   plant_dwords(matrix, {0, 0, 0, 0, 0, 0, 0, 0, 0});
   plant32(Model::kCurrentRotation, 0x1234);
@@ -202,7 +203,7 @@ ENGINE_TEST_F(ModelCommands, PushThenPopRestoresRotationMatrixAndPosition) {
     recomp::guest_fill(ctx, stack, 0x5A, 4);
     run(Model::kCmdPushTransform, 8);
     EXPECT_EQ(ctx.read32(Model::kTransformStackPointer), made ? top + 52 : top) << std::hex << top << " " << rotation;
-    if (!made && rotation == 0) EXPECT_EQ(ctx.read32(stack), 0x5A5A5A5Au);
+    if (!made && rotation == 0) { EXPECT_EQ(ctx.read32(stack), 0x5A5A5A5Au); }
   }
 }
 

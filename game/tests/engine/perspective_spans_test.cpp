@@ -60,6 +60,29 @@ SOFTWARE_TEST_F(PerspectiveSpans, OneDepthStepsAffinelyOverEveryRun) {
   }
 }
 
+// Lines of several runs, drawn and hidden in turn, at one depth: each drawn
+// pixel shows its own texel, u and v stepping together.
+SOFTWARE_TEST_F(PerspectiveSpans, LinesOfSeveralRunsStepOverTheHiddenOnes) {
+  const std::vector<int32_t> lists[] = {{-5, 3, -6}, {4, -5, 3, -6}, {-20, 2, -3, 1, -4}};
+  for (uint32_t head : {Software::kDrawSpansPerspectiveA, Software::kDrawSpansPerspectiveG}) {
+    const uint32_t insert = head == Software::kDrawSpansPerspectiveA ? Software::kSpanBufferInsert6 : Software::kSpanBufferTestDepth;
+    for (const auto& runs : lists) {
+      std::vector<bool> drawn;
+      for (int32_t r : runs) drawn.insert(drawn.end(), static_cast<size_t>(r < 0 ? -r : r), r < 0);
+      const int32_t width = static_cast<int32_t>(drawn.size());
+      fill_frame(0, 2);
+      answer(insert, runs);
+      one_line(1, 8, width, 30, width);
+      plant32(row(1) + kRowRightV, static_cast<uint32_t>((7 + width) << 16));
+      run(head);
+      for (int32_t k = -1; k <= width; ++k) {
+        const bool shown = k >= 0 && k < width && drawn[static_cast<size_t>(k)];
+        ASSERT_EQ(pixel(8 + k, 1), shown ? texel(30 + k, 7 + k) : 0) << runs.size() << " runs, k " << k;
+      }
+    }
+  }
+}
+
 SOFTWARE_TEST_F(PerspectiveSpans, RatioIsExactAtStretchEnds) {
   // Left end four times nearer: the texture moves slowly at the left, fast at
   // the right; at every 16th pixel the column is the exact one, rounded.
@@ -75,6 +98,16 @@ SOFTWARE_TEST_F(PerspectiveSpans, RatioIsExactAtStretchEnds) {
     EXPECT_NEAR(shown, column(k), 1.0) << k;
   }
   for (int32_t k = 1; k < n; ++k) EXPECT_GE(pixel(8 + k, 1) & 0xFF, pixel(8 + k - 1, 1) & 0xFF) << k;
+  // The same line drawn, hidden and drawn again: exact at the first pixel
+  // after the hidden run too, and at the stretch ends after it.
+  answer(Software::kSpanBufferInsert6, {-20, 10, -18});
+  fill_frame(0, 2);
+  one_line(1, 8, n, 0, 192, 1.0f, 0.25f);
+  run(Software::kDrawSpansPerspectiveA);
+  for (int32_t k : {0, 16, 30, 46}) {
+    const int32_t shown = static_cast<int32_t>(pixel(8 + k, 1) & 0xFF) - 1;
+    EXPECT_NEAR(shown, column(k), 1.0) << "after a hidden run, " << k;
+  }
 }
 
 SOFTWARE_TEST_F(PerspectiveSpans, ColourKeyAndRecording) {
@@ -124,6 +157,7 @@ SOFTWARE_TEST_F(PerspectiveSpans, RemainderEntryChosen) {
     EXPECT_EQ(elsewhere.last().eax, 2 * c.count);
     EXPECT_EQ(elsewhere.last().edi, pixel_at(c.start + c.n - static_cast<int32_t>(c.count), 1));
     plant32(c.table + 4 * c.count, entry);
+    EXPECT_EQ(ctx.fpu_top, (top - 6) & 7u) << "the line's six values are the stand-in's to drop";
     ctx.fpu_top = top;  // the stand-in left the line's six values
   }
 }

@@ -52,7 +52,9 @@ SOFTWARE_TEST_F(Rasteriser, InitRasteriserBySlotFormat) {
 
 SOFTWARE_TEST_F(Rasteriser, NumberTables) {
   plant_f32(Software::kReciprocalTable, 123.0f);
+  recomp::guest_fill(ctx, Software::kNumberTable, 0x5A, 4 * 1024);  // not the values the fixture planted
   run(Software::kBuildReciprocalTables);
+  for (uint32_t n = 0; n < 1024; ++n) ASSERT_EQ(ctx.read_f32(Software::kNumberTable + 4 * n), static_cast<float>(n)) << n;
   EXPECT_EQ(ctx.read_f32(Software::kReciprocalTable), 123.0f);
   EXPECT_EQ(ctx.read_f32(Software::kReciprocalTable + 4), 1.0f);
   EXPECT_EQ(ctx.read_f32(Software::kReciprocalTable + 12), static_cast<float>(1.0 / 3));
@@ -83,6 +85,9 @@ SOFTWARE_TEST_F(Rasteriser, ToleranceTables) {
   EXPECT_EQ(fill.eax, 4097u);
   EXPECT_EQ(fill.ebx, ctx.read32(Software::kToleranceTable0 + 4 * 4096));
   EXPECT_EQ(fill.edi, Software::kToleranceTable0);
+  // the scratch words hold the last entry's pattern and its moved float
+  EXPECT_EQ(ctx.read32(Software::kToleranceScratch + 4), 4096u << 18);
+  EXPECT_EQ(ctx.read32(Software::kToleranceScratch + 8), fill.ebx + (4096u << 18));
 }
 
 SOFTWARE_TEST_F(Rasteriser, BlendTables565) {

@@ -1,4 +1,5 @@
 // The span lists, the three inserts and the point query, on planted lists.
+#include <array>
 #include <bit>
 
 #include "software_fixture.h"
@@ -168,6 +169,14 @@ SOFTWARE_TEST_F(SpanBuffer, RecordingInsertCases) {
   plant_span(8, 5, 15, zl, zr);
   EXPECT_EQ(insert(Software::kSpanBufferInsert6, 8), (std::vector<int32_t>{-11}));
   EXPECT_EQ(records(8), (Recs{{5, 15, near, near, s}, {16, 20, key(0.25f, 0.25f, 10, 20, 15), old_key, 1}}));
+  // A sloping span [5, 30] behind [10, 20]: its pieces on both sides are
+  // recorded, each with its own end keys.
+  plant_records(9, {{10, 20, near, near, 1}});
+  plant_span(9, 5, 30, 0.2f, 0.3f);
+  EXPECT_EQ(insert(Software::kSpanBufferInsert6, 9), (std::vector<int32_t>{-5, 11, -10}));
+  EXPECT_EQ(records(9), (Recs{{5, 9, key(0.2f, 0.3f, 5, 30, 5), key(0.2f, 0.3f, 5, 30, 9), s},
+                              {10, 20, near, near, 1},
+                              {21, 30, key(0.2f, 0.3f, 5, 30, 21), fbits(0.3f), s}}));
   // A nearer span [5, 25] over [8, 10] and [12, 20]: both give way to one record.
   plant_records(4, {{8, 10, old_key, old_key, 1}, {12, 20, old_key, old_key, 1}});
   plant_span(4, 5, 25, zl, zr);
@@ -258,6 +267,16 @@ SOFTWARE_TEST_F(SpanBuffer, FullPoolStopsRecordingAndLeavesSpansVisible) {
 }
 
 SOFTWARE_TEST_F(SpanBuffer, InitAndResetSpanLists) {
+  // the sentinels made over a pattern: every word they have set
+  recomp::guest_fill(ctx, left_sentinel(0), 0x5A, 2 * kLines * kSpanRecordSize);
+  run(Software::kInitSpanLists);
+  for (uint32_t y : {0u, 1u, 767u}) {
+    const uint32_t l = left_sentinel(y), r = right_sentinel(y);
+    EXPECT_EQ((std::array{ctx.read32(l + kRecKey0), ctx.read32(r + kRecKey1), ctx.read32(l + kRecPrev), ctx.read32(r + kRecNext)}),
+              (std::array{0u, 0u, 0u, 0u}))
+        << y;
+    EXPECT_EQ((std::array{ctx.read32(l + kRecNext), ctx.read32(r + kRecPrev)}), (std::array{r, l})) << y;
+  }
   for (uint32_t y : {0u, 4u, 5u, 767u}) {
     EXPECT_TRUE(records(y).empty());
     EXPECT_EQ(cursor(y), left_sentinel(y));

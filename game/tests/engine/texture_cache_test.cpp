@@ -106,6 +106,18 @@ ENGINE_TEST_F(TextureCacheTest, FullCacheEvictsTheOldestUnpinnedAndTiesGoToTheHi
   EXPECT_EQ(resident(3), 0u);
   EXPECT_EQ(pick(300), 0u);  // no such record
   EXPECT_TRUE(loads.empty());
+  // the oldest in slot 0: its record gives the slot up
+  plant_slots(4);
+  const int32_t oldest_first[4] = {3, 7, 9, 8};
+  for (uint32_t k = 0; k < 4; ++k) {
+    const int32_t i = static_cast<int32_t>(k) + 20;
+    plant32(kSlotTable + 4 * k, texture_record(i));
+    plant32(texture_record(i) + kTextureSlotAddress, kMemory + k * kSlotBytes);
+    plant32(texture_record(i) + kTextureStamp, static_cast<uint32_t>(oldest_first[k]));
+  }
+  EXPECT_EQ(pick(4), kMemory);
+  EXPECT_EQ(resident(20), 0u);
+  EXPECT_EQ(resident(21), kMemory + kSlotBytes);
 }
 
 ENGINE_TEST_F(TextureCacheTest, TouchLoadsOnceAndAFailedLoadKeepsItsSlot) {

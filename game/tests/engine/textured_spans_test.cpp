@@ -118,6 +118,22 @@ SOFTWARE_TEST_F(TexturedSpans, AOnePixelRunPassedOverLeavesTheRestOfTheLine) {
   for (int32_t k = -1; k <= 8; ++k) EXPECT_EQ(pixel(8 + k, 1), k >= 3 && k < 8 ? texel(250 + k, 5) : 0) << k;
 }
 
+// A drawn run of whole blocks, no remainder, goes on to the runs after it.
+SOFTWARE_TEST_F(TexturedSpans, ARunOfWholeBlocksLeavesTheRestOfTheLine) {
+  for (const char* name : {"B", "F"}) {
+    const FamilyCase& f = family(name);
+    const int32_t block = static_cast<int32_t>(f.entries);  // 16 or 8 pixels
+    fill_frame(0, 2);
+    answer(f.insert, {-block, 2, -3});
+    one_line(1, 8, 8 + block + 5 - 1, 200, 5);
+    run(f.head);
+    for (int32_t k = 0; k < block + 5; ++k) {
+      const bool drawn = k < block || k >= block + 2;
+      EXPECT_EQ(pixel(8 + k, 1), drawn ? texel(200 + k, 5) : 0) << name << " " << k;
+    }
+  }
+}
+
 // u and v stepping together, one texel each a pixel: the families that
 // carry the v step's whole part in CH of the u step, and one that keeps
 // both steps in memory.

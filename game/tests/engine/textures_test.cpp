@@ -2,6 +2,7 @@
 // slot table.
 #include "engine/textures/texture_directory.h"
 #include "engine_fixture.h"
+#include "host/heap.h"
 
 namespace game::engine::ENGINE_NS::test {
 namespace {
@@ -120,11 +121,31 @@ ENGINE_TEST_F(TextureDirectory, AReusedSlotTableTooSmallIsReplaced) {
   plant_params(10);
   ASSERT_EQ(call(AllocTextureSlots, kParams), 1u);
   EXPECT_EQ(ctx.read32(Startup::kTextureSlotTablePointer), small);  // big enough: kept
-  plant_params(200);
-  ASSERT_EQ(call(AllocTextureSlots, kParams), 1u);
-  const uint32_t big = ctx.read32(Startup::kTextureSlotTablePointer);
-  EXPECT_NE(big, small);
-  for (uint32_t i = 0; i < 200; ++i) EXPECT_EQ(ctx.read32(big + 4 * i), 0u);
+  // 30 slots: the 40-byte table is too small (by entries, not bytes); the new
+  // one replaces it and the old block is freed
+  const size_t live = host().heap.live_blocks.size();
+  for (int32_t n : {30, 200}) {
+    plant_params(n);
+    ASSERT_EQ(call(AllocTextureSlots, kParams), 1u);
+    const uint32_t big = ctx.read32(Startup::kTextureSlotTablePointer);
+    EXPECT_NE(big, small) << n;
+    EXPECT_NE(big, 0u) << n;
+    EXPECT_GE(recomp::guest_block_size(ctx, big), 4u * static_cast<uint32_t>(n)) << n;
+    for (uint32_t i = 0; i < static_cast<uint32_t>(n); ++i) EXPECT_EQ(ctx.read32(big + 4 * i), 0u);
+    EXPECT_EQ(host().heap.live_blocks.size(), live) << n;
+  }
+  // no block for a table: no slots
+  const uint32_t alloc = ctx.read32(Startup::kLibAllocSlot);
+  install_function(0x0E000400u, [&](recomp::GuestContext& c) {
+    recomp::detail::Shape<Cdecl, uint32_t(uint32_t)>::serve(c, [&](recomp::GuestContext& g, uint32_t bytes) {
+      return bytes == 4 * 250 ? 0u : call_guest<Cdecl, uint32_t(uint32_t)>(g, alloc, bytes);
+    });
+  });
+  plant32(Startup::kLibAllocSlot, 0x0E000400u);
+  plant_params(250);
+  EXPECT_EQ(call(AllocTextureSlots, kParams), 0u);
+  EXPECT_EQ(ctx.read_i32(Textures::kTextureSlotCount), 0);
+  EXPECT_EQ(ctx.read32(Startup::kTextureSlotTablePointer), 0u);
 }
 
 }  // namespace

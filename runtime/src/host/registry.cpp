@@ -293,7 +293,14 @@ std::shared_ptr<RegistryStore> load_registry_file(const std::string& game_folder
   // load.
   std::ifstream in(sys::to_path(store->file_path), std::ios::binary);
   if (!in) return store;
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string text;
+  try {
+    // The stream's buffer throws on a failed read (a folder in the file's
+    // place, a disc error) even though the stream itself would not.
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::ios_base::failure&) {
+    return store;
+  }
   if (in.bad()) return store;
   read_registry_text(*store, text);
   return store;

@@ -160,6 +160,28 @@ TEST_F(CdMusicTest, APlayGoesFromTrackToTrackThenNotifiesOnce) {
   }
 }
 
+// The decoded samples are the tracks' sine (at half level, whatever the
+// lossy coding changed), each channel of a frame in its place.
+TEST_F(CdMusicTest, DecodedTracksHoldTheirSine) {
+  for (int channels : {1, 2}) {
+    SCOPED_TRACE(channels);
+    make_track("track02.ogg", channels, 44100, channels == 1 ? 4410 : 20000);
+    const std::vector<float> samples = decode_all(track_file("track02.ogg"));
+    const size_t frames = samples.size() / channels;
+    ASSERT_GT(frames, 1000u);
+    for (int c = 0; c < channels; ++c) {
+      double peak = 0, squares = 0;
+      for (size_t f = frames / 4; f < 3 * frames / 4; ++f) {
+        const double v = samples[f * channels + c];
+        peak = std::max(peak, std::fabs(v));
+        squares += v * v;
+      }
+      EXPECT_NEAR(peak, 0.5, 0.05) << c;
+      EXPECT_NEAR(std::sqrt(squares / (frames / 2)), 0.5 / std::sqrt(2.0), 0.03) << c;
+    }
+  }
+}
+
 TEST_F(CdMusicTest, MonoAtHalfRateFeedsBothSidesAtHalfSpeed) {
   make_track("track02.ogg", 1, 22050, 2000);
   const std::vector<float> source = decode_all(track_file("track02.ogg"));

@@ -56,6 +56,19 @@ TEST_F(GuardedHeapTest, AWriteJustPastTheAskedSizeIsSeenWhereverTheBlockEnds) {
   }
 }
 
+TEST_F(GuardedHeapTest, AWriteOverTheHeaderIsSeenAsAHeaderFault) {
+  const uint32_t a = guest_alloc(ctx, 24);
+  const uint32_t held = ctx.read32(a - 16);
+  ctx.write32(a - 16, held ^ 0x100);  // the word before the block's size
+  auto faults = take_faults();
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_EQ(faults[0].block, a);
+  EXPECT_EQ(faults[0].size, 24u);
+  EXPECT_TRUE(faults[0].header);
+  ctx.write32(a - 16, held);
+  EXPECT_TRUE(take_faults().empty());
+}
+
 TEST_F(GuardedHeapTest, AFreedOrResizedBlockKeepsItsFaultAndAReusedOneGetsAFreshGuard) {
   const uint32_t a = guest_alloc(ctx, 10);
   ctx.write32(a + 8, 0x12345678);  // the dword's last two bytes are past the block
@@ -112,6 +125,19 @@ TEST_F(GuardedHeapTest, AFreedBlockWaitsBeforeItIsHandedOutAgainAndAWriteToItIsS
   EXPECT_EQ(guest_alloc(ctx, 9), a);
   EXPECT_EQ(ctx.read8(a + 9), kHeapGuardByte);
   EXPECT_TRUE(take_faults().empty());
+}
+
+TEST_F(GuardedHeapTest, AWriteAfterFreeIsKeptWhenTheBlockLeavesTheQuarantine) {
+  const uint32_t a = guest_alloc(ctx, 12);
+  ASSERT_TRUE(guest_free(ctx, a));
+  ctx.write8(a + 3, static_cast<uint8_t>(ctx.read8(a + 3) ^ 0xFF));
+  for (size_t i = 0; i < kHeapQuarantineBlocks; ++i) ASSERT_TRUE(guest_free(ctx, guest_alloc(ctx, 16)));
+  ASSERT_EQ(host().heap.quarantine.size(), kHeapQuarantineBlocks);  // the block has left it
+  const auto faults = take_faults();
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_EQ(faults[0].block, a);
+  EXPECT_EQ(faults[0].offset, 3u);
+  EXPECT_TRUE(faults[0].after_free);
 }
 
 // As a debug heap does, every block comes holding a pattern rather than the
@@ -285,6 +311,13 @@ TEST_F(GuestHeapTest, Utf16StringsGoUnitByUnit) {
   EXPECT_EQ(write_guest_wstr(ctx, 0x2000, "A\u00e9\u20ac\U0001F600"), 4u);
   const uint16_t expected[] = {'A', 0xE9, 0x20AC, 0xF600, 0};
   for (uint32_t i = 0; i < 5; ++i) EXPECT_EQ(ctx.read16(0x2000 + 2 * i), expected[i]) << "unit " << i;
+
+  // The ends of UTF-8's one-, two- and three-byte forms, both ways.
+  plant_wstr(0x1200, {0x7F, 0x80, 0x7FF, 0x800});
+  EXPECT_EQ(read_guest_wstr(ctx, 0x1200), "\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80");
+  const std::u32string ends = {0x7F, 0x80, 0x7FF, 0x800, 0xFFFF, 0x10000, 0x10FFFF};
+  EXPECT_EQ(utf8_to_code_points(code_points_to_utf8(ends)), ends);
+  EXPECT_EQ(code_points_to_utf8({0x10000}), "\xF0\x90\x80\x80");
 }
 
 // ---- memory utilities ----

@@ -92,8 +92,8 @@ TEST_F(Launcher, ProgramFolderPrefersTheAppImage) {
 }
 
 TEST(ScriptPictureName, OnlyPlainFileNamesStayInTheOutputFolder) {
-  for (const char* good : {"menu", "shot-01", "a.b", "", "..", "\xC3\xA9t\xC3\xA9"}) EXPECT_TRUE(plain_picture_name(good)) << good;
-  for (const char* bad : {"../up", "a/b", "a\\b", "c:menu", "/abs", "tab\there", "del\x7F"})
+  for (const char* good : {"menu", "shot-01", "a.b", "", "..", "\xC3\xA9t\xC3\xA9", "a b", "~\x80"}) EXPECT_TRUE(plain_picture_name(good)) << good;
+  for (const char* bad : {"../up", "a/b", "a\\b", "c:menu", "/abs", "tab\there", "del\x7F", "unit\x1F", "\x01"})
     EXPECT_FALSE(plain_picture_name(bad)) << bad;
 }
 

@@ -719,6 +719,24 @@ TEST_F(GlideGl, TexturesAreUploadedOnceWithAllLevelsAndReleasedWhenUnused) {
   texture.reset();
   glide_gl_release_textures(*b);
   EXPECT_EQ(g_spy.textures.size(), textures_before);
+
+  // A level with fewer texels than its size, or none wide or high, keeps
+  // the whole texture from being uploaded, whichever level it is.
+  for (const auto& [level, spoil] : {std::pair{0, "short"}, std::pair{4, "no width"}, std::pair{8, "short"}}) {
+    auto bad = make_texture(256, 256, 9, [](uint32_t, uint32_t, uint32_t) { return 0xFF000000u; });
+    if (std::string(spoil) == "short")
+      bad->levels[level].texels.pop_back();
+    else
+      bad->levels[level].width = 0;
+    g_spy.calls.clear();
+    Batch batch;
+    batch.add(s, bad, vertex(0, 0, 0xFFFFFFFF, 1, 0, 0), vertex(10, 0, 0xFFFFFFFF, 1, 256, 0),
+              vertex(0, 10, 0xFFFFFFFF, 1, 0, 256));
+    glide_gl_draw(*b, 0, batch.batch);
+    EXPECT_EQ(glide_gl_take_stats(*b).textures_uploaded, 0u) << "level " << level << " " << spoil;
+    EXPECT_TRUE(calls_starting("tex 0x813d").empty()) << "level " << level << " " << spoil;
+    EXPECT_EQ(g_spy.textures.size(), textures_before) << "level " << level << " " << spoil;
+  }
 }
 
 TEST_F(GlideGl, DroppingTheBackEndDeletesEveryOpenGLObject) {

@@ -270,7 +270,7 @@ TEST_F(GlideEntryTest, TextureMemorySizes) {
 TEST_F(GlideEntryTest, UtilityTextures) {
   // Before the screen opens nothing is recorded.
   auto allocate = [&](uint32_t s_clamp, uint32_t minify, uint32_t magnify) {
-    return glide("_guTexAllocateMemory@60", {0, 3, 64, 64, 10, 0, 6, 0, 3, s_clamp, 0, minify, magnify, 0, 0});
+    return glide("_guTexAllocateMemory@60", {0, 3, 64, 64, 10, 0, 6, 2, 3, s_clamp, 1 - s_clamp, minify, magnify, 0, 0});
   };
   EXPECT_EQ(allocate(1, 1, 1), 0u);
   open("1");
@@ -278,7 +278,11 @@ TEST_F(GlideEntryTest, UtilityTextures) {
   EXPECT_EQ(allocate(0, 0, 1), 1u);
   ASSERT_EQ(state().utility_textures.size(), 2u);
   EXPECT_EQ(state().utility_textures[0].small_lod, 6u);
+  EXPECT_EQ(state().utility_textures[0].large_lod, 2u);
+  EXPECT_EQ(state().utility_textures[0].aspect, 3u);
   EXPECT_EQ(state().utility_textures[0].format, 10u);
+  EXPECT_FALSE(state().utility_textures[0].clamp_t);
+  EXPECT_TRUE(state().utility_textures[1].clamp_t);
 
   glide("_guTexSource@4", {0});
   EXPECT_TRUE(state().texture_active);
@@ -295,6 +299,7 @@ TEST_F(GlideEntryTest, UtilityTextures) {
   glide("_guTexDownloadMipMap@12", {1, kScratch, 0});
   EXPECT_EQ(state().textures.count(0x80000001u), 1u);
   glide("_guTexDownloadMipMap@12", {5, kScratch, 0});
+  glide("_guTexDownloadMipMap@12", {2, kScratch, 0});  // the first id past the end
   EXPECT_EQ(state().textures.size(), 1u);
 
   glide("_guTexMemReset@0");

@@ -1,6 +1,9 @@
 // kernel32's file and folder functions, called through import slots as the
 // game calls them, on a game folder built in a temporary folder.
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -157,6 +160,10 @@ TEST_F(Kernel32Files, CreationDispositions) {
     const uint32_t h = create("C:\\GAME\\F.TXT", c.access, c.disposition);
     EXPECT_EQ(h != kInvalid, c.opens) << c.disposition << " " << c.exists;
     EXPECT_EQ(last_error(), c.opens ? 0u : 2u);
+    // Only a file that had to be there and isn't counts as missing.
+    EXPECT_EQ(host().files_not_found.size(), !c.opens && !c.exists && c.disposition != kCreateNew ? 1u : 0u)
+        << c.disposition << " " << c.exists;
+    host().files_not_found.clear();
     if (c.content) {
       EXPECT_EQ(file_content(game / "F.TXT"), c.content) << c.disposition;
     }
@@ -277,6 +284,40 @@ TEST_F(Kernel32Files, ReadsStopAtTheTopOfGuestMemory) {
   EXPECT_EQ(ctx.read8(0xFFFFFFFFu), 0x5A);
   EXPECT_EQ(ctx.read8(0), 0);  // nothing wrapped round either
 }
+
+TEST_F(Kernel32Files, WritesWrapAtTheTopOfGuestMemory) {
+  const uint32_t h = create("wrap.dat", kWrite, kCreateAlways);
+  ctx.write16(0xFFFFFFFEu, 0x4241);  // "AB"
+  ctx.write16(0, 0x4443);            // "CD"
+  EXPECT_EQ(k32("WriteFile", h, 0xFFFFFFFEu, 4u, kCount, 0u), 1u);
+  EXPECT_EQ(ctx.read32(kCount), 4u);
+  EXPECT_EQ(k32("CloseHandle", h), 1u);
+  EXPECT_EQ(file_content(game / "wrap.dat"), "ABCD");
+}
+
+#ifdef __linux__
+// A read commits the whole buffer first, as the game's own memory is only
+// reserved on some hosts: even a read that finds nothing leaves the pages
+// usable.
+TEST_F(Kernel32Files, ReadsCommitTheirWholeBuffer) {
+  if (sysconf(_SC_PAGESIZE) != 0x1000) GTEST_SKIP() << "needs 4 KiB host pages";
+  auto resident = [&](uint32_t address) {
+    auto at = reinterpret_cast<uintptr_t>(ctx.memory + address) & ~uintptr_t{0xFFF};
+    unsigned char in_core = 0;
+    EXPECT_EQ(mincore(reinterpret_cast<void*>(at), 1, &in_core), 0);
+    return (in_core & 1) != 0;
+  };
+  constexpr uint32_t kFresh = 0x61000800;
+  const uint32_t h = create("maps\\a.dat", kRead, kOpenExisting);
+  EXPECT_EQ(k32("SetFilePointer", h, 0u, 0u, 2u), 10u);  // at the end: nothing to read
+  plant32(kCount, 0xDEAD);
+  EXPECT_EQ(k32("ReadFile", h, kFresh, 0x1900u, kCount, 0u), 1u);
+  EXPECT_EQ(ctx.read32(kCount), 0u);
+  EXPECT_TRUE(resident(0x61000000));
+  EXPECT_TRUE(resident(0x61002000));  // the buffer's last byte is 0x610020FF
+  EXPECT_FALSE(resident(0x61003000));
+}
+#endif
 
 TEST_F(Kernel32Files, WritesToOtherHandlesPrint) {
   const uint32_t out = k32("GetStdHandle", static_cast<uint32_t>(-11));

@@ -117,6 +117,10 @@ TEST_F(Kernel32Test, HeapReAllocMovesAndKeepsWhatFits) {
     EXPECT_EQ(bytes(moved + kept, c.zeroed_tail), std::vector<uint8_t>(c.zeroed_tail, 0));
     EXPECT_FALSE(host().heap.live_blocks.count(old_block)) << "the old block goes back to the heap";
   }
+  // Without HEAP_ZERO_MEMORY the grown part is left as the heap gives it.
+  const uint32_t small = k32("HeapAlloc", 1, 0, 8);
+  const uint32_t grown = k32("HeapReAlloc", 1, 0, small, 64);
+  EXPECT_NE(bytes(grown + 8, 56), std::vector<uint8_t>(56, 0));
 }
 
 TEST_F(Kernel32Test, ReallocatingSomethingThatIsNoBlockCopiesNothing) {

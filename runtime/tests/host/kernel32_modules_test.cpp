@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "guest_test.h"
+#include "temp_folder.h"
 #include "host/heap.h"
 #include "host/imports.h"
 #include "host/kernel32.h"
@@ -133,6 +134,12 @@ TEST_F(Kernel32ModulesTest, GetProcAddressByOrdinalOrExactName) {
   plant_cstr(kModulesBuffer, "kovrainit");
   EXPECT_EQ(call2("GetProcAddress", kKovraBase, kModulesBuffer), 0u);
   EXPECT_EQ(call2("GetProcAddress", kKovraBase, 99), 0u);
+  // Up to 0xFFFF the argument is an ordinal, from 0x10000 on a name's address.
+  plant_cstr(0xFFFF, "KovraInit");
+  EXPECT_EQ(call2("GetProcAddress", kKovraBase, 0xFFFF), 0u);
+  EXPECT_EQ(call2("GetProcAddress", kKovraBase, 0x10000), 0u);  // "ovraInit"
+  plant_cstr(0x10000, "KovraInit");
+  EXPECT_EQ(call2("GetProcAddress", kKovraBase, 0x10000), 0x16002000u);
   plant_cstr(kModulesBuffer, "KovraInit");
   EXPECT_EQ(call2("GetProcAddress", 0x77000000, kModulesBuffer), 0u);  // an emulated system library
   EXPECT_EQ(host().last_error, 7u);
@@ -154,6 +161,21 @@ TEST_F(Kernel32ModulesTest, TheCommandLineIsTheBuiltOneInBothFormsAndMadeOnce) {
   EXPECT_NE(env, 0u);
   EXPECT_EQ(call0("GetEnvironmentStringsW"), env);
   EXPECT_EQ(ctx.read32(env), 0u);
+}
+
+TEST_F(Kernel32ModulesTest, WhicheverIsAskedFirstMakesTheCommandLine) {
+  set_command_env(std::nullopt);
+  for (const char* first : {"GetCommandLineW", "GetEnvironmentStrings", "GetCommandLineA"}) {
+    host().command_line_a = host().command_line_w = host().environment_block = 0;
+    const uint32_t got = call0(first);
+    EXPECT_NE(got, 0u) << first;
+    EXPECT_EQ(read_guest_cstr(ctx, host().command_line_a), "Morvanteth.exe -english -3dfx") << first;
+    EXPECT_EQ(read_guest_wstr(ctx, host().command_line_w), "Morvanteth.exe -english -3dfx") << first;
+    EXPECT_EQ(got, std::string_view(first) == "GetCommandLineW"         ? host().command_line_w
+                   : std::string_view(first) == "GetEnvironmentStrings" ? host().environment_block
+                                                                        : host().command_line_a)
+        << first;
+  }
 }
 
 TEST_F(Kernel32ModulesTest, RecompCommandReplacesTheCommandLineWhenItIsText) {
@@ -218,6 +240,44 @@ TEST_F(Kernel32ModulesTest, ExitProcessAndTerminateProcessPrintTheCodeAndEndWith
     EXPECT_EQ(out.text(), c.line);
     EXPECT_EQ(static_cast<uint32_t>(code), 0xFFFFFFFFu) << c.function;
   }
+}
+
+// The message of a start that failed names the files looked for, at most
+// eight, and each data folder the game folder lacks once.
+TEST_F(Kernel32ModulesTest, AFailedStartNamesTheMissingFilesAndFolders) {
+  testkit::TempFolder game;
+  std::filesystem::create_directory(std::filesystem::path(game.path()) / "Maps");
+  host().game_folder = game.path();
+  host().game_name = "Morvanteth";
+  EXPECT_THAT(failed_start_text(host(), 3), testing::HasSubstr("Every file it looked for was there"));
+
+  const std::string root = game.path() + "/";
+  for (const auto& [guest, host_path] : std::vector<std::pair<std::string, std::string>>{
+           {"SETS\\A.SET", root + "Sets/A.SET"},
+           {"SETS\\B.SET", root + "Sets/B.SET"},  // the same folder again
+           {"MAPS\\M.MAP", root + "Maps/M.MAP"},   // a folder that is there
+           {"..\\X.DAT", root + "../X.DAT"},
+           {"NOWHERE.DAT", ""},                   // a path the folder view refused
+           {"FONTS\\F.FNT", root + "Fonts/F.FNT"},
+           {"TOP.DAT", root + "TOP.DAT"},
+           {"SOUND\\S.WAV", root + "Sound/S.WAV"},
+       })
+    note_file_not_found(host(), guest, host_path);
+  std::string text = failed_start_text(host(), 3);
+  EXPECT_THAT(text, testing::StartsWith("Morvanteth's own start failed: the game ended with code 3 "));
+  EXPECT_THAT(text, testing::HasSubstr("  SETS\\A.SET\n  SETS\\B.SET\n  MAPS\\M.MAP\n"));
+  EXPECT_THAT(text, testing::HasSubstr("  SOUND\\S.WAV\n\nThe game folder, " + game.path() +
+                                           ", has no folder Sets, Fonts, Sound: it holds"));
+  EXPECT_THAT(text, testing::Not(testing::HasSubstr(" more\n")));
+
+  note_file_not_found(host(), "SETS\\A.SET", root + "Sets/A.SET");  // noted once
+  note_file_not_found(host(), "NINTH.DAT", root + "NINTH.DAT");
+  text = failed_start_text(host(), 3);
+  EXPECT_THAT(text, testing::HasSubstr("  SOUND\\S.WAV\n  and 1 more\n"));
+  EXPECT_THAT(text, testing::Not(testing::HasSubstr("NINTH")));
+
+  host().files_not_found = {{"TOP.DAT", root + "TOP.DAT"}};
+  EXPECT_THAT(failed_start_text(host(), 3), testing::EndsWith("\nThe game folder is " + game.path() + "."));
 }
 
 TEST_F(Kernel32ModulesTest, FunctionsThatOnlyAnswerTakeTheirArgumentsAndAnswer) {

@@ -31,6 +31,7 @@ class Kernel32TextTest : public testkit::GuestTest {
     for (uint32_t i = 0; i < n; ++i) out.push_back(ctx.read16(at + 2 * i));
     return out;
   }
+  static std::vector<uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
   std::vector<uint8_t> bytes(uint32_t at, uint32_t n) {
     std::vector<uint8_t> out;
     for (uint32_t i = 0; i < n; ++i) out.push_back(ctx.read8(at + i));
@@ -127,6 +128,15 @@ TEST_F(Kernel32TextTest, StringTypeCountsOfZeroAndMinusOne) {
   // -1: the characters and the terminating zero.
   EXPECT_EQ(k32("GetStringTypeA", 1033, 1, kSource, kZeroTerminated, kDest), 1u);
   EXPECT_EQ(units(kDest, 4), (std::vector<uint16_t>{0x382, 0x284, 0x220, 0xEEEE}));
+
+  // The wide form: the units up to and with their zero, and a count of 0.
+  plant_wstr(kOther, {'A', '9'});
+  guest_memset(ctx, kDest, 64, 0xEE);
+  EXPECT_EQ(k32("GetStringTypeW", 1, kOther, kZeroTerminated, kDest), 1u);
+  EXPECT_EQ(units(kDest, 4), (std::vector<uint16_t>{0x381, 0x284, 0x220, 0xEEEE}));
+  guest_memset(ctx, kDest, 64, 0xEE);
+  EXPECT_EQ(k32("GetStringTypeW", 1, kOther, 0, kDest), 1u);
+  EXPECT_EQ(ctx.read16(kDest), 0xEEEE);
 }
 
 // ---- case mapping ----
@@ -151,6 +161,12 @@ TEST_F(Kernel32TextTest, LCMapStringMapsAsciiLettersOnly) {
     expected.push_back(0xEE);
     EXPECT_EQ(bytes(kDest, static_cast<uint32_t>(expected.size())), expected) << std::hex << c.flags;
   }
+  // The letters' ranges at their ends, and what lies next to them.
+  plant_cstr(kOther, "@AZ[`az{");
+  EXPECT_EQ(k32("LCMapStringA", 1033, 0x100, kOther, 8, kDest, 10), 8u);
+  EXPECT_EQ(bytes(kDest, 8), bytes_of("@az[`az{"));
+  EXPECT_EQ(k32("LCMapStringA", 1033, 0x200, kOther, 8, kDest, 10), 8u);
+  EXPECT_EQ(bytes(kDest, 8), bytes_of("@AZ[`AZ{"));
   host().last_error = 0;
   k32("LCMapStringA", 1033, 0x200, kSource, 4, kDest, 2);
   EXPECT_EQ(host().last_error, kErrorInsufficientBuffer);
@@ -185,6 +201,10 @@ TEST_F(Kernel32TextTest, CompareStringAByValue) {
       {"\xC0", kZeroTerminated, "\xE0", kZeroTerminated, 1, 2},  // Latin-1 letters have case too
       {"\xC0", kZeroTerminated, "\xE0", kZeroTerminated, 0, 1},
       {"\xD7", kZeroTerminated, "\xF7", kZeroTerminated, 1, 1},  // multiplication and division signs
+      {"\xDE", kZeroTerminated, "\xFE", kZeroTerminated, 1, 2},  // the last Latin-1 capital
+      {"\xDF", kZeroTerminated, "\xFF", kZeroTerminated, 1, 1},  // no capital
+      {"Z", kZeroTerminated, "z", kZeroTerminated, 1, 2},
+      {"[", kZeroTerminated, "{", kZeroTerminated, 1, 1},
       {"\xE9", kZeroTerminated, "z", kZeroTerminated, 0, 3},
       {"abc", 2, "abd", 2, 0, 2},
       {std::string("a\0b", 3), 3, std::string("a\0c", 3), 3, 0, 1},  // zero bytes count with a count

@@ -25,6 +25,7 @@ class GamePaths : public testkit::GuestTest {
   GamePaths() {
     fs::create_directories(game / "MAPS");
     touch(game / "MAPS/A.DAT");
+    touch(game / "MAPS/AZ@[.DAT");
     touch(game / "Müll.txt");
     host().game_folder = game.path();
   }
@@ -60,6 +61,8 @@ TEST_F(GamePaths, GuestFormsLandBelowTheGameFolder) {
       {"Saves\\Slot1\\GAME.SAV", "Saves/Slot1/GAME.SAV"},  // so does everything below a missing folder
       {"MÜLL.TXT", "MÜLL.TXT"},                        // only A to Z are folded
       {"mÜll.txt", "mÜll.txt"},
+      {"maps\\az@[.dat", "MAPS/AZ@[.DAT"},  // the ends of the range fold, what lies next to them doesn't
+      {"maps\\AZ`{.DAT", "MAPS/AZ`{.DAT"},
       {"müll.TXT", "Müll.txt"},
       {"MAPS\\A.DAT.", "MAPS/A.DAT.", true},  // trailing dots and spaces are part of the name
       {"MAPS\\A.DAT ", "MAPS/A.DAT ", true},
@@ -67,6 +70,9 @@ TEST_F(GamePaths, GuestFormsLandBelowTheGameFolder) {
       {"C:\\GAME\\..", ""},
       {"..\\..\\etc\\passwd", "etc/passwd"},
       {"MAPS\\..\\..\\MAPS\\A.DAT", "MAPS/A.DAT"},
+      {"MAPS\\NEW\\..\\A.DAT", "MAPS/A.DAT"},  // ".." goes back one name, not to the top
+      {"\\0\\00.DAT", "0/00.DAT"},             // only separators are taken off the front
+      {"00.DAT", "00.DAT"},
       {"/etc/passwd", "etc/passwd"},
       {"\\\\.\\PhysicalDrive0", "PhysicalDrive0"},
       {"\\\\server\\share\\x.dat", "server/share/x.dat"},

@@ -275,10 +275,29 @@ TEST_F(RegistryTest, EveryValueThatLoadsSurvivesASaveAndALoad) {
 
 TEST_F(RegistryTest, PlainLinesReadAsTheyAlwaysDid) {
   // Percent signs and an "=" in a plain line keep their old meaning.
-  write_file("Game\\50%3D=3:01\nGame\\a=b=3:02\nGame\\c=b=%3:03\nGame\\bad%zz=%3:04\n");
+  write_file("Game\\50%3D=3:01\nGame\\a=b=3:02\nGame\\c=b=%3:03\nGame\\bad%zz=%3:04\n"
+             // the digits' ranges, at both ends
+             "Game\\G%G0=%3:05\nGame\\g%0g=%3:06\nGame\\colon%:0=%3:07\nGame\\slash%/0=%3:08\n"
+             "Game\\at%@0=%3:09\nGame\\tick%0`=%3:0A\nGame\\%4f%4F%09%4a%41=%3:0B\n");
   restart();
-  std::map<std::string, RegistryValue> expected = {{"Game\\50%3D", {3, {1}}}};
+  std::map<std::string, RegistryValue> expected = {{"Game\\50%3D", {3, {1}}}, {"Game\\OO\tJA", {3, {11}}}};
   EXPECT_EQ(host().registry->values, expected);
+}
+
+TEST_F(RegistryTest, LinesMayEndInACarriageReturn) {
+  // (an odd digit left before the CR is dropped as at a line's end)
+  write_file("Game\\a=3:05\r\nGame\\b=3:06\r\nGame\\c=3:075\r\n");
+  restart();
+  const std::map<std::string, RegistryValue> expected = {
+      {"Game\\a", {3, {5}}}, {"Game\\b", {3, {6}}}, {"Game\\c", {3, {7}}}};
+  EXPECT_EQ(host().registry->values, expected);
+}
+
+TEST_F(RegistryTest, AFileThatCannotBeReadGivesTheDefaults) {
+  fs::create_directory(file());  // opens, but reading it fails
+  restart({{"Software\\Maker\\Game", "Path", "C:\\GAME"}});
+  ASSERT_NE(host().registry, nullptr);
+  EXPECT_EQ(host().registry->values.size(), 1u);
 }
 
 TEST_F(RegistryTest, TheFileOverridesTheDefaults) {
@@ -310,6 +329,13 @@ TEST_F(RegistryTest, AnOversizedValueIsRefused) {
   EXPECT_EQ(api("RegSetValueExA", kHklm, text("Huge"), 0, 3, kData, 0xFFFFFFFF), 87u);
   EXPECT_EQ(query(kHklm, "Huge"), std::nullopt);
   EXPECT_FALSE(fs::exists(file()));
+  // Up to 1 MiB is a setting; one byte more is refused.
+  EXPECT_EQ(api("RegSetValueExA", kHklm, text("Huge"), 0, 3, kData, (1u << 20) + 1), 87u);
+  EXPECT_EQ(query(kHklm, "Huge"), std::nullopt);
+  EXPECT_EQ(api("RegSetValueExA", kHklm, text("Large"), 0, 3, kData, 1u << 20), 0u);
+  plant32(kSize, 0);
+  EXPECT_EQ(api("RegQueryValueExA", kHklm, text("Large", 1), 0, kType, 0, kSize), kSuccess);
+  EXPECT_EQ(ctx.read32(kSize), 1u << 20);
 }
 
 }  // namespace

@@ -211,6 +211,24 @@ TEST_F(EventTest, GamepadEventsReachTheGamepad) {
   EXPECT_EQ(gamepad_state(host()).sticks[0], 0.0f);
 }
 
+std::vector<uint32_t> g_opened_pads;
+
+TEST_F(EventTest, APadPluggedInIsOpenedByItsJoystick) {
+  g_opened_pads.clear();
+  VideoState& video = give_window();
+  video.window = reinterpret_cast<sdl3::Window*>(uintptr_t{0x300});  // pads open only with a window
+  video.sdl.SDL_OpenGamepad = [](uint32_t joystick) {
+    g_opened_pads.push_back(joystick);
+    return static_cast<sdl3::Gamepad*>(nullptr);
+  };
+  InputEvent added;
+  added.kind = InputEventKind::gamepad_added;
+  added.joystick_id = 9;
+  handle(added);
+  EXPECT_EQ(g_opened_pads, std::vector<uint32_t>{9});
+  video.window = nullptr;
+}
+
 TEST_F(EventTest, OtherEventsAreIgnored) {
   give_window();
   for (InputEventKind kind : {InputEventKind::mouse_wheel, InputEventKind::text_input, InputEventKind::window_resized,

@@ -64,6 +64,12 @@ TEST_F(ListBoxTest, ASortedListInsertsWithoutRegardToCase) {
   EXPECT_EQ(add(list, "BRAVO"), 1);  // after the equal text already there
   EXPECT_EQ(add(list, "alpha"), 0);
   EXPECT_EQ(texts(list), (std::vector<std::string>{"alpha", "Bravo", "BRAVO", "charlie", "delta"}));
+
+  // The letters' range at its ends: "Z" and "A" sort as "z" and "a", after
+  // and before "_" and "`"; "@" and "[" are no letters.
+  const uint32_t ends = create("ListBox", kLbsSort);
+  for (const char* t : {"Zulu", "_under", "[bracket", "Alpha", "`tick", "@at"}) add(ends, t);
+  EXPECT_EQ(texts(ends), (std::vector<std::string>{"@at", "[bracket", "_under", "`tick", "Alpha", "Zulu"}));
 }
 
 TEST_F(ListBoxTest, ResetEmptiesOnlyItsOwnList) {

@@ -2,6 +2,9 @@
 // reach the game's window procedure.
 #include <string>
 
+#include "host/audio.h"
+#include "host/script.h"
+#include "host/video/video.h"
 #include "input_test.h"
 
 namespace {
@@ -256,6 +259,9 @@ TEST_F(DoubleClickTest, ASecondPressCloseInTimeAndPlaceIsADoubleClick) {
       {"rectangle edges", kCsDblClks, {{L, 0, 100, 100}, {L, 0, 98, 101}}, {L, LD}},
       {"too far right", kCsDblClks, {{L, 0, 100, 100}, {L, 0, 102, 100}}, {L, L}},
       {"too far up", kCsDblClks, {{L, 0, 100, 100}, {L, 0, 100, 97}}, {L, L}},
+      {"too far down", kCsDblClks, {{L, 0, 100, 100}, {L, 0, 100, 102}}, {L, L}},
+      {"too far left", kCsDblClks, {{L, 0, 100, 100}, {L, 0, 97, 100}}, {L, L}},
+      {"the other edges", kCsDblClks, {{L, 0, 100, 100}, {L, 0, 101, 98}}, {L, LD}},
       {"third press", kCsDblClks, {{L, 0, 5, 5}, {L, 0, 5, 5}, {L, 0, 5, 5}, {L, 0, 5, 5}}, {L, LD, L, LD}},
       {"class without the style", 0x3, {{L, 0, 100, 100}, {L, 0, 100, 100}}, {L, L}},
   };
@@ -295,6 +301,23 @@ TEST_F(DoubleClickTest, TheSecondButtonPressOfTheMouseIsQueuedAsADoubleClickButF
                                                  {kWmLButtonUp, 0, at},
                                                  {kWmLButtonDblClk, 1, at},
                                                  {kWmLButtonUp, 0, at}}));
+}
+
+// The runtime's pump runs each of its own steps in its slot.
+TEST(PumpStepsTest, TheDefaultStepsAreTheRuntimesOwn) {
+  using Step = void (*)(GuestContext&);
+  const PumpSteps steps = default_pump_steps();
+  const std::pair<const std::function<void(GuestContext&)>*, Step> slots[] = {
+      {&steps.script, script_step},
+      {&steps.present, present_frame},
+      {&steps.gamepad, gamepad_move_mouse},
+      {&steps.mix_audio, mix_audio},
+  };
+  for (const auto& [slot, own] : slots) {
+    const Step* held = slot->target<Step>();
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(*held, own);
+  }
 }
 
 }  // namespace

@@ -94,8 +94,14 @@ TEST_F(User32Test, TheWindowIsTheMainWindowAndTheScreenIs640By480) {
     EXPECT_EQ(ctx.read32(kOut + 8), 640u) << name;
     EXPECT_EQ(ctx.read32(kOut + 12), 480u) << name;
   }
+  guest_fill(ctx, kOut - 4, 0xCC, 24);
   EXPECT_EQ(user32("SetRect", kOut, 1u, 2u, 3u, 0xFFFFFFFFu), 1u);
+  EXPECT_EQ(ctx.read32(kOut - 4), 0xCCCCCCCCu);
+  EXPECT_EQ(ctx.read32(kOut + 0), 1u);
+  EXPECT_EQ(ctx.read32(kOut + 4), 2u);
+  EXPECT_EQ(ctx.read32(kOut + 8), 3u);
   EXPECT_EQ(ctx.read32(kOut + 12), 0xFFFFFFFFu);
+  EXPECT_EQ(ctx.read32(kOut + 16), 0xCCCCCCCCu);
 
   guest_fill(ctx, kOut, 0xCC, 80);
   EXPECT_EQ(user32("BeginPaint", 0x104u, kOut), 32u);
@@ -133,6 +139,18 @@ TEST_F(User32Test, SetCursorPosPostsAMoveWhenTheCursorMoves) {
   const auto edge = drain();
   ASSERT_EQ(edge.size(), 1u);
   EXPECT_EQ(edge[0].lparam, 639u + 250u * 65536);
+  // Each held button gives its own flag: left, right, middle.
+  struct Case {
+    uint32_t buttons, wparam;
+  } cases[] = {{1u << 1, 0x01}, {1u << 3, 0x02}, {1u << 2, 0x10}, {(1u << 1) | (1u << 2) | (1u << 3), 0x13}, {0, 0}};
+  int32_t x = 10;
+  for (const Case& c : cases) {
+    host().mouse.buttons = c.buttons;
+    user32("SetCursorPos", x++, 20);
+    const auto moved = drain();
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(moved[0].wparam, c.wparam) << c.buttons;
+  }
 }
 
 TEST_F(User32Test, SetCursorPosWhileDraggingSwitchesRelativeMouseOn) {

@@ -87,8 +87,14 @@ sdl3::Gamepad* open_gamepad(uint32_t id) {
   if (g_polled) g_polled->gamepads.push_back(id);
   return nullptr;
 }
-void delay(uint32_t) {
-  if (g_polled) ++g_polled->delays;
+void delay(uint32_t ms) {
+  if (!g_polled) return;
+  ++g_polled->delays;
+  g_polled->delay_ms.push_back(ms);
+  if (!g_polled->after_delay.empty()) {
+    g_polled->events.push_back(g_polled->after_delay.front());
+    g_polled->after_delay.pop_front();
+  }
 }
 void destroy_renderer(sdl3::Renderer* r) { of(r).renderer_destroyed = true; }
 void destroy_window(sdl3::Window* w) { reinterpret_cast<FakeCanvas*>(w)->window_destroyed = true; }

@@ -36,6 +36,8 @@ struct FakeCanvas {
   std::vector<Text> texts;
   std::vector<float> render_scales;  // every SDL_SetRenderScale, its x
   std::deque<sdl3::Event> events;    // handed out by SDL_PollEvent
+  std::deque<sdl3::Event> after_delay;  // one moved to `events` at each SDL_Delay
+  std::vector<uint32_t> delay_ms;        // every SDL_Delay's milliseconds
   std::vector<uint32_t> gamepads;    // SDL_OpenGamepad's joysticks
   int presents = 0, delays = 0, polls = 0;
   bool renderer_destroyed = false, window_destroyed = false;

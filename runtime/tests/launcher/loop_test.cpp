@@ -145,6 +145,25 @@ TEST_F(Launcher, EscapeAndClosingTheWindow) {
   EXPECT_EQ(pad.next, LauncherNext::start);
 }
 
+TEST_F(Launcher, ReturnOnBackGoesToTheMainScreen) {
+  LauncherSession s = session(GameFolder::usable);
+  select(s, AdvancedRow);
+  launcher_handle_event(s, launcher_key(kLauncherKeyReturn));
+  ASSERT_TRUE(s.advanced);
+  select(s, BackRow);
+  launcher_handle_event(s, launcher_key(kLauncherKeyReturn));
+  EXPECT_FALSE(s.advanced);
+  EXPECT_EQ(selected_kind(s), AdvancedRow);
+  EXPECT_EQ(s.next, LauncherNext::carry_on);
+
+  // A selection past the rows does nothing.
+  s.selected = s.rows.size();
+  launcher_activate(s, 0);
+  EXPECT_EQ(s.next, LauncherNext::carry_on);
+  EXPECT_FALSE(s.advanced);
+  EXPECT_EQ(s.selected, s.rows.size());
+}
+
 TEST_F(Launcher, SteppingValues) {
   LauncherSession s = session(GameFolder::usable);
   select(s, ResolutionRow);
@@ -414,6 +433,24 @@ TEST_F(Launcher, GamepadsAddedAreOpened) {
 }
 
 // ---- whole runs ----
+
+// One frame, then Escape: the frame waits 16 ms, and the page's time is
+// counted from the start the caller gives.
+TEST_F(Launcher, TheFirstPageIsTimedFromTheCallersStart) {
+  const std::string folder = testkit::make_game_folder(fs::path(games_.path()) / "game", GameFolder::usable);
+  canvas_.after_delay = {launcher_key(kLauncherKeyEscape)};
+  const auto saved_clock = sys::hooks().monotonic_ns;
+  sys::hooks().monotonic_ns = [] { return uint64_t{7'000'000'000}; };
+  ::testing::internal::CaptureStderr();
+  const LauncherOutcome quit =
+      launcher_loop(description_, window_, testkit::launcher_defaults(folder), uint64_t{6'995'000'000});
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  sys::hooks().monotonic_ns = saved_clock;
+  EXPECT_EQ(quit.kind, LauncherOutcomeKind::Quit);
+  EXPECT_EQ(canvas_.presents, 1);
+  EXPECT_EQ(canvas_.delay_ms, std::vector<uint32_t>{16});
+  EXPECT_NE(err.find("launcher page shown 5 ms after the launcher started\n"), std::string::npos) << err;
+}
 
 TEST_F(Launcher, StartingWritesTheSettingsAndQuittingDoesNot) {
   const std::string folder = testkit::make_game_folder(fs::path(games_.path()) / "game", GameFolder::usable);

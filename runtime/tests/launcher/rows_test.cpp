@@ -329,6 +329,20 @@ TEST_F(LauncherScreen, PlainAndMetalRowBoxes) {
   EXPECT_EQ(canvas_.at(15, 37), shade_lighter(current_skin().panel, 70));
 }
 
+// The leather's row boxes have their four corner pixels cut away.
+TEST_F(LauncherScreen, LeatherRowBoxesHaveCutCorners) {
+  reset_current_skin_for_tests();
+  set_current_skin(launcher_skin("style=leather"));
+  const sdl3::FRect r = launcher_row_rect(9, 11, false);
+  draw({"", true}, 9, false);
+  const LauncherColour background = current_skin().background;
+  const int left = int(r.x), top = int(r.y), right = int(r.x + r.w - 1), bottom = int(r.y + r.h - 1);
+  for (const auto& [x, y] : {std::pair{left, top}, std::pair{right, top}, std::pair{left, bottom}, std::pair{right, bottom}})
+    EXPECT_EQ(canvas_.at(x, y), background) << x << "," << y;
+  EXPECT_NE(canvas_.at(right - 1, bottom), background) << "the outline beside the corner";
+  EXPECT_NE(canvas_.at(right, bottom - 1), background) << "the outline above the corner";
+}
+
 TEST_F(LauncherScreen, LongFolderAndStatusTexts) {
   settings_.folder.clear();
   for (int i = 0; i < 6; ++i) settings_.folder += "/folder-number-" + std::to_string(i);

@@ -287,6 +287,13 @@ TEST_F(LauncherFolders, PatchTwinsAreCountedPerFolder) {
       {{"e/1/2/3/Ärger.txt", "e/1/2/3/äRGER.txt", "e/1/ok.txt"},
        {},
        LauncherWarning{"Warning: 1 file is there twice", "Patch not copied over the old one?"}},
+      // Two-byte letters past the first few hundred (omega), and three-byte
+      // letters that differ only in their lead byte (the euro and a kana).
+      {{"f/\xCE\xA9mega.txt", "f/\xCF\x89mega.txt"},
+       {},
+       LauncherWarning{"Warning: 1 file is there twice", "Patch not copied over the old one?"}},
+      {{"g/\xE2\x82\xAC.txt", "g/\xE3\x82\xAC.txt"}, {}, std::nullopt},
+      {{"h/\xF0\x9F\x98\x80.txt", "h/\xF1\x9F\x98\x80.txt"}, {}, std::nullopt},  // and four-byte ones
   };
   for (const auto& c : cases) {
     for (const std::string& f : c.files) testkit::launcher_write(dir(f), "x");

@@ -142,6 +142,74 @@ TEST(LauncherWindow, TitleAndScale) {
         << (c.usable ? std::to_string(c.usable->w) + "x" + std::to_string(c.usable->h) : "not asked");
 }
 
+// A window whose usable area has no height gets the default scale, like
+// one with no width.
+TEST(LauncherWindow, AnAreaWithoutHeightTakesTheDefaultScale) {
+  EXPECT_EQ(launcher_window_scale(sdl3::Rect{0, 0, 1920, 0}), 2);
+  EXPECT_EQ(launcher_window_scale(sdl3::Rect{0, 0, 1920, -5}), 2);
+  EXPECT_EQ(launcher_window_scale(sdl3::Rect{0, 0, 1920, 1}), 1);
+}
+
+// The leather's grain: strokes that wander up and down a row as they go,
+// not only straight across.
+TEST(LauncherWindow, LeatherGrainStrokesChangeRows) {
+  const LauncherSkin before = current_skin();
+  set_current_skin(launcher_skin("style=leather"));
+  const LauncherSkin& skin = current_skin();
+  testkit::FakeCanvas canvas;
+  launcher_background(testkit::fake_launcher_window(canvas));
+  const LauncherColour dark = shade_darker(skin.background, 14);
+  std::vector<sdl3::FRect> grain;
+  for (const testkit::FakeCanvas::Fill& f : canvas.fills)
+    if (f.colour == dark && f.rect.w == 1 && f.rect.h == 1) grain.push_back(f.rect);
+  size_t diagonal = 0, rightwards = 0, leftwards = 0;
+  for (size_t i = 1; i < grain.size(); ++i) {
+    const float dx = grain[i].x - grain[i - 1].x, dy = grain[i].y - grain[i - 1].y;
+    if ((dx == 1 || dx == -1) && (dy == 1 || dy == -1)) ++diagonal;
+    if (dx == 1 && dy == 0) ++rightwards;
+    if (dx == -1 && dy == 0) ++leftwards;
+  }
+  EXPECT_GT(grain.size(), 4000u);
+  EXPECT_GT(rightwards, 500u);
+  EXPECT_GT(leftwards, 500u) << "strokes go both ways";
+  EXPECT_GT(diagonal, 200u) << "no stroke changes its row";
+
+  // The first strokes, from the grain's fixed seed and its generator (each
+  // value's bits above the lowest 8).
+  uint32_t state = 0x12345678;
+  const auto next = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+  };
+  size_t at = 0;
+  for (int stroke = 0; stroke < 40; ++stroke) {
+    int x = static_cast<int>(next() % 320), y = static_cast<int>(next() % 240);
+    const int dx = next() & 1 ? 1 : -1, dy = static_cast<int>(next() % 3) - 1;
+    const uint32_t length = next() % 7 + 3;
+    for (uint32_t i = 0; i < length; ++i, ++at) {
+      ASSERT_LT(at, grain.size());
+      EXPECT_EQ(grain[at].x, float(x)) << "stroke " << stroke << " step " << i;
+      EXPECT_EQ(grain[at].y, float(y)) << "stroke " << stroke << " step " << i;
+      if (next() % 3 == 0) y += dy;
+      x += dx;
+    }
+  }
+  set_current_skin(before);
+}
+
+// A tall panel has a rivet in each corner, in the skin's panel colour.
+TEST(LauncherWindow, PanelsAreRivetedAtEveryCorner) {
+  testkit::FakeCanvas canvas;
+  const LauncherWindow w = testkit::fake_launcher_window(canvas);
+  launcher_panel(w, {20, 30, 100, 40}, launcher_rgb(10, 20, 30));
+  const LauncherColour face = shade_lighter(current_skin().panel, 70);
+  for (const auto& [x, y] : {std::pair{23, 33}, std::pair{115, 33}, std::pair{23, 65}, std::pair{115, 65}})
+    EXPECT_EQ(canvas.at(x, y), face) << x << "," << y;
+  canvas.clear_log();
+  launcher_panel(w, {20, 100, 100, 19}, launcher_rgb(10, 20, 30));
+  for (const testkit::FakeCanvas::Fill& f : canvas.fills) EXPECT_NE(f.colour, face) << "no rivets on a low panel";
+}
+
 // A fake SDL for launcher_open: records the calls and their order.
 struct FakeSdl {
   bool init_ok = true, bounds_ok = true, renderer_ok = true;

@@ -60,6 +60,15 @@ TEST_F(FixTable, FixInstalledInARunningContextReachesEveryCaller) {
   ASSERT_EQ(original.count(), 1u);
   EXPECT_EQ(original.last().arg(1), 9u);
   EXPECT_EQ(original.last().return_address, kCaller);
+
+  // Installed once more, the fix still keeps the routine it first replaced.
+  install_game_fix(ctx, {0x404000, fix_a, "a"});
+  EXPECT_EQ(call_fix(0x404000, {7}), 0xAu);
+  ctx.push32(9);
+  ctx.push32(kCaller);
+  call_replaced(ctx, 0x404000);
+  ctx.esp += 4;
+  EXPECT_EQ(original.count(), 2u);
 }
 
 TEST_F(FixTable, ReplacedRoutineThatWasNeverThereStopsTheRun) {
@@ -140,6 +149,12 @@ TEST_F(Pacing, PeriodIsRoundedToTheNanosecond) {
   EXPECT_EQ(frame_period_ns(30), 33'333'333u);
   EXPECT_EQ(frame_period_ns(60), 16'666'667u);
   EXPECT_EQ(frame_period_ns(0.5), 2'000'000'000u);
+  // A period longer than the nanosecond count holds is the longest there is;
+  // one just within it is counted.
+  EXPECT_EQ(frame_period_ns(1e-11), std::numeric_limits<uint64_t>::max());
+  const uint64_t long_period = frame_period_ns(1.0 / 18'000'000'000.0);
+  EXPECT_GT(long_period, 17'999'999'000'000'000'000u);
+  EXPECT_LT(long_period, 18'000'001'000'000'000'000u);
 }
 
 TEST_F(Pacing, FirstFrameAndFrameAfterAFlipDoNotWait) {

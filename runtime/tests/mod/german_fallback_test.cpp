@@ -29,6 +29,8 @@ TEST(TextEntries, EntryNumbers) {
       {"%:a12", std::nullopt},
       {"% :1", std::nullopt},
       {"x%:1", std::nullopt},
+      {"#:5", std::nullopt},
+      {"%", std::nullopt},
       {"%:4294967295", 4294967295u},
       {"%:4294967296", std::nullopt},
       {"", std::nullopt},
@@ -43,6 +45,8 @@ TEST(TextEntries, EntryNumbers) {
 TEST(TextEntries, KeyOfAScrambledFile) {
   EXPECT_EQ(find_text_key(scrambled("%:1 a\r\n%:2 b\r\n[END]\r\n", kKey)), kKey);
   EXPECT_EQ(find_text_key(scrambled("%:1 a", 0)), 0);
+  // The first line starts with the marker, scrambled too: it counts alone.
+  EXPECT_EQ(find_text_key(scrambled("%:1 a", kKey)), kKey);
   EXPECT_EQ(find_text_key(bytes_of("%:1 a\r\n")), std::nullopt) << "a plain file";
   EXPECT_EQ(find_text_key(scrambled("no entries here", kKey)), std::nullopt);
 }
@@ -204,6 +208,10 @@ TEST_F(GermanTextsCheck, LooksOnlyAtTheStartOfThePlainText) {
   EXPECT_TRUE(check_german_texts(folder.path(), "english"));
   english_file(scrambled("%:1 a\r\n" + std::string(393, ' ') + "Deutsch", kKey));
   EXPECT_FALSE(check_german_texts(folder.path(), "english"));
+  english_file(scrambled("%:1 a\r\n" + std::string(386, ' ') + "Deutsch", kKey));
+  EXPECT_TRUE(check_german_texts(folder.path(), "english")) << "ends at byte 400";
+  english_file(scrambled("Deutsch\r\n%:1 a\r\n%:2 b\r\n", kKey));
+  EXPECT_TRUE(check_german_texts(folder.path(), "english")) << "from the first byte after the marker";
 }
 
 TEST_F(GermanTextsCheck, NothingWithoutTheFile) {

@@ -47,6 +47,7 @@ class CodeProbeTest : public ::testing::Test {
     format = put_text("%s: %-4d items, %lu%%");
     strange_name = put_text("bad\x01name.dat");
     file_name = put_text("DATA\\Units.dat");
+    odd_format = put_text("\"%5.3x\"\\\t\x80");
     while (data.size() % 4) data.push_back(0);
     table = kBase + kDataRva + static_cast<uint32_t>(data.size());
     for (int i = 0; i < 4; ++i) data.insert(data.end(), {0x00, 0x30, 0x40, 0x00});  // no code: not followed
@@ -384,7 +385,8 @@ class CodeProbeTest : public ::testing::Test {
   }
 
   PeImage image;
-  uint32_t message_box_word = 0, text = 0, format = 0, strange_name = 0, file_name = 0, table = 0, global = 0;
+  uint32_t message_box_word = 0, text = 0, format = 0, strange_name = 0, file_name = 0, odd_format = 0, table = 0,
+           global = 0;
   uint32_t guid_near_end = 0;
   std::vector<uint32_t> biased_cases;  // where cases 1000, 1001 and 1002 start
   uint32_t helper = 0, push_address = 0, register_loaded = 0, lea_loaded = 0, through_import = 0, table_jump = 0,
@@ -871,11 +873,98 @@ TEST_F(CodeProbeTest, ChecksTheValueFound) {
   // The report of a format quotes the text found.
   EXPECT_THAT(resolve_image_rule_in_image(image, given(format, ImageCheck::Format, "d"))->found,
               HasSubstr(": text \"%s: %-4d items, %lu%%\" has conversions sdu, wanted d"));
+  // Quotes and backslashes are escaped, what can't be printed is given in
+  // hexadecimal; a precision is read past like a width.
+  EXPECT_THAT(resolve_image_rule_in_image(image, given(odd_format, ImageCheck::Format, "s"))->found,
+              HasSubstr(": text \"\\\"%5.3x\\\"\\\\\\x09\\x80\" has conversions x, wanted s"));
+  EXPECT_THAT(resolve_image_rule_in_image(image, given(strange_name, ImageCheck::FileName))->found,
+              HasSubstr(": text \"bad\\x01name.dat\" names no file"));
+  EXPECT_THAT(resolve_image_rule_in_image(image, given(file_name, ImageCheck::Format, "d"))->found,
+              HasSubstr(": text \"DATA\\\\Units.dat\" has conversions none, wanted d"));
   // An operand's value is checked the same way.
   const ImageRule operand = image_rule::operand(call_to(push_address, helper, 0, 1), ImageCheck::Format, "d");
   EXPECT_THAT(resolve_image_rule_in_image(image, operand)->found, HasSubstr("has conversions none, wanted d"));
   // Storage and the other kinds the runtime provides are not read from the image.
   EXPECT_FALSE(resolve_image_rule_in_image(image, image_rule::storage(4)));
+}
+
+// A text is at most 4096 bytes before its zero, a file name at most 259; the
+// search stops at the section's end.
+TEST(ImageRuleChecks, TextsAreBoundedAtTheirLimitsAndTheSectionsEnd) {
+  PeImage image;
+  image.base = 0x400000;
+  image.image.assign(0x4000, 'x');
+  image.sections.push_back({0x401000, 0x404000, false});
+  const uint32_t at = 0x401000;
+  struct Case {
+    uint32_t length;  // bytes before the zero
+    ImageCheck check;
+    bool ok;
+  } cases[] = {
+      {259, ImageCheck::FileName, true}, {260, ImageCheck::FileName, false},
+      {4096, ImageCheck::Text, true},    {4097, ImageCheck::Text, false},
+  };
+  for (const Case& c : cases) {
+    std::fill(image.image.begin() + 0x1000, image.image.end(), 'x');
+    image.image[0x1000 + c.length] = 0;
+    const std::optional<ImageResolution> r = resolve_image_rule_in_image(image, image_rule::given(at, c.check));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->ok, c.ok) << c.length << ": " << r->found;
+    if (!c.ok) { EXPECT_THAT(r->found, HasSubstr("no text of at most")); }
+  }
+  // A report quotes at most 60 characters; a format may end in a directive.
+  auto report = [&](const std::string& text) {
+    std::fill(image.image.begin() + 0x1000, image.image.end(), 0);
+    std::copy(text.begin(), text.end(), image.image.begin() + 0x1000);
+    return resolve_image_rule_in_image(image, image_rule::given(at, ImageCheck::Format))->found;
+  };
+  EXPECT_THAT(report(std::string(60, 'y') + "%d"), HasSubstr("\"" + std::string(60, 'y') + "...\" has conversions d"));
+  EXPECT_THAT(report(std::string(58, 'y') + "%d"), HasSubstr("\"" + std::string(58, 'y') + "%d\" has conversions d"));
+  EXPECT_THAT(report("5%"), HasSubstr("\"5%\" has conversions ?, wanted none"));
+  EXPECT_THAT(report("5%l"), HasSubstr("\"5%l\" has conversions ?, wanted none"));
+  // No zero before the section ends: no text, and nothing read past it.
+  std::fill(image.image.begin() + 0x1000, image.image.end(), 'x');
+  const uint32_t near_end = 0x403F00;
+  const std::optional<ImageResolution> r = resolve_image_rule_in_image(image, image_rule::given(near_end, ImageCheck::Text));
+  ASSERT_TRUE(r);
+  EXPECT_FALSE(r->ok);
+  EXPECT_THAT(r->found, HasSubstr("ends in its section"));
+}
+
+// Two operand rules read one kind of place when they differ only in which
+// place of the routine they take; any other difference makes them two kinds.
+TEST(ImageRulePlaces, SameKindOnlyWhenAllButThePlaceAgree) {
+  OperandRule base;
+  base.routine = 0x44b220;
+  base.target = 0x45a100;
+  base.occurrence = 1;
+  const ImageRule a = image_rule::operand(base, ImageCheck::Text);
+  EXPECT_TRUE(same_kind_of_place(a, a));
+  OperandRule other_place = base;
+  other_place.occurrence = 2;
+  EXPECT_TRUE(same_kind_of_place(a, image_rule::operand(other_place, ImageCheck::Text)));
+  OperandRule again = base;
+  again.enters_again = true;
+  EXPECT_FALSE(same_kind_of_place(a, image_rule::operand(again, ImageCheck::Text)));
+  OperandRule again_elsewhere = again;
+  again_elsewhere.then.target = 0x45a200;
+  EXPECT_FALSE(same_kind_of_place(image_rule::operand(again, ImageCheck::Text),
+                                  image_rule::operand(again_elsewhere, ImageCheck::Text)));
+  OperandRule entering = base;
+  entering.enters = true;
+  EXPECT_FALSE(same_kind_of_place(a, image_rule::operand(entering, ImageCheck::Text)));
+  EXPECT_FALSE(same_kind_of_place(image_rule::operand(entering, ImageCheck::Text), a));
+  OperandRule on_path = base;
+  on_path.path.given = true;
+  EXPECT_FALSE(same_kind_of_place(a, image_rule::operand(on_path, ImageCheck::Text)));
+  on_path.path.argument = 2;
+  EXPECT_THAT(describe_image_rule(image_rule::operand(on_path, ImageCheck::Text)),
+              HasSubstr(" on the path run with argument 2 "));
+  OperandRule other_target = base;
+  other_target.target = 0x45a104;
+  EXPECT_FALSE(same_kind_of_place(a, image_rule::operand(other_target, ImageCheck::Text)));
+  EXPECT_FALSE(same_kind_of_place(a, image_rule::operand(base, ImageCheck::Format, "d")));
+  EXPECT_FALSE(same_kind_of_place(a, image_rule::given(0x401000)));
 }
 
 TEST(ImageRuleText, DescribesAnOperandRuleFully) {

@@ -154,6 +154,23 @@ TEST(PngWriter, UnwritablePlaceIsReportedAndLeavesNoFile) {
   EXPECT_THAT(out.text(), ::testing::StartsWith("couldn't write " + (folder / "taken.png") + ": "));
 }
 
+// A disc that fills up: a small file fails only when it is closed, a large
+// one while it is written. Either is reported, and the cut-off file is not
+// left to pass for a saved picture. The file is a link to /dev/full, which
+// the writer removes, never the device.
+TEST(PngWriter, AFullDiscIsReportedAndLeavesNoFile) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  testkit::TempFolder folder;
+  const std::string path = folder / "full.png";
+  for (const uint32_t side : {1u, 600u}) {
+    std::filesystem::create_symlink("/dev/full", path);
+    testkit::CapturedOutput out;
+    EXPECT_FALSE(write_png(path, side, side, pattern(side, side))) << side;
+    EXPECT_EQ(out.text(), "couldn't write " + path + ": No space left on device\n") << side;
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(path))) << side;
+  }
+}
+
 TEST(PngWriter, ExistingFileIsReplaced) {
   testkit::TempFolder folder;
   const std::string path = folder / "p.png";

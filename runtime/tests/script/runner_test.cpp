@@ -518,11 +518,17 @@ TEST(ScriptRun, TheHostStateKnowsWhetherAScriptRuns) {
     SCOPED_TRACE(text);
     sys::hooks().get_env = [text](const std::string& name) -> std::optional<std::string> {
       if (name == "RECOMP_SCRIPT") return text;
+      if (name == "RECOMP_OUT") return "pictures";
       return std::nullopt;
     };
+    sys::hooks().monotonic_ns = [] { return uint64_t{123'456'789}; };
     std::unique_ptr<HostState> host = create_host_state("game");
     sys::hooks().get_env = nullptr;
+    sys::hooks().monotonic_ns = nullptr;
     EXPECT_EQ(host->script_running, std::string(text) == "wait:1 quit");
+    EXPECT_EQ(host->game_folder, "game");
+    EXPECT_EQ(host->clocks.start_ns, 123'456'789u);  // the run's clocks count from here
+    EXPECT_EQ(host->script_out_dir, "pictures");
     EXPECT_EQ(notice_host(), host.get());
     host.reset();
     EXPECT_EQ(notice_host(), nullptr);  // gone with its run

@@ -101,9 +101,11 @@ TEST_F(StubsTest, TheLobbySaysTheGameWasNotLobbied) {
   ASSERT_NE(lobby, 0u);
 
   using Method1 = uint32_t(uint32_t);
-  EXPECT_EQ((call_virtual<Method1, Stdcall>(ctx, lobby, 0x04)), 1u);   // AddRef
-  EXPECT_EQ((call_virtual<Method1, Stdcall>(ctx, lobby, 0x08)), 0u);   // Release
   const uint32_t esp = ctx.esp;
+  EXPECT_EQ((call_virtual<Method1, Stdcall>(ctx, lobby, 0x04)), 1u);   // AddRef
+  EXPECT_EQ(ctx.esp, esp) << "AddRef takes its one argument";
+  EXPECT_EQ((call_virtual<Method1, Stdcall>(ctx, lobby, 0x08)), 0u);   // Release
+  EXPECT_EQ(ctx.esp, esp) << "Release takes its one argument";
   EXPECT_EQ((call_virtual<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t), Stdcall>(ctx, lobby, 0x20, 0u, 0u,
                                                                                      data_size)),
             0x8877042Eu);

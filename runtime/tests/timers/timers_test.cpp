@@ -121,11 +121,13 @@ TEST_F(TimersTest, APeriodicTimerCatchesUpAtMostOneSecond) {
     uint64_t noticed_ms;  // when the game thread looks, the timer set at 0 with 10 ms
     size_t runs;
     uint64_t next_ms;
+    uint64_t extra_ns = 0;  // after noticed_ms
   } cases[] = {
       {9, 0, 10},        // not due yet
       {10, 1, 20},       // on time
       {59, 5, 60},       // held up: every missed period runs, in a row
       {1020, 102, 1030}, // exactly one second behind after the first run: still caught up
+      {1020, 2, 1030, 1}, // a nanosecond more: one run, the jump, one more run
       {3010, 2, 3020},   // far behind: one run, the deadline jumps to now, one more run
   };
   for (const Case& c : cases) {
@@ -134,6 +136,7 @@ TEST_F(TimersTest, APeriodicTimerCatchesUpAtMostOneSecond) {
     testkit::Fake& cb = callback();
     set_event(10, kCallback, 0, kPeriodic);
     at(c.noticed_ms);
+    now_ += c.extra_ns;
     run_due_timers(ctx);
     EXPECT_EQ(cb.count(), c.runs) << c.noticed_ms;
     EXPECT_EQ(deadline_ms(0), c.next_ms) << c.noticed_ms;

@@ -46,7 +46,10 @@ void install_fake_sdl(VideoState& video) {
     g_log.events.pop_front();
     return true;
   };
-  f.SDL_ConvertEventToRenderCoordinates = [](sdl3::Renderer*, sdl3::Event*) { return true; };
+  f.SDL_ConvertEventToRenderCoordinates = [](sdl3::Renderer*, sdl3::Event*) {
+    ++g_log.converts;
+    return true;
+  };
   f.SDL_CreateTexture = [](sdl3::Renderer*, uint32_t format, int, int w, int h) {
     g_log.textures.emplace_back(w, h);
     log(fmt("create-texture", {static_cast<float>(w), static_cast<float>(h)}) + (format == sdl3::kPixelXrgb8888 ? " xrgb" : ""));

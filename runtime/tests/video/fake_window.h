@@ -19,6 +19,7 @@ struct FakeSdlLog {
   std::vector<std::vector<uint32_t>> uploads;  // pixels given to SDL_UpdateTexture (32-bit textures)
   std::vector<std::pair<int, int>> textures;   // sizes of the textures made
   int polls = 0;
+  int converts = 0;  // events handed to SDL_ConvertEventToRenderCoordinates
 };
 FakeSdlLog& fake_sdl();
 

@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <type_traits>
+#include <vector>
+
+#include "host/video/video.h"
 
 #include "host/video/gl.h"
 
@@ -83,6 +87,78 @@ TEST(GlProgram, ALinkedProgramOwnsItsShaders) {
   EXPECT_EQ(state.programs, std::set<gl::GLuint>{std::get<gl::GLuint>(result)});
   EXPECT_TRUE(state.shaders.empty());
   fake = nullptr;
+}
+
+// ---- the presenter's picture, over an OpenGL that records binds ----
+
+template <class R>
+R quiet_zero() {
+  if constexpr (!std::is_void_v<R>) return R{};
+}
+namespace quiet_gl {
+#define RECOMP_QUIET_GL(name, result, ...) \
+  result name(__VA_ARGS__) { return quiet_zero<result>(); }
+RECOMP_GL_FUNCTIONS(RECOMP_QUIET_GL)
+#undef RECOMP_QUIET_GL
+}  // namespace quiet_gl
+
+std::vector<std::string> g_drawn;  // "bind N", "upload N", "draw", "flush"
+gl::GLuint g_bound = 0;
+
+class GlPictureTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_drawn.clear();
+    auto table = std::make_shared<GlTable>();
+#define RECOMP_QUIET_ENTRY(name, ...) table->name = &quiet_gl::name;
+    RECOMP_GL_FUNCTIONS(RECOMP_QUIET_ENTRY)
+#undef RECOMP_QUIET_ENTRY
+    table->glBindTexture = [](gl::GLenum, gl::GLuint t) {
+      g_bound = t;
+      g_drawn.push_back("bind " + std::to_string(t));
+    };
+    table->glTexImage2D = [](gl::GLenum, gl::GLint, gl::GLint, gl::GLsizei, gl::GLsizei, gl::GLint, gl::GLenum,
+                             gl::GLenum, const void*) { g_drawn.push_back("upload " + std::to_string(g_bound)); };
+    table->glDrawArrays = [](gl::GLenum, gl::GLint, gl::GLsizei) { g_drawn.push_back("draw"); };
+    video.kind = RendererKind::opengl;
+    video.gl = table;
+    video.picture_texture = 5;
+    video.overlay_texture = 6;
+    video.sdl.SDL_FlushRenderer = [](sdl3::Renderer*) {
+      g_drawn.push_back("flush");
+      return true;
+    };
+  }
+  std::vector<std::string> drawn(const GlPicture& picture, bool overlay) {
+    g_drawn.clear();
+    gl_draw_picture(video, picture, overlay);
+    return g_drawn;
+  }
+  VideoState video;
+};
+
+TEST_F(GlPictureTest, TheLastPictureIsDrawnAgainAndTheOverlayOnlyWhenAsked) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(drawn(GlPicture{}, false), V{}) << "nothing drawn yet";
+  GlPicture texture;
+  texture.kind = GlPicture::Kind::texture;
+  texture.texture = 42;
+  EXPECT_EQ(drawn(texture, false), (V{"bind 42", "draw"}));
+  EXPECT_EQ(drawn(GlPicture{}, false), (V{"bind 42", "draw"})) << "the last picture again";
+  GlPicture pixels;
+  pixels.kind = GlPicture::Kind::pixels;
+  EXPECT_EQ(drawn(pixels, false), (V{"bind 5", "upload 5", "bind 5", "draw"}));
+
+  EXPECT_EQ(drawn(GlPicture{}, true), (V{"bind 5", "draw"})) << "no overlay made: none drawn";
+  std::vector<uint32_t> overlay_pixels(640 * 480);
+  sdl3::Surface overlay{};
+  overlay.w = 640, overlay.h = 480, overlay.pitch = 640 * 4, overlay.pixels = overlay_pixels.data();
+  video.overlay = &overlay;
+  EXPECT_EQ(drawn(GlPicture{}, false), (V{"bind 5", "draw"})) << "an overlay not asked for";
+  EXPECT_TRUE(video.overlay_on_last == false);
+  EXPECT_EQ(drawn(GlPicture{}, true), (V{"bind 5", "draw", "flush", "bind 6", "upload 6", "bind 6", "draw"}));
+  EXPECT_TRUE(video.overlay_on_last);
+  video.overlay = nullptr;
 }
 
 }  // namespace

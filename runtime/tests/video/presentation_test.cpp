@@ -199,6 +199,22 @@ TEST_F(Presentation, OpenGlPathDrawsTheOverlayOnlyWhenSomethingIsOnIt) {
   EXPECT_EQ(calls_starting("text 4,4 hello").size(), 1u);
 }
 
+// The SDL renderer maps an event into its picture's coordinates itself;
+// OpenGL's window is mapped by us, and its overlay renderer must not.
+TEST_F(Presentation, OnlyTheSdlRendererConvertsEventsToItsCoordinates) {
+  video().renderer = reinterpret_cast<sdl3::Renderer*>(uintptr_t{0x400});
+  for (const auto& [kind, converts] : {std::pair{RendererKind::sdl_renderer, 1}, std::pair{RendererKind::opengl, 0}}) {
+    video().kind = kind;
+    fake_sdl().converts = 0;
+    fake_sdl().events.push_back(testkit::mouse_motion_event(10, 20));
+    InputEvent event;
+    ASSERT_TRUE(poll_screen_event(video(), event));
+    EXPECT_EQ(event.kind, InputEventKind::mouse_motion);
+    EXPECT_EQ(fake_sdl().converts, converts) << (kind == RendererKind::opengl ? "OpenGL" : "SDL renderer");
+  }
+  video().renderer = nullptr;
+}
+
 TEST_F(Presentation, EventsAreHandedToTheGameBeforeThePicture) {
   fake_sdl().events.push_back(testkit::key_event(sdl3::kEventKeyDown, 'a'));
   present_frame(ctx);

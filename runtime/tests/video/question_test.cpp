@@ -2,6 +2,9 @@
 // and gamepad, and the answer a test script gives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+
 #include "fake_window.h"
 #include "host/host_state.h"
 #include "host/messages.h"
@@ -137,6 +140,15 @@ TEST_F(QuestionDialog, KeyPressedBeforeTheQuestionReachesTheGameAfterIt) {
   EXPECT_EQ(queue.front(), (QueuedMessage{kWmKeyUp, 13, 0}));
 }
 
+TEST_F(QuestionDialog, ButtonPressedBeforeTheQuestionIsReleasedToTheGameAfterIt) {
+  events({testkit::mouse_button_event(sdl3::kEventMouseButtonUp, 1, 2, 2),  // pressed before the question opened
+          testkit::key_event(sdl3::kEventKeyDown, kKeyEscape), testkit::key_event(sdl3::kEventKeyUp, kKeyEscape)});
+  EXPECT_FALSE(ask());
+  const std::deque<QueuedMessage>& queue = message_queue(host()).entries;
+  ASSERT_EQ(queue.size(), 1u);
+  EXPECT_EQ(queue.front().message, kWmLButtonUp);
+}
+
 TEST_F(QuestionDialog, MouseAnswersOnlyWhenPressAndReleaseMeetOnOneButton) {
   events({testkit::mouse_button_event(sdl3::kEventMouseButtonDown, 1, centre_x(0), centre_y(0)),
           testkit::mouse_motion_event(centre_x(1), centre_y(1)),
@@ -153,6 +165,40 @@ TEST_F(QuestionDialog, PressAndReleaseOnDifferentButtonsKeepsTheLaterSelection) 
           testkit::mouse_button_event(sdl3::kEventMouseButtonUp, 1, centre_x(1), centre_y(1)),
           testkit::key_event(sdl3::kEventKeyDown, kKeyReturn), testkit::key_event(sdl3::kEventKeyUp, kKeyReturn)});
   EXPECT_FALSE(ask());
+  // A press selects its button, the first one too: released off every
+  // button, it answers nothing, and Return then answers it.
+  events({testkit::mouse_button_event(sdl3::kEventMouseButtonDown, 1, centre_x(0), centre_y(0)),
+          testkit::mouse_button_event(sdl3::kEventMouseButtonUp, 1, 2, 2),
+          testkit::key_event(sdl3::kEventKeyDown, kKeyReturn), testkit::key_event(sdl3::kEventKeyUp, kKeyReturn)});
+  EXPECT_TRUE(ask());
+}
+
+// The game's fonts without the frame picture: a plain panel, and only the
+// highlighted button (the second, at the start) outlined.
+TEST_F(QuestionDialog, APlainPanelOutlinesOnlyTheHighlightedButton) {
+  auto font = std::make_shared<QuestionFont>(skinned_font());
+  font->frame.clear();
+  font->frame_width = font->frame_height = 0;
+  host().question_font = font;
+  // Escape after the first frame is drawn.
+  sys::hooks().sleep_ns = [this](uint64_t) {
+    if (++frames > 1) return;
+    events({testkit::key_event(sdl3::kEventKeyDown, kKeyEscape), testkit::key_event(sdl3::kEventKeyUp, kKeyEscape)});
+  };
+  EXPECT_FALSE(ask());
+  const QuestionLayout plain = question_layout("Give up?", "Really?", font.get());
+  ASSERT_FALSE(plain.skinned);
+  const QuestionRect& b = plain.buttons[1];
+  const std::vector<std::string>& calls = fake_sdl().calls;
+  const auto at = std::find(calls.begin(), calls.end(), "color 200,196,200,255");
+  ASSERT_NE(at, calls.end());
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "color 200,196,200,255"), 1);
+  char top[96];
+  std::snprintf(top, sizeof top, "line %g,%g,%g,%g", static_cast<double>(b.x), static_cast<double>(b.y),
+                static_cast<double>(b.x + b.width - 1), static_cast<double>(b.y));
+  ASSERT_NE(at + 1, calls.end());
+  EXPECT_EQ(*(at + 1), top);
+  host().question_font.reset();
 }
 
 TEST_F(QuestionDialog, StickSelectsOnceUntilItComesBack) {

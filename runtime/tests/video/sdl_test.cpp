@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "host/video/dialog.h"
 #include "host/video/png.h"
@@ -75,6 +77,40 @@ TEST_F(WithoutSdl, ErrorBoxGoesToStandardErrorAndTheSink) {
   show_message_box("Morvanteth", "again");  // no SDL: only the standard-error copy
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "again\n");
   EXPECT_EQ(g_loads, 1);
+}
+
+std::vector<std::string> g_boxes;
+void* box_lookup(std::string_view name) {
+  if (name != "SDL_ShowSimpleMessageBox") return nullptr;
+  return reinterpret_cast<void*>(+[](uint32_t flags, const char* title, const char* text, sdl3::Window*) {
+    g_boxes.push_back(std::to_string(flags) + "|" + title + "|" + text);
+    return true;
+  });
+}
+
+TEST_F(WithoutSdl, ErrorBoxIsShownThroughSdlWhereItHasOne) {
+  g_boxes.clear();
+  set_sdl_loader_for_tests([]() -> const SdlLibrary* { return sdl_library_for_tests(box_lookup); });
+  ::testing::internal::CaptureStderr();
+  show_message_box("Morvanteth", "the disc is missing");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "the disc is missing\n");
+  EXPECT_EQ(g_boxes, std::vector<std::string>{std::to_string(sdl3::kMessageBoxError) + "|Morvanteth|the disc is missing"});
+
+  set_sdl_loader_for_tests(
+      []() -> const SdlLibrary* { return sdl_library_for_tests([](std::string_view) -> void* { return nullptr; }); });
+  ::testing::internal::CaptureStderr();
+  show_message_box("Morvanteth", "again");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "again\nthis SDL3 has no SDL_ShowSimpleMessageBox\n");
+  EXPECT_EQ(g_boxes.size(), 1u);
+}
+
+TEST(SdlLibrary, OnlySdl2BehindTheAdapterIsTheAdapter) {
+  EXPECT_FALSE(sdl_is_adapter(nullptr));
+  EXPECT_FALSE(sdl_is_adapter(sdl_library_for_tests(box_lookup))) << "a test's own functions";
+  const SdlLibrary* system = load_sdl();
+  if (!system) GTEST_SKIP() << "no SDL here";
+  const bool sdl3 = sys::load_library("libSDL3.so.0") != nullptr;
+  EXPECT_EQ(sdl_is_adapter(system), !sdl3);
 }
 
 #if HAVE_SDL2_HEADERS
@@ -165,6 +201,150 @@ TEST(Sdl2Adapter, EventsComeOutInSdl3Form) {
   e.type = SDL_JOYAXISMOTION;  // the raw joystick twin of a gamepad event
   sdl2_event_to_sdl3(&e, out);
   EXPECT_EQ(out.type, 0u);
+}
+
+// The SDL3 calls the adapter serves, over the system's own SDL2: a
+// software renderer drawing into a surface, so no window is needed, but
+// SDL2's video must start (a display, as under Xvfb).
+class Sdl2Served : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!sdl2_adapter_load()) GTEST_SKIP() << "no SDL2 to load";
+    library_ = sys::load_library("libSDL2-2.0.so.0");
+    if (!library_) GTEST_SKIP() << "no SDL2 to load";
+    if (!served<bool(uint32_t)>("SDL_Init")(sdl3::kInitVideo)) GTEST_SKIP() << "SDL2's video couldn't start";
+  }
+  void TearDown() override {
+    if (library_) own<void()>("SDL_GL_ResetAttributes")();
+  }
+  template <class F>
+  F* served(const char* name) {
+    void* f = sdl2_adapter_symbol(name);
+    EXPECT_TRUE(f) << name;
+    return reinterpret_cast<F*>(f);
+  }
+  template <class F>
+  F* own(const char* name) {
+    return reinterpret_cast<F*>(sys::library_symbol(library_, name));
+  }
+  sys::LibraryHandle library_ = nullptr;
+};
+
+TEST_F(Sdl2Served, ErrorsAndDisplayModesComeThrough) {
+  served<void(sdl3::DialogFileCallback, void*, sdl3::Window*, const char*, bool)>("SDL_ShowOpenFolderDialog")(
+      nullptr, nullptr, nullptr, nullptr, false);
+  EXPECT_STREQ(served<const char*()>("SDL_GetError")(), "this SDL has no file dialogs");
+
+  const auto mode = served<const sdl3::DisplayMode*(uint32_t)>("SDL_GetCurrentDisplayMode");
+  const uint32_t primary = served<uint32_t()>("SDL_GetPrimaryDisplay")();
+  ASSERT_EQ(primary, 1u);
+  const sdl3::DisplayMode* m = mode(primary);
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->display_id, primary);
+  EXPECT_GT(m->w, 0);
+  EXPECT_GT(m->h, 0);
+  EXPECT_EQ(mode(0), nullptr);
+  EXPECT_EQ(mode(17), nullptr);
+}
+
+TEST_F(Sdl2Served, OpenGlAttributesPastTheDroppedOneMoveUp) {
+  const auto set = served<bool(int, int)>("SDL_GL_SetAttribute");
+  const auto get = own<int(SDL_GLattr, int*)>("SDL_GL_GetAttribute");
+  ASSERT_TRUE(get);
+  ASSERT_TRUE(set(sdl3::kGlContextMajorVersion, 3));
+  ASSERT_TRUE(set(sdl3::kGlContextProfileMask, SDL_GL_CONTEXT_PROFILE_CORE));
+  int value = 0;
+  ASSERT_EQ(get(SDL_GL_CONTEXT_MAJOR_VERSION, &value), 0);
+  EXPECT_EQ(value, 3);
+  ASSERT_EQ(get(SDL_GL_CONTEXT_PROFILE_MASK, &value), 0);
+  EXPECT_EQ(value, SDL_GL_CONTEXT_PROFILE_CORE);
+}
+
+TEST_F(Sdl2Served, SoftwareRendererDrawsTextAndMapsTouches) {
+  const auto surface = served<sdl3::Surface*(int, int, uint32_t)>("SDL_CreateSurface")(200, 100, sdl3::kPixelXrgb8888);
+  ASSERT_TRUE(surface);
+  sdl3::Renderer* r = served<sdl3::Renderer*(sdl3::Surface*)>("SDL_CreateSoftwareRenderer")(surface);
+  ASSERT_TRUE(r);
+  const auto lit = [&](const char* text) {
+    served<bool(sdl3::Renderer*, uint8_t, uint8_t, uint8_t, uint8_t)>("SDL_SetRenderDrawColor")(r, 0, 0, 0, 255);
+    served<bool(sdl3::Renderer*)>("SDL_RenderClear")(r);
+    served<bool(sdl3::Renderer*, uint8_t, uint8_t, uint8_t, uint8_t)>("SDL_SetRenderDrawColor")(r, 255, 255, 255, 255);
+    served<bool(sdl3::Renderer*, float, float, const char*)>("SDL_RenderDebugText")(r, 4, 4, text);
+    served<bool(sdl3::Renderer*)>("SDL_FlushRenderer")(r);
+    int n = 0;
+    for (int y = 0; y < surface->h; ++y) {
+      const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch);
+      for (int x = 0; x < surface->w; ++x) n += (row[x] & 0xFFFFFF) != 0;
+    }
+    return n;
+  };
+  const int question = lit("?");
+  EXPECT_GT(question, 0);
+  EXPECT_EQ(lit("??"), 2 * question);
+  EXPECT_EQ(lit("\xC3\xA9"), question) << "a letter past ASCII is one '?', its second byte nothing";
+
+  // The render scale applies to every side of a rectangle.
+  const auto fill_lit = [&](sdl3::FRect rect) {
+    served<bool(sdl3::Renderer*, uint8_t, uint8_t, uint8_t, uint8_t)>("SDL_SetRenderDrawColor")(r, 0, 0, 0, 255);
+    served<bool(sdl3::Renderer*)>("SDL_RenderClear")(r);
+    served<bool(sdl3::Renderer*, uint8_t, uint8_t, uint8_t, uint8_t)>("SDL_SetRenderDrawColor")(r, 255, 255, 255, 255);
+    served<bool(sdl3::Renderer*, const sdl3::FRect*)>("SDL_RenderFillRect")(r, &rect);
+    served<bool(sdl3::Renderer*)>("SDL_FlushRenderer")(r);
+    std::vector<std::pair<int, int>> lit;
+    for (int y = 0; y < surface->h; ++y) {
+      const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch);
+      for (int x = 0; x < surface->w; ++x)
+        if (row[x] & 0xFFFFFF) lit.emplace_back(x, y);
+    }
+    return lit;
+  };
+  ASSERT_TRUE(served<bool(sdl3::Renderer*, float, float)>("SDL_SetRenderScale")(r, 2, 3));
+  const std::vector<std::pair<int, int>> filled = fill_lit({1, 1, 4, 2});
+  ASSERT_EQ(filled.size(), 8u * 6u);
+  EXPECT_EQ(filled.front(), (std::pair{2, 3}));
+  EXPECT_EQ(filled.back(), (std::pair{9, 8}));
+  ASSERT_TRUE(served<bool(sdl3::Renderer*, float, float)>("SDL_SetRenderScale")(r, 1, 1));
+
+  // A touch comes as a fraction of the renderer's logical size.
+  ASSERT_TRUE(served<bool(sdl3::Renderer*, int, int, int)>("SDL_SetRenderLogicalPresentation")(r, 640, 480, 1));
+  sdl3::Event e{};
+  e.type = sdl3::kEventFingerDown;
+  e.tfinger.x = 0.5f, e.tfinger.y = 0.25f;
+  ASSERT_TRUE(served<bool(sdl3::Renderer*, sdl3::Event*)>("SDL_ConvertEventToRenderCoordinates")(r, &e));
+  EXPECT_EQ(e.tfinger.x, 320.0f);
+  EXPECT_EQ(e.tfinger.y, 120.0f);
+
+  served<void(sdl3::Renderer*)>("SDL_DestroyRenderer")(r);
+  served<void(sdl3::Surface*)>("SDL_DestroySurface")(surface);
+}
+
+TEST_F(Sdl2Served, WindowsGetOnlyTheFlagsAskedFor) {
+  const auto create = served<sdl3::Window*(const char*, int, int, uint64_t)>("SDL_CreateWindow");
+  const auto flags_of = own<uint32_t(SDL_Window*)>("SDL_GetWindowFlags");
+  ASSERT_TRUE(flags_of);
+  sdl3::Window* w = create("flags", 64, 48, 0x8);  // hidden
+  if (!w) GTEST_SKIP() << "no window here";
+  const uint32_t flags = flags_of(reinterpret_cast<SDL_Window*>(w));
+  EXPECT_TRUE(flags & SDL_WINDOW_HIDDEN);
+  EXPECT_FALSE(flags & (SDL_WINDOW_BORDERLESS | SDL_WINDOW_RESIZABLE | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED |
+                        SDL_WINDOW_FULLSCREEN))
+      << std::hex << flags;
+  served<void(sdl3::Window*)>("SDL_DestroyWindow")(w);
+}
+
+TEST_F(Sdl2Served, AnAddedPadIsNamedByItsInstance) {
+  SDL_Event e{};
+  sdl3::Event out;
+  e.type = SDL_CONTROLLERDEVICEADDED;
+  e.cdevice.which = 7;
+  sdl2_event_to_sdl3(&e, out);
+  EXPECT_EQ(out.type, sdl3::kEventGamepadAdded);
+  EXPECT_EQ(out.gdevice.which, static_cast<uint32_t>(own<SDL_JoystickID(int)>("SDL_JoystickGetDeviceInstanceID")(7)));
+  e.type = SDL_CONTROLLERDEVICEREMOVED;
+  e.cdevice.which = 5;
+  sdl2_event_to_sdl3(&e, out);
+  EXPECT_EQ(out.type, sdl3::kEventGamepadRemoved);
+  EXPECT_EQ(out.gdevice.which, 5u);
 }
 #endif
 

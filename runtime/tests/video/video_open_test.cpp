@@ -292,6 +292,15 @@ TEST_F(VideoOpen, OpenGlFailuresSayWhyAndFallBack) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "this OpenGL has no glUniform1fv\n");
   ASSERT_TRUE(v);
   EXPECT_EQ(v->kind, RendererKind::sdl_renderer);
+
+  // No renderer for the overlay: the processor draws, and no overlay is
+  // left behind for OpenGL's path.
+  fill_gl();
+  g_symbols["SDL_CreateSoftwareRenderer"] = any(+[](sdl3::Surface*) { return static_cast<sdl3::Renderer*>(nullptr); });
+  v = open();
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->kind, RendererKind::sdl_renderer);
+  EXPECT_EQ(v->overlay, nullptr);
 }
 
 TEST_F(VideoOpen, IconOfExactlyOneSizeIsShown) {
@@ -359,7 +368,12 @@ TEST_F(VideoOpen, TheWindowFitsTheDisplaysUsableArea) {
     const char* position;  // where it is put; none: left to the window system
   } cases[] = {
       {"no answer", std::nullopt, "1280x960", nullptr},
+      {"an area without width", sdl3::Rect{0, 0, 0, 1000}, "1280x960", nullptr},
+      {"an area without height", sdl3::Rect{0, 0, 1000, 0}, "1280x960", nullptr},
       {"1920 x 1080 with a task bar", sdl3::Rect{0, 0, 1920, 1040}, "1280x960", nullptr},
+      {"just room for the whole window and its frame", sdl3::Rect{0, 0, 1280, 1008}, "1280x960", nullptr},
+      {"a line short of it", sdl3::Rect{0, 0, 1280, 1007}, "1276x957", "position 2,40"},
+      {"a display on its side: the width decides", sdl3::Rect{0, 0, 800, 1280}, "800x600", "position 0,340"},
       {"1366 x 768 with a task bar", sdl3::Rect{0, 0, 1366, 728}, "904x678", "position 231,40"},
       {"1366 x 768, no task bar", sdl3::Rect{0, 0, 1366, 768}, "960x720", "position 203,40"},
       {"1024 x 768", sdl3::Rect{0, 0, 1024, 768}, "960x720", "position 32,40"},
@@ -385,7 +399,7 @@ TEST_F(VideoOpen, TheWindowFitsTheDisplaysUsableArea) {
   }
   // The placement itself: inside the area, exactly 4:3, room for the title.
   for (const sdl3::Rect area : {sdl3::Rect{0, 0, 1366, 728}, sdl3::Rect{0, 0, 1024, 740}, sdl3::Rect{0, 0, 800, 560},
-                                sdl3::Rect{10, 20, 1600, 852}}) {
+                                sdl3::Rect{10, 20, 1600, 852}, sdl3::Rect{0, 0, 768, 1320}}) {
     const WindowPlacement p = game_window_placement(area);
     ASSERT_TRUE(p.placed);
     EXPECT_EQ(p.width * 3, p.height * 4);

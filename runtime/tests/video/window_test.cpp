@@ -86,6 +86,8 @@ class Window : public testkit::GuestTest {
 
   // Every block's centre in the read-back window shows the block's colour.
   void expect_blocks(const RgbPicture& p, const char* path) {
+    // Three bytes a pixel, rows packed, nothing past the last row.
+    ASSERT_EQ(p.pixels.size(), size_t(p.width) * p.height * 3) << path;
     const LetterboxRect view = letterbox_rect(p.width, p.height, 640, 480);
     for (int row = 0; row < kRows; ++row)
       for (int col = 0; col < kCols; ++col) {

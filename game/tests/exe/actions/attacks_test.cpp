@@ -434,7 +434,7 @@ TEST_F(RulesAttackTest, EachVisualKindAimsByTheHeightDifference) {
     EXPECT_EQ(journal_of("Aim"), c.aim.empty() ? Journal{} : Journal{c.aim})
         << "type " << int{c.type} << " entry " << int{c.entry} << " class " << int{c.cls} << " tz " << c.tz;
     ASSERT_EQ(compose.count() - composed, c.part_z != 0 ? 1u : 0u) << "class " << int{c.cls};
-    if (c.part_z != 0) EXPECT_EQ(static_cast<int32_t>(compose.last().arg(5)), c.part_z) << "class " << int{c.cls};
+    if (c.part_z != 0) { EXPECT_EQ(static_cast<int32_t>(compose.last().arg(5)), c.part_z) << "class " << int{c.cls}; }
   }
 }
 

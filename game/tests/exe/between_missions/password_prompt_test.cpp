@@ -101,6 +101,27 @@ TEST_F(PasswordPrompt, TheLongestPasswordFillsTheFieldAndNothingAfterIt) {
   EXPECT_EQ(recomp::read_guest_bytes_until_nul(ctx, player_text2(2), 25), std::string(25, 'p'));
   EXPECT_EQ(ctx.read8(next), 'q');
   EXPECT_EQ(enter(2, std::string(25, 'p')), 7u);
+
+  // Kept masked, the longest password is read back to the field's end and
+  // not into the next field.
+  for (uint32_t i = 0; i < 25; ++i) plant8(player_text2(2) + i, static_cast<uint8_t>('p' ^ 0xFF));
+  EXPECT_EQ(enter(2, std::string(25, 'p')), 7u);
+  EXPECT_EQ(ctx.read32(kPasswordScreenMode), 2u);
+}
+
+TEST_F(PasswordPrompt, DisplayMessagesAndPressesWhileEditingAreAnswered) {
+  stand_in(HandleDisplayMessage, [](GuestContext&, uint32_t message, uint32_t, uint32_t) { return message == 0x1c ? 1 : 0; });
+  stand_in(EditTextLine, [](GuestContext&, uint32_t, uint32_t, uint32_t, uint32_t) { return 0; });
+  SetPasswordScreenMode(ctx, 1);
+  plant32(kPromptCode, 0);
+  EXPECT_EQ(call(PasswordScreenHandler, 0x1cu, kPromptCode, 0u, 0u), 1);
+  EXPECT_EQ(ctx.read32(kPromptCode), 0u);
+  // A press while the editor is armed is taken, and leaves nothing.
+  ctx.write32(kEditLineActive, 1);
+  for (uint32_t message : {0x100u, 0x201u}) {
+    EXPECT_EQ(call(PasswordScreenHandler, message, kPromptCode, 0u, 0u), 1) << message;
+    EXPECT_EQ(ctx.read32(kPromptCode), 0u) << message;
+  }
 }
 
 TEST_F(PasswordPrompt, AfterAWrongPasswordAnyPressLeaves) {
@@ -181,6 +202,11 @@ TEST_F(PasswordPrompt, TheFramePlacesTheBoxItsTextsAndThePanel) {
     ASSERT_EQ(texts.size(), 3u) << l.line;
     EXPECT_EQ(texts[1].text, l.shown) << l.line << " " << l.editing;
   }
+  // After a wrong password: the refusal in red where the line was.
+  texts.clear();
+  SetPasswordScreenMode(ctx, 1);
+  call(DrawPasswordScreen);
+  EXPECT_EQ(texts, (std::vector<Text>{{"t17", 108, 280, 0xF800, 0x6000, 0}, {"t16", 200, 191, 0xCE59, 0x528A, 1}}));
 }
 
 TEST_F(PasswordPrompt, TheEntryLoadsItsFilesAndArmsTheEditor) {

@@ -231,6 +231,12 @@ TEST_F(UnitPageCommands, RenameArmsTheEditorOnTheNameField) {
   run(kRename);
   EXPECT_EQ(window_text(3).size(), kWindowTextSize - 1);
   EXPECT_EQ(ctx.read8(after), 'q');
+  // A field with no end of its own is ended at its last byte; what lies
+  // behind it is not written.
+  set_window(3, std::string(kWindowTextSize + 6, 'N'));
+  run(kRename);
+  EXPECT_EQ(window_text(3), std::string(kWindowTextSize - 1, 'N'));
+  for (uint32_t i = 0; i < 6; ++i) EXPECT_EQ(ctx.read8(after + i), 'N') << i;
 }
 
 TEST_F(UnitPageCommands, SteppingUnitsStoresTheNameWithinItsField) {
@@ -271,7 +277,7 @@ TEST_F(UnitPageCommands, WithoutAModelTheLeavingCommandsGoOn) {
     calls.clear();
     EXPECT_EQ(run(w), 0);
     EXPECT_EQ(calls, expected) << w;
-    if (w == kNextUnit) EXPECT_EQ(get32(kPrepRosterIndex), kEntry + 1);
+    if (w == kNextUnit) { EXPECT_EQ(get32(kPrepRosterIndex), kEntry + 1); }
   }
 }
 

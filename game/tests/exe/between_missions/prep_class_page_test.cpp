@@ -171,7 +171,7 @@ TEST_F(UnitClassPage, OpeningTheOrderListRefreshesIt) {
 }
 
 TEST_F(UnitClassPage, OnlyAStartingUnitKeepsItsName) {
-  for (const auto [mark, open] : {std::pair{2, false}, std::pair{0, true}, std::pair{1, true}}) {
+  for (const auto& [mark, open] : {std::pair{2, false}, std::pair{0, true}, std::pair{1, true}}) {
     plant8(unit() + kUnitRosterMark, static_cast<uint8_t>(mark));
     plant32(window_word(3), 1);
     set32(kPrepModelShown, 1);

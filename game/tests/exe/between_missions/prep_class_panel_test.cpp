@@ -2,6 +2,7 @@
 // once per file name, the price, budget and shortfall colours; and freeing
 // the picture set.
 #include <cstdio>
+#include <vector>
 
 #include "exe/dialogs/info_pages.h"
 #include "exe/display/bitmaps.h"
@@ -111,9 +112,35 @@ TEST_F(UnitClassPanel, RowsCompareTheUnitWithTheChoice) {
   set32(kPrepOrderChoice, 6);
   calls.clear();
   call(DrawUnitClassPanel);
+  EXPECT_TRUE(called("row 3 340,110 1/3"));
+  EXPECT_TRUE(called("row 0 340,152 2/6"));
+  EXPECT_TRUE(called("row 1 340,194 3/1"));
+  EXPECT_TRUE(called("row 4 340,236 4/1"));
   EXPECT_TRUE(called("row 5 340,278 5/2"));
   EXPECT_TRUE(called("row 2 340,320 6/2"));
   EXPECT_TRUE(called("order info 6"));
+}
+
+TEST_F(UnitClassPanel, TheStatsBlockTakesTheUnitsClassRecord) {
+  std::vector<uint32_t> args;
+  stand_in(DrawUnitStatsBlock, [&](GuestContext&, int32_t font, int32_t x, int32_t y, uint32_t cls, int32_t weapon,
+                                   uint32_t name, int32_t amount, int32_t max_amount, uint32_t used, uint32_t second,
+                                   uint32_t badge, int32_t move_cost, int32_t damage, uint32_t rule, uint32_t attack) {
+    args = {static_cast<uint32_t>(font), static_cast<uint32_t>(x), static_cast<uint32_t>(y), cls,
+            static_cast<uint32_t>(weapon), name, used, badge, static_cast<uint32_t>(move_cost),
+            static_cast<uint32_t>(damage), rule, attack};
+    (void)amount, (void)max_amount, (void)second;
+    return 1;
+  });
+  plant8(unit() + kUnitClassIndex, 6);
+  add_class(6, "SIX", 1, 0);
+  const uint32_t r = unit_class_record(6);
+  for (uint32_t at : {kClassWeaponKind, kClassMoveCost, kClassDamage, kClassTransitionRule, kClassAttackCost})
+    plant8(r + at, static_cast<uint8_t>(at + 100));
+  plant8(unit() + kUnitRecoveryCounter, 21);
+  plant8(unit() + kUnitStatusCountdown, 4);
+  call(DrawUnitClassPanel);
+  EXPECT_EQ(args, (std::vector<uint32_t>{10, 89, 290, 6, 155, r + kClassName, 21, 4, 160, 149, 159, 165}));
 }
 
 TEST_F(UnitClassPanel, PictureSetIsLoadedOncePerName) {
@@ -192,6 +219,17 @@ TEST_F(UnitClassPanel, MissingOrUnfittingPictureLoadsNothing) {
   EXPECT_EQ(recomp::read_guest_cstr(ctx, kPrepPictureName), "");
   EXPECT_EQ(ctx.read8(kPrepPictureName + kPrepPictureNameSize), 0);
 
+  // A name of the buffer's size has no room for its end; one less fits.
+  plant_cstr(kDataPath, std::string(kPrepPictureNameSize - 7, 'D'));
+  call(DrawUnitClassPanel);
+  EXPECT_EQ(get32(kPrepAnimationSet), -1);
+  EXPECT_EQ(recomp::read_guest_cstr(ctx, kPrepPictureName), "");
+  plant_cstr(kDataPath, std::string(kPrepPictureNameSize - 8, 'D'));
+  call(DrawUnitClassPanel);
+  EXPECT_EQ(get32(kPrepAnimationSet), 7);
+  EXPECT_EQ(recomp::read_guest_cstr(ctx, kPrepPictureName), std::string(kPrepPictureNameSize - 8, 'D') + "\\C4.PIC");
+  set32(kPrepAnimationSet, -1);
+  plant_cstr(kPrepPictureName, "");
   // While the event message is shown nothing is loaded.
   plant_cstr(kDataPath, "D:");
   set32(kPrepAnimationOff, 1);

@@ -272,10 +272,10 @@ TEST_F(DisplayPage, NoticeOnTheMenuBackground) {
     log("clip " + std::to_string(w) + "x" + std::to_string(h));
   });
   plant_cstr(kBankTexts, "PLEASE WAIT");
-  stand_in(DrawFontText, [this](GuestContext& c, int32_t, uint32_t text, int32_t x, int32_t y, uint32_t, uint32_t,
-                                uint32_t, uint32_t, uint32_t, int32_t align) {
+  stand_in(DrawFontText, [this](GuestContext& c, int32_t, uint32_t text, int32_t x, int32_t y, uint32_t,
+                                uint32_t colour1, uint32_t colour2, uint32_t, uint32_t, int32_t align) {
     return logged("text " + recomp::read_guest_cstr(c, text) + " " + std::to_string(x) + "," + std::to_string(y) +
-                  " " + std::to_string(align));
+                  " " + std::to_string(align) + " " + std::to_string(colour1) + "/" + std::to_string(colour2));
   });
   ctx.write32(kPrepViewKeep, 1);
   call(DrawPrepDisplayPage);
@@ -283,7 +283,7 @@ TEST_F(DisplayPage, NoticeOnTheMenuBackground) {
   ctx.write32(kPrepViewKeep, 0);
   call(DrawPrepDisplayPage);
   EXPECT_EQ(calls, (std::vector<std::string>{"lock", "show to 1", "unlock", "present", "lock", "show to 1", "unlock",
-                                             "present", "clip 640x480", "text PLEASE WAIT 320,210 1"}));
+                                             "present", "clip 640x480", "text PLEASE WAIT 320,210 1 65535/25388"}));
 }
 
 }  // namespace

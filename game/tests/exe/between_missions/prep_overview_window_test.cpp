@@ -38,8 +38,9 @@ class OverviewWindow : public PrepPageTest {
     stand_in(DrawSceneObjects, [this](GuestContext&, int32_t) { return logged("objects"); });
     stand_in(RenderScene, [this](GuestContext&) { return logged("render"); });
     stand_in(GetFont, [](GuestContext&, int32_t n) { return 10 + n; });
-    stand_in(DrawCellInfo, [this](GuestContext&, uint32_t pixels, int32_t, uint32_t, int32_t, int32_t, int32_t,
-                                  int32_t, int32_t cx, int32_t cy, int32_t font, int32_t icons) {
+    stand_in(DrawCellInfo, [this](GuestContext&, uint32_t pixels, int32_t, uint32_t label_mode, int32_t, int32_t,
+                                  int32_t, int32_t, int32_t cx, int32_t cy, int32_t font, int32_t icons) {
+      EXPECT_EQ(label_mode, 0u) << "icons, no labels";
       return logged("overlay " + std::to_string(pixels == kOverviewScreen) + " " + std::to_string(cx) + "," +
                     std::to_string(cy) + " " + std::to_string(font) + " " + std::to_string(icons));
     });
@@ -66,7 +67,9 @@ TEST_F(OverviewWindow, CameraOverTheMiddleOfTheMap) {
   };
   for (const Case& c : {Case{42, 42, {66000, 65900, 146000, 66000, 66000, 0}},
                         Case{1, 1, {400, 300, 146000, 400, 400, 0}},
-                        Case{10, 20, {30800, 14700, 146000, 30800, 14800, 0}}}) {
+                        Case{10, 20, {30800, 14700, 146000, 30800, 14800, 0}},
+                        // A map of no cells, halved as the guest halves: toward zero.
+                        Case{0, 0, {-1200, -1300, 146000, -1200, -1200, 0}}}) {
     width = c.width;
     height = c.height;
     call(DrawMapOverviewWindow);

@@ -196,6 +196,54 @@ TEST_F(BriefingWindow, SecondPartUsesItemsFromFive) {
   EXPECT_EQ(calls, std::vector<std::string>{"backdrop 1"});
 }
 
+TEST_F(BriefingWindow, TheLastKeyOfAnItemIsReadToo) {
+  // Names at every entry key, only the last one's file there.
+  files = {"D/P.BMP"};
+  for (int k2 = '0'; k2 < 0xff; ++k2) entries[{'0', char(k2)}] = "NO.BMP";
+  entries[{'0', char(0xff)}] = "P.BMP";
+  call(DrawBriefingWindow);
+  EXPECT_EQ(calls, (std::vector<std::string>{"backdrop 1", "picture D/P.BMP 1 1 -2"}));
+  // Captions up to the last key.
+  entries = {{{'0', '0'}, "P.BMP"}, {{'0', '1'}, "5"}, {{'0', '2'}, "6"}};
+  for (int k2 = '3'; k2 <= 0xff; ++k2) entries[{'0', char(k2)}] = "c";
+  calls.clear();
+  call(DrawBriefingWindow);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "caption c 55 71 1"), 0xff - '3' + 1);
+  // The entries' text is left empty for whoever reads it next.
+  EXPECT_EQ(recomp::read_guest_cstr(ctx, kPrepMarkupText), "");
+}
+
+TEST_F(BriefingWindow, APictureOfNoWidthHasAFrameAndANegativeOneNone) {
+  files = {"D/P.BMP"};
+  entries = {{{'0', '0'}, "P.BMP"}, {{'0', '1'}, "100"}, {{'0', '2'}, "100"}};
+  int32_t width = -1;
+  stand_in(GetLastBitmapWidth, [&](GuestContext&) { return width; });
+  call(DrawBriefingWindow);
+  // The inner frame is one column wide; the outer two.
+  EXPECT_EQ(lines, (std::vector<std::array<int32_t, 4>>{{99, 99, 1, 1},
+                                                        {99, 150, 1, 1},
+                                                        {99, 99, 3, 52},
+                                                        {99, 99, 3, 52},
+                                                        {98, 98, 1, 3},
+                                                        {98, 151, 1, 3},
+                                                        {98, 98, 3, 54},
+                                                        {100, 98, 3, 54}}));
+  for (int32_t w : {-3, -5}) {
+    lines.clear();
+    width = w;
+    call(DrawBriefingWindow);
+    EXPECT_EQ(lines.size(), w == -3 ? 4u : 0u) << w;
+  }
+  // The same for a picture of no height: the inner frame is one row high.
+  width = 100;
+  stand_in(GetLastBitmapHeight, [](GuestContext&) { return -1; });
+  lines.clear();
+  call(DrawBriefingWindow);
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(lines[0], (std::array<int32_t, 4>{99, 99, 1, 102}));
+  EXPECT_EQ(lines[2], (std::array<int32_t, 4>{99, 99, 3, 1}));
+}
+
 TEST_F(BriefingWindow, EveryKeyPresentStillEnds) {
   plant_cstr(kBriefingDirectory, "");
   for (int k1 = 0; k1 < 256; ++k1)

@@ -93,7 +93,10 @@ TEST_F(MainPage, WindowsFollowThePlayersSituation) {
 }
 
 TEST_F(MainPage, DrawsTheMissionsPageOrThePlayersPanel) {
+  std::vector<int32_t> clip;
+  stand_in(SetClipRectEdges, [&](GuestContext&, int32_t l, int32_t t, int32_t r, int32_t b) { clip = {l, t, r, b}; });
   call(DrawPrepMainPage);
+  EXPECT_EQ(clip, (std::vector<int32_t>{0, 0, 640, 480}));
   EXPECT_EQ(calls, (std::vector<std::string>{"backdrop 1", "message _C_051 190 107 387 199 1 A0", "draw message",
                                              "close message"}));
   active = 2;

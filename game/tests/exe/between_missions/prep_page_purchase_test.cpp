@@ -1,6 +1,8 @@
 // The purchase window: offer rows by category and add-on, prices in whole
 // tens against the balance, the tab lines, and the commands that buy an
 // offer or change the category.
+#include <array>
+
 #include "exe/display/display.h"
 #include "exe/display/fonts.h"
 #include "exe/display/primitives.h"
@@ -107,6 +109,12 @@ TEST_F(PurchaseWindow, RowsByCategoryAndAddOn) {
     variant = c.variant;
     call(DrawPurchaseWindow);
     EXPECT_EQ(offer_ids(), c.ids) << c.category << " " << c.variant;
+    // Each row's offer is built in its own record of the offers' table.
+    for (uint32_t r = 0; r < 5; ++r) {
+      if (c.ids[r] == -1) continue;
+      EXPECT_EQ(recomp::read_guest_cstr(ctx, kPrepOfferUnits + kUnitRecordSize * r), "U" + std::to_string(c.ids[r]))
+          << c.category << " row " << r;
+    }
   }
   balance = -1;
   plant32(kPrepPurchaseCategory, 4);
@@ -149,6 +157,71 @@ TEST_F(PurchaseWindow, TabLinesAndSeparators) {
   plant32(kPrepPurchaseCategory, 9);
   call(DrawPurchaseWindow);
   EXPECT_TRUE(lines.empty()) << "no tab for an unknown category";
+}
+
+TEST_F(PurchaseWindow, AnOfferIsDrawnFromItsRecordAndItsClass) {
+  std::vector<std::vector<uint32_t>> blocks;
+  std::vector<uint32_t> last_bytes;
+  stand_in(DrawUnitCaption, [&](GuestContext& c, int32_t, int32_t, int32_t, uint32_t unit) {
+    last_bytes.push_back(c.read8(unit + kUnitRecordSize));
+    return 1;
+  });
+  stand_in(DrawUnitStatsBlock, [&](GuestContext&, int32_t font, int32_t x, int32_t y, uint32_t cls, int32_t emblem,
+                                   uint32_t name, int32_t amount, int32_t max_amount, uint32_t used, uint32_t second,
+                                   uint32_t badge, int32_t value60, int32_t value49, uint32_t unused1, uint32_t unused2) {
+    EXPECT_EQ(name, texts::kEmptyText);
+    blocks.push_back({static_cast<uint32_t>(font), static_cast<uint32_t>(x), static_cast<uint32_t>(y), cls,
+                      static_cast<uint32_t>(emblem), static_cast<uint32_t>(amount), static_cast<uint32_t>(max_amount),
+                      used, second, badge, static_cast<uint32_t>(value60), static_cast<uint32_t>(value49), unused1,
+                      unused2});
+    return 1;
+  });
+  stand_in(BuildTemplateUnit, [this](GuestContext& c, uint32_t unit, uint32_t id, uint32_t price_out, uint32_t) {
+    recomp::write_guest_cstr(c, unit, "U" + std::to_string(id));
+    c.write8(unit + kUnitInUse, 1);
+    c.write8(unit + kUnitClassIndex, 3);
+    c.write8(unit + 62, 62);
+    c.write8(unit + 64, 64);
+    c.write32(price_out, static_cast<uint32_t>(price));
+    return 1;
+  });
+  const uint32_t record = unit_class_record(3);
+  for (uint32_t at : {55u, 58u, 60u, 49u, 59u, 65u}) plant8(record + at, static_cast<uint8_t>(100 + at));
+  plant32(kPrepPurchaseCategory, 0);
+  // The offers' table still holds what an earlier draw built there.
+  guest_fill(ctx, kPrepOfferUnits, 0x77, 5 * kUnitRecordSize);
+  call(DrawPurchaseWindow);
+  ASSERT_EQ(blocks.size(), 3u);
+  EXPECT_EQ(blocks[1], (std::vector<uint32_t>{0, 155, 136, 3, 155, 1, 1, 62, 158, 64, 160, 149, 159, 165}));
+  // The record's copy ends with the record: the slot's last byte (the next
+  // offer's first) is not passed on.
+  EXPECT_EQ(last_bytes, (std::vector<uint32_t>{0, 0, 0}));
+}
+
+TEST_F(PurchaseWindow, AnOfferOutsideTheRowsOpensOrClosesNoWindow) {
+  std::array<uint32_t, 26> words{};
+  auto offer = [&](int32_t row, int32_t price_shown) {
+    words[23] = static_cast<uint32_t>(price_shown);
+    words[24] = 0;
+    words[25] = static_cast<uint32_t>(row);
+    std::apply([&](auto... w) { DrawPurchaseOffer(ctx, 65, 85, w...); }, words);
+  };
+  balance = 500;
+  for (int32_t row : {-1, 5, 6}) {
+    plant32(window_word(5), 7);
+    plant32(window_word(4), 7);
+    offer(row, 100);  // affordable
+    offer(row, 900);  // not
+    EXPECT_EQ(ctx.read32(window_word(5)), 7u) << row;
+    EXPECT_EQ(ctx.read32(window_word(4)), 7u) << row;
+  }
+  EXPECT_FALSE(called("close 5"));
+  // A row inside: open while affordable, closed when not.
+  plant32(window_word(4), 0);
+  offer(4, 100);
+  EXPECT_EQ(ctx.read32(window_word(4)), 1u);
+  offer(4, 900);
+  EXPECT_EQ(ctx.read32(window_word(4)), 0u);
 }
 
 TEST_F(PurchaseWindow, BuyingChargesWholeTensAndStoresTheWorth) {
@@ -196,6 +269,7 @@ TEST_F(PurchaseWindow, EmptyRowTabsAndBack) {
   EXPECT_EQ(calls, std::vector<std::string>{"roster page"});
   for (int32_t tab = 0; tab < 5; ++tab) {
     calls.clear();
+    plant32(kPrepPurchaseCategory, 9);
     EXPECT_EQ(RunPurchaseWindowCommand(ctx, 5 + tab, 0u), 0);
     EXPECT_EQ(ctx.read_i32(kPrepPurchaseCategory), tab);
     EXPECT_EQ(calls, std::vector<std::string>{"redraw"});

@@ -113,6 +113,13 @@ TEST_F(RosterPage, ListSkipsEmptyEntriesAndMarksStartingUnits) {
   plant_cstr(roster_entry(player, 0) + kUnitName, std::string(600, 'X'));
   call(FillRosterListBox);
   EXPECT_EQ(list[0], std::string(399, 'X'));
+  // So does a starting unit's name with a suffix that runs past them.
+  list.clear();
+  plant_cstr(roster_entry(player, 0) + kUnitName, "ANNA");
+  plant8(roster_entry(player, 0) + kUnitRosterMark, 2);
+  plant_cstr(kPrepListSuffix, std::string(500, '*'));
+  call(FillRosterListBox);
+  EXPECT_EQ(list[0], "ANNA" + std::string(395, '*'));
 }
 
 TEST_F(RosterPage, OpeningTakesBackupsAndFillsTheRows) {
@@ -172,13 +179,23 @@ TEST_F(RosterPage, RecruitButtonRules) {
 }
 
 TEST_F(RosterPage, RowsFollowTheListAndEmptyRowsCloseTheirControls) {
-  for (int i = 0; i < 12; ++i) list.push_back("U" + std::to_string(i));
+  for (int i = 0; i < 20; ++i) list.push_back("U" + std::to_string(i));
+  // The window after the nine rows, and its control, are no row's.
+  plant_cstr(window_word(9) + kWindowText, "keep");
+  plant32(window_word(19), 1);
+  call(RefreshRosterPage, 0);
+  EXPECT_EQ(window_text(8), "U8");
+  EXPECT_EQ(window_text(9), "keep");
+  EXPECT_EQ(ctx.read32(window_word(19)), 1u);
+  list.resize(12);
   call(RefreshRosterPage, 5);
   EXPECT_EQ(window_text(0), "U5");
   EXPECT_EQ(window_text(6), "U11");
   EXPECT_EQ(window_text(7), "");
   EXPECT_EQ(ctx.read32(window_word(16)), 1u);
   EXPECT_EQ(ctx.read32(window_word(17)), 0u);
+  EXPECT_EQ(window_text(9), "keep");
+  EXPECT_EQ(ctx.read32(window_word(19)), 1u);
   EXPECT_EQ(bank[88], "6");
   EXPECT_EQ(calls.back(), "redraw");
   // A list text longer than a window's field is cut to it.
@@ -192,7 +209,12 @@ TEST_F(RosterPage, DrawnRowsShowTheirValues) {
   stand_in(GetMenuBackgroundValue, [](GuestContext&) { return 1280u; });
   stand_in(IsRgb565, [](GuestContext&) { return 1; });
   stand_in(GetFont, [](GuestContext&, int32_t n) { return n + 10; });
-  stand_in(SetFontTarget, [](GuestContext&, int32_t, uint32_t, int32_t) { return 1; });
+  int32_t targets = 0;
+  stand_in(SetFontTarget, [&](GuestContext&, int32_t font, uint32_t pixels, int32_t pitch) {
+    EXPECT_EQ((std::vector<uint32_t>{static_cast<uint32_t>(font), pixels, static_cast<uint32_t>(pitch)}),
+              (std::vector<uint32_t>{10, kPrepBackground, 1280}));
+    return ++targets;
+  });
   stand_in(SetInfoPanelTarget, [](GuestContext&, uint32_t, int32_t) { return 1; });
   stand_in(DrawPanelIconB, [this](GuestContext&, int32_t x, int32_t y, int32_t frame) {
     return logged("icon " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(frame));
@@ -231,6 +253,7 @@ TEST_F(RosterPage, DrawnRowsShowTheirValues) {
                        "text C250 245 96 52825", "line 130 71 1 240", "line 130 100 1 240",
                        "panel 300 108", "text A1 130 126 46418", "text B0 190 126 46418", "text C0 245 126 52825",
                        "line 130 101 1 240", "line 130 130 1 240"}));
+  EXPECT_EQ(targets, 6) << "each value's text draws into the background";
   // One active player: no worth; and rows stay inside the roster.
   active = 1;
   plant32(kPrepRosterTop, 25);

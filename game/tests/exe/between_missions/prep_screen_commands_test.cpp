@@ -226,6 +226,8 @@ TEST_F(PrepCommands, StartingTheMissionKeepsTheRosterForAReplayAndFreesTheBriefi
 TEST_F(PrepCommands, ASoundSlotHoldingNoSoundCountsAsFreed) {
   // The briefing's sound failed to load (or never played): the page can still
   // be left, and nothing is asked to free it.
+  // The record past the table looks loaded: slot 21 is no slot.
+  plant32(sound_slot(kSoundSlotCount) + kSlotInUse, 1);
   for (int32_t none : {-1, 3, 21}) {
     calls.clear();
     plant32(kPrepPage, 1);
@@ -330,6 +332,24 @@ TEST_F(PrepMessages, TheDisplayPageAsksForTheNextPageUntilOneIsMissing) {
   EXPECT_EQ(call(RunPrepScreenPage, 1, kCommandsCode), 0);
   EXPECT_TRUE(keys.empty());
   EXPECT_EQ(calls, (std::vector<std::string>{"dismiss"}));
+}
+
+TEST_F(PrepMessages, FinishingAMessageAnswersWhetherItsCellSetWasChosen) {
+  struct Case {
+    int32_t mission, select_result, result;
+    std::vector<std::string> calls;
+  };
+  for (const Case& c : {Case{13, 1, 1, {"dismiss", "map page", "select 13"}},
+                        Case{21, 0, 0, {"dismiss", "map page", "select 21"}},
+                        Case{9, 1, 1, {"dismiss"}}, Case{22, 1, 1, {"dismiss"}}}) {
+    calls.clear();
+    stand_in(SelectPrepCellSet, [this, &c](GuestContext&, int32_t set) {
+      return logged("select " + std::to_string(set), c.select_result);
+    });
+    plant32(kPrepSelectedCellSet, static_cast<uint32_t>(c.mission));
+    EXPECT_EQ(call(FinishMissionMessage, c.mission), c.result) << c.mission;
+    EXPECT_EQ(calls, c.calls) << c.mission;
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // tool tips, the map page's hover, the statistics line, the first network
 // round's end and the dimmed map backdrop.
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -210,7 +211,13 @@ class PrepUnitFrame : public PrepFrame {
       return logged(recomp::read_guest_cstr(c, text) + " at " + n(x) + " " + n(y));
     });
     for (int32_t k = 160; k <= 173; ++k) plant_cstr(kPrepTexts + 0x100u * static_cast<uint32_t>(k), "tip " + n(k));
+    stand_in(SetFontTarget, [this](GuestContext&, int32_t, uint32_t pixels, int32_t pitch) {
+      EXPECT_EQ(pitch, kScreenPitch);
+      targets.push_back(pixels);
+      return 1;
+    });
   }
+  std::vector<uint32_t> targets;
   uint32_t frames = 3;
   int32_t width = 100, height = 60, text_width = 40;
   std::string measured;
@@ -252,18 +259,28 @@ TEST_F(PrepUnitFrame, ToolTipsFollowTheRegionsAndStayOnTheScreen) {
       {336, 105, 40, {}},
       {336, 147, 40, {"dim 334 130 44 15", "tip 161 at 336 142"}},
       {100, 275, 40, {"dim 98 258 44 15", "tip 173 at 100 270"}},  // 13 wins over 9
-      {575, 60, 60, {"dim 573 43 64 15", "tip 166 at 575 55"}},    // 575 + 64 just fits
+      {575, 60, 60, {"dim 573 43 64 15", "tip 166 at 575 55"}},
+      {575, 60, 61, {"dim 573 43 65 15", "tip 166 at 575 55"}},    // 575 + 65 just fits
+      {575, 60, 62, {"dim 572 43 66 15", "tip 166 at 574 55"}},    // one more is pushed back
       {575, 60, 80, {"dim 554 43 84 15", "tip 166 at 556 55"}},    // pushed back from the right edge
+      {372, 342, 40, {"dim 370 325 44 15", "tip 165 at 372 337"}},  // the column's last corner
+      {373, 342, 40, {}},
+      {231, 300, 40, {"dim 229 283 44 15", "tip 170 at 231 295"}},  // a region's right edge
+      {232, 300, 40, {}},
   };
   for (const Case& c : cases) {
     mouse_at(c.x, c.y);
     text_width = c.width;
     std::vector<std::string> tip;
+    targets.clear();
     for (const std::string& line : frame_on(2))
       if (line.rfind("dim", 0) == 0 || line.rfind("tip", 0) == 0) tip.push_back(line);
     EXPECT_EQ(tip, c.tip) << c.x << " " << c.y << " " << c.width;
+    // The tip's font draws on the screen.
+    EXPECT_EQ(targets, c.tip.empty() ? std::vector<uint32_t>{} : std::vector<uint32_t>{kPrepScreen});
   }
   // A tip text is cut at 199 characters.
+  mouse_at(575, 60);
   plant_cstr(kPrepTexts + 0x100u * 166, std::string(240, 'w'));
   frame_on(2);
   EXPECT_EQ(measured, std::string(199, 'w'));
@@ -434,6 +451,15 @@ TEST_F(PrepFrame, TheStatisticsLineMeasuresEveryTwentiethFrame) {
   EXPECT_EQ(ctx.read_f64(kPrepFrameRate), 666.0);
   EXPECT_EQ(frame_on(0)[1], "10.0 1 2 3 10 20 -30 7 at 320 70");
   EXPECT_EQ(ctx.read_f64(kPrepRateLastTicks), 7000.0);
+
+  // An interval or a zero that is no number gives the fixed rate too.
+  for (const char* which : {"scale", "zero"}) {
+    plant32(kPrepRateFrames, 19);
+    plant_f64(kPrepRateLastTicks, 5000.0);
+    plant_f64(kPrepRateScale, which[0] == 's' ? std::nan("") : 0.001);
+    plant_f64(kPrepRateZero, which[0] == 'z' ? std::nan("") : 0.0);
+    EXPECT_EQ(frame_on(0)[1], "666.0 1 2 3 10 20 -30 7 at 320 70") << which;
+  }
 }
 
 TEST_F(PrepFrame, AFailedDisplayPreviewClicksTheDisplayPageOn) {
@@ -461,6 +487,49 @@ TEST_F(PrepFrame, AFailedDisplayPreviewClicksTheDisplayPageOn) {
   ASSERT_EQ(send.count(), 1u);
   EXPECT_EQ(send.last().arg(1), 0x1234u);
   EXPECT_EQ(send.last().arg(2), 513u);
+}
+
+TEST_F(PrepFrame, AFullScreenPreviewClearsUnlessKeptAndUnlocksAroundTheEngine) {
+  stand_in(IsEngineDisplaySetUp, [](GuestContext&) { return 1; });
+  stand_in(GetOptionWord9, [](GuestContext&) { return 2; });
+  int32_t display_mode = 3, locked = 1, prepared = 1;
+  stand_in(GetDisplayMode, [&](GuestContext&) { return display_mode; });
+  stand_in(IsScreenLocked, [&](GuestContext&) { return locked; });
+  stand_in(UnlockScreen, [this](GuestContext&) { return logged("unlock"); });
+  stand_in(LockScreen, [this](GuestContext&) { return log("lock"), kPrepScreen; });
+  stand_in(FillRows32, [this](GuestContext&, uint32_t, uint32_t, int32_t, uint32_t, uint32_t) { log("clear"); });
+  stand_in(PrepareDisplayResources, [&](GuestContext&, uint32_t) { return logged("preview", prepared); });
+  plant32(kSendMessageASlot, 0x0C000100u);
+  auto& send = fake(0x0C000100u).returns(0).pops(16);
+  struct Case {
+    int32_t keep, display_mode, locked, prepared;
+    std::vector<std::string> body;  // between the frame's lock and the options panel
+    size_t clicks;
+  };
+  for (const Case& c : {Case{0, 3, 1, 1, {"clear", "unlock", "preview", "lock"}, 0},
+                        Case{1, 3, 1, 1, {"unlock", "preview", "lock"}, 0},
+                        Case{0, 3, 0, 1, {"clear", "preview"}, 0},
+                        Case{0, 2, 1, 1, {"clear", "preview"}, 0},
+                        Case{1, 2, 1, 0, {"preview"}, 1}}) {
+    plant32(kPrepViewKeep, static_cast<uint32_t>(c.keep));
+    display_mode = c.display_mode;
+    locked = c.locked;
+    prepared = c.prepared;
+    send.forget_calls();
+    std::vector<std::string> expected = {"lock"};
+    expected.insert(expected.end(), c.body.begin(), c.body.end());
+    expected.insert(expected.end(), {"options panel", "number bar", "unlock", "present"});
+    EXPECT_EQ(frame_on(8), expected) << c.keep << " " << c.display_mode << " " << c.locked << " " << c.prepared;
+    EXPECT_EQ(send.count(), c.clicks);
+  }
+}
+
+TEST_F(PrepFrame, AFrameWithoutTheScreensDataOrALockDrawsNothingAndAnswersOne) {
+  stand_in(LockScreen, [this](GuestContext&) { return log("lock"), 0u; });
+  stand_in(UnlockScreen, [this](GuestContext&) { return logged("unlock"); });
+  EXPECT_EQ(frame_on(0), (std::vector<std::string>{"lock", "unlock"}));
+  plant32(kPrepDataBlock, static_cast<uint32_t>(-1));
+  EXPECT_TRUE(frame_on(0).empty());
 }
 
 class PrepBackdrop : public PrepFrame {

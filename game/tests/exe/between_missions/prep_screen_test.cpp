@@ -226,6 +226,46 @@ TEST_F(PrepScreen, EditCodesOutsideTheKeyTableDoNothing) {
   EXPECT_TRUE(calls.empty());
 }
 
+TEST_F(PrepScreen, TheEditCodeAndKeyByteRangesHoldAtBothEnds) {
+  // The bytes behind the key bytes would reach the select key's case, and
+  // those before them (the key table's last word, zeros) the chat's.
+  stand_in(StartChatInput, [this](GuestContext&, uint32_t, uint32_t, uint32_t, uint32_t) { return logged("chat"); });
+  mode = 2;
+  for (uint32_t code = 121; code < 128; ++code) plant8(kPrepKeyBytes + code, 1);
+  plant32(kActiveTextWindow, 3);
+  for (uint8_t code : {121, 127, 128, 200, 255}) {
+    edit_code = code;
+    EXPECT_EQ(handle(0x100), 1) << int{code};
+  }
+  EXPECT_TRUE(calls.empty());
+  // The last edit code has its key byte.
+  plant8(kPrepKeyBytes + 120, 1);
+  edit_code = 120;
+  EXPECT_EQ(handle(0x100), 1);
+  EXPECT_EQ(calls, (std::vector<std::string>{"command 3"}));
+}
+
+TEST_F(PrepScreen, KeysAndCharactersMapThroughTheirOwnCodes) {
+  plant32(kActiveTextWindow, 3);
+  stand_in(MapKeyToEditCode, [](GuestContext& c, int32_t, uint32_t, uint32_t out) {
+    c.write8(out, 21);  // the select key
+    return 1;
+  });
+  stand_in(MapCharToEditCode, [](GuestContext& c, int32_t, uint32_t, uint32_t out) {
+    c.write8(out, 0);  // no action
+    return 1;
+  });
+  // Only the message's low word tells a key from a character.
+  for (uint32_t message : {0x100u, 0x10100u}) {
+    calls.clear();
+    EXPECT_EQ(handle(message), 1) << message;
+    EXPECT_EQ(calls, (std::vector<std::string>{"command 3"})) << message;
+  }
+  calls.clear();
+  EXPECT_EQ(handle(0x102), 1);
+  EXPECT_TRUE(calls.empty());
+}
+
 TEST_F(PrepScreen, TheChatAndFocusKeysDoTheirOwnThing) {
   stand_in(StartChatInput, [this](GuestContext&, uint32_t, uint32_t, uint32_t, uint32_t) { return logged("chat"); });
   stand_in(FocusPreviousTextWindow, [this](GuestContext&) { return logged("previous"); });
@@ -447,6 +487,58 @@ TEST_F(PrepScreen, TheDisplayPageClosesOnKeysSinglePressesAndRightPresses) {
   EXPECT_TRUE(calls.empty());
 }
 
+TEST_F(PrepScreen, TheDisplayPageClosesToTheMapOrWaitsForTheLobby) {
+  plant32(kSleepSlot, 0x08400000u);
+  auto& sleep = fake(0x08400000u).pops(4);
+  int32_t closed = 1;
+  stand_in(SetViewFactor, [this](GuestContext&, uint32_t v) { return static_cast<uint32_t>(logged("view " + std::to_string(v))); });
+  stand_in(CloseEngineDisplay, [&](GuestContext&) { return logged("close", closed); });
+  stand_in(OpenPrepMapPage, [this](GuestContext&) { return logged("map page"); });
+  stand_in(SetLobbyValue, [this](GuestContext&, int32_t v) { log("lobby " + std::to_string(v)); });
+  plant32(kPrepMissionOption, 7);
+  EXPECT_EQ(ClosePrepDisplayPage.call_original(ctx), 1);
+  EXPECT_EQ(calls, (std::vector<std::string>{"view 0", "close", "map page"}));
+  EXPECT_EQ(sleep.single().arg(1), 1000u);
+  // A display that does not close keeps the page.
+  calls.clear();
+  sleep.forget_calls();
+  closed = 0;
+  EXPECT_EQ(ClosePrepDisplayPage.call_original(ctx), 0);
+  EXPECT_EQ(calls, (std::vector<std::string>{"view 0", "close"}));
+  EXPECT_EQ(sleep.count(), 0u);
+  // Option 255 waits, then hands over to the lobby.
+  calls.clear();
+  plant32(kPrepMissionOption, 255);
+  EXPECT_EQ(ClosePrepDisplayPage.call_original(ctx), 0);
+  EXPECT_EQ(calls, (std::vector<std::string>{"lobby 1"}));
+  EXPECT_EQ(sleep.single().arg(1), 4000u);
+}
+
+TEST_F(PrepScreen, ChoosingACellSetOpensItsWindowAndRedrawsTheMap) {
+  stand_in(PlayMenuSound, [this](GuestContext&, int32_t n) { return logged("sound " + std::to_string(n)); });
+  stand_in(RedrawMenuScreen, [this](GuestContext&) { return logged("redraw"); });
+  plant32(kPrepMapRedraw, 0);
+  plant32(kPrepMapViewArgA, 5);
+  plant32(kPrepMapViewArgB, 6);
+  for (int32_t set_number : {-2, 0}) {
+    calls.clear();
+    CloseTextWindow(ctx, 1);
+    EXPECT_EQ(SelectPrepCellSet.call_original(ctx, set_number), 1) << set_number;
+    EXPECT_EQ(calls, (std::vector<std::string>{"sound 1", "redraw", "draw"})) << set_number;
+    EXPECT_NE(IsTextWindowOpen(ctx, 1), 0);
+    EXPECT_EQ(IsTextWindowOpen(ctx, 0), 0);
+    EXPECT_EQ(ctx.read32(kPrepMapRedraw), 1u);
+    EXPECT_EQ(ctx.read32(kPrepMapViewArgA), 0u);
+    EXPECT_EQ(ctx.read32(kPrepMapViewArgB), 0u);
+  }
+  // -1 is no set.
+  calls.clear();
+  CloseTextWindow(ctx, 1);
+  EXPECT_EQ(SelectPrepCellSet.call_original(ctx, -1), 0);
+  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(IsTextWindowOpen(ctx, 1), 0);
+}
+
 class PrepEntry : public PrepScreen {
  protected:
   PrepEntry() {
@@ -477,12 +569,16 @@ class PrepEntry : public PrepScreen {
     stand_in(SetSequenceViewRect, [](GuestContext&, int32_t, int32_t, int32_t, int32_t) {});
     stand_in(SetSequenceBufferRect, [](GuestContext&, int32_t, int32_t, int32_t, int32_t) {});
     stand_in(GetMissionOptionB, [this](GuestContext&) { return option; });
-    stand_in(SelectMissionCamera, [this](GuestContext& c, int32_t n, uint32_t x, uint32_t, uint32_t) {
+    // The camera's start as the table's camera finds it; it moves the x.
+    stand_in(SelectMissionCamera, [this](GuestContext& c, int32_t n, uint32_t x, uint32_t y, uint32_t z) {
+      camera_start = {c.read_i32(x), c.read_i32(y), c.read_i32(z)};
       c.write32(x, 1234);
       return logged("mission camera " + std::to_string(n));
     });
     stand_in(CheckCellClassBand70, [](GuestContext&, int32_t) { return 17; });
-    stand_in(SetClipRect, [](GuestContext&, int32_t, int32_t, int32_t, int32_t) {});
+    stand_in(SetClipRect, [this](GuestContext&, int32_t x, int32_t y, int32_t w, int32_t h) {
+      clips.push_back({x, y, w, h});
+    });
     stand_in(LoadMenuScreenResources, [this](GuestContext&, uint32_t) { return menu_result; });
     stand_in(SelectTextBank, [](GuestContext&, int32_t) { return 1; });
     stand_in(SetUpTextWindows, [](GuestContext&, uint32_t) { return 1; });
@@ -491,6 +587,8 @@ class PrepEntry : public PrepScreen {
       return logged("display page " + std::to_string(kind));
     });
     stand_in(OpenPrepMainPage, named0("main page"));
+    // Stale bytes where the entry builds its texts.
+    guest_fill(ctx, ctx.esp - 0x4000, 0x5a, 0x4000);
   }
   std::function<int32_t(GuestContext&)> named0(const char* name) {
     return [this, name](GuestContext&) { return logged(name); };
@@ -498,7 +596,26 @@ class PrepEntry : public PrepScreen {
   int32_t failing_bank = -1, menu_result = 1;
   uint8_t turn = 0;
   uint32_t option = 7;
+  std::vector<int32_t> camera_start;
+  std::vector<std::vector<int32_t>> clips;
 };
+
+TEST_F(PrepEntry, EveryWordOfTheScreenStartsAfresh) {
+  const std::vector<std::pair<uint32_t, int32_t>> words = {
+      {kPrepEditFlag, 0},          {kPrepRosterIndex, -1},      {kPrepClassChoice, 0},
+      {kPrepOrderChoice, 0},       {kPrepRosterTop, 0},         {kPrepUnitPageMode, 1},
+      {kPrepModelTurn, 0},         {kPrepAnimationOff, 0},      {kPrepAnimationSet, -1},
+      {kPrepPurchaseCategory, 1},  {kPrepCameraTargetX, 56800}, {kPrepCameraTargetY, 56800},
+      {kPrepCameraTargetZ, 0},     {kPrepCameraX, 1234},        {kPrepCameraY, 98112},
+      {kPrepCameraZ, 9088},        {kPrepHoverCell, 0},         {kPrepSelectedCellSet, -1},
+      {kPrepMapRedraw, 1},         {kPrepCameraStep, 0},        {kPrepCameraDelta, 0},
+      {kPrepZoneCellCount, 17},    {kPrepMissionOption, 7},     {kPrepMessagePage, 0}};
+  for (const auto& [at, value] : words) plant32(at, 0x5a5a5a5au);
+  EXPECT_EQ(call(EnterPrepScreen), 1);
+  for (const auto& [at, value] : words) EXPECT_EQ(ctx.read_i32(at), value) << std::hex << at;
+  EXPECT_EQ(camera_start, (std::vector<int32_t>{-19088, 98112, 9088}));
+  EXPECT_EQ(clips, (std::vector<std::vector<int32_t>>{{0, 0, 640, 480}}));
+}
 
 TEST_F(PrepEntry, SetsTheScreenUpAndOpensTheFirstPageByGameMode) {
   plant_cstr(texts::kEmptyText, "");
@@ -532,6 +649,12 @@ TEST_F(PrepEntry, TheMusicTrackNameIsAllEightBytesOfItsField) {
   // it is not a zero either): all eight bytes are copied and ended.
   mode = 3;
   plant_cstr(kPrepMusicText, "tune/A07x");
+  // Stale bytes where the track's name is put together: the last call's
+  // return word among them, which a call from guest code leaves non-zero.
+  stand_in(OpenCdDevice, [](GuestContext& c) {
+    guest_fill(c, c.esp - 0x100, 0x5a, 0x104);
+    return 1;
+  });
   EXPECT_EQ(call(EnterPrepScreen), 1);
   EXPECT_EQ(calls.at(2), "track tune/A07");
 }

@@ -2,6 +2,7 @@
 // of two columns, coloured by whether the unit could take the entry now, and
 // the drawn icons, prices, shortfalls and frame lines in the same cells.
 #include <cstdio>
+#include <vector>
 
 #include "exe/display/display.h"
 #include "exe/display/primitives.h"
@@ -32,8 +33,10 @@ class TrainingList : public UnitPageTest {
       return logged("icon B " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(f));
     });
     stand_in(SetFontTarget, [](GuestContext&, int32_t, uint32_t, int32_t) { return 1; });
-    stand_in(DrawFontText, [this](GuestContext& c, int32_t, uint32_t text, int32_t x, int32_t y, uint32_t, uint32_t,
-                                  uint32_t, uint32_t, uint32_t, int32_t) {
+    stand_in(DrawFontText, [this](GuestContext& c, int32_t, uint32_t text, int32_t x, int32_t y, uint32_t reserved,
+                                  uint32_t colour1, uint32_t colour2, uint32_t a, uint32_t b, int32_t align) {
+      EXPECT_EQ((std::vector<uint32_t>{reserved, colour1, colour2, a, b, static_cast<uint32_t>(align)}),
+                (std::vector<uint32_t>{0, 0xa4b0, 0x5a87, 0, 0, 0}));
       return logged("text " + recomp::read_guest_cstr(c, text) + " " + std::to_string(x) + "," + std::to_string(y));
     });
     stand_in(DrawLine, [this](GuestContext&, uint32_t, int32_t x, int32_t y, uint32_t direction, int32_t length,
@@ -93,6 +96,28 @@ TEST_F(TrainingList, NamesColouredByAvailability) {
   EXPECT_EQ(fields[4], "field 8 font 10 FAIR 140,140 ffff a514 5acb");  // 12 x 2 = 24 passes
   EXPECT_EQ(bank[155], "50");
   EXPECT_EQ(bank[156], "2");
+  // The drawn prices are the records' own.
+  call(DrawTrainingListPage);
+  EXPECT_TRUE(called("text cost 10 140,99"));
+  EXPECT_TRUE(called("text cost 51 140,134"));
+  EXPECT_TRUE(called("text cost 50 390,134"));
+}
+
+TEST_F(TrainingList, AClassMustBeBothAffordableAndTrainable) {
+  set_attributes({0, 0, 0, 0, 0, 0});
+  plant8(unit() + kUnitSecondStrength, 24);
+  balance = 50;
+  add_class(5, "DEAR", 1, 60);
+  add_class(6, "HARD", 1, 0, {3});
+  add_class(7, "EVEN", 1, 50, {2});
+  call(OpenTrainingListPage);
+  ASSERT_EQ(fields.size(), 3u);
+  EXPECT_EQ(fields[0], "field 4 font 10 DEAR 140,70 f800 6000 2800");
+  EXPECT_EQ(fields[1], "field 5 font 10 HARD 390,70 f800 6000 2800");
+  EXPECT_EQ(fields[2], "field 6 font 10 EVEN 140,105 ffff a514 5acb");  // 12 x 2 = 24 passes
+  call(DrawTrainingListPage);
+  EXPECT_TRUE(called("text cost 60 140,99"));
+  EXPECT_TRUE(called("text cost 50 140,134"));
 }
 
 TEST_F(TrainingList, ClassesOfTheRangeAndTheUnitsOwnClass) {

@@ -5,6 +5,7 @@
 #include "exe/between_missions/result_screen.h"
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -692,6 +693,170 @@ TEST_F(ResultScreen, FourSlotsTwoActivePlaceTheRowsAndRules) {
   // Names above their rows, then the rounds and the mission name and the
   // top units, all on the line 18 below the closing rule.
   EXPECT_EQ(texts, (std::vector<int32_t>{197, 117, 280, 280, 280, -280}));
+}
+
+// Records each text the summary page draws: font, x, y, colours,
+// alignment and the text itself.
+class ResultTexts : public ResultScreen {
+ protected:
+  ResultTexts() {
+    plant_cstr(kFormatOneNumber, "%d");
+    plant_cstr(kFormatOneText, "%s");
+    plant_cstr(kFormatTextAndNumber, "%s%d");
+    plant_cstr(kFormatTwoNumbers, "%d/%d");
+    plant_cstr(kFormatMissionName, "%s");
+    stand_in(DrawFontText, [this](GuestContext& c, int32_t font, uint32_t text, int32_t x, int32_t y, uint32_t,
+                                  uint32_t first, uint32_t second, uint32_t, uint32_t, int32_t alignment) {
+      drawn.push_back(std::to_string(font) + " " + std::to_string(x) + "," + std::to_string(y) + " " +
+                      std::to_string(first) + "/" + std::to_string(second) + " " + std::to_string(alignment) + " " +
+                      recomp::read_guest_bytes_until_nul(c, text, 2048));
+      return 1;
+    });
+    stand_in(SetFontTarget, [this](GuestContext&, int32_t font, uint32_t pixels, int32_t pitch) {
+      EXPECT_EQ(pixels, kResultScreen);
+      EXPECT_EQ(pitch, 1280);
+      targets.push_back(font);
+      return 1;
+    });
+    stand_in(GetMenuFont, [](GuestContext&, int32_t n) { return n; });
+    stand_in(GetMenuBackgroundPixels, [](GuestContext&) { return kResultScreen; });
+    stand_in(GetMenuBackgroundValue, [](GuestContext&) { return 1280u; });
+    stand_in(SetClipRect, [this](GuestContext&, int32_t x, int32_t y, int32_t w, int32_t h) {
+      log("clip " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(w) + "x" + std::to_string(h));
+    });
+    stand_in(SetClipRectEdges, [](GuestContext&, int32_t, int32_t, int32_t, int32_t) {});
+    stand_in(UseMenuPictureColours, [](GuestContext&) { return 0u; });
+    stand_in(GetMemBlockPtr, [this](GuestContext&, int32_t n) { return n == 3 ? block : 0u; });
+    stand_in(BlitClipped, [this](GuestContext&, uint32_t set, uint32_t frame, uint32_t dest, int32_t pitch, int32_t x,
+                                 int32_t y) {
+      EXPECT_EQ(set, block);
+      EXPECT_EQ(frame, 0u);
+      EXPECT_EQ(dest, kResultScreen);
+      EXPECT_EQ(pitch, 1280);
+      log("blit " + std::to_string(x) + "," + std::to_string(y));
+      return 1;
+    });
+    stand_in(DrawLine, [](GuestContext&, uint32_t, int32_t, int32_t, uint32_t, int32_t, uint32_t, int32_t, int32_t) {});
+    stand_in(IsRgb565, [](GuestContext&) { return 1; });
+    stand_in(DrawTopUnitList, [](GuestContext&, int32_t, int32_t) {});
+  }
+  std::string bank_text(int32_t n) {
+    auto it = bank.find(n);
+    return it == bank.end() ? "" : it->second;
+  }
+  void use_bank() {
+    stand_in(GetBankText, [this](GuestContext&, int32_t n) {
+      return bank.count(n) != 0 ? 0x08003000u + 0x40u * static_cast<uint32_t>(n) : 0u;
+    });
+    for (const auto& [n, t] : bank) plant_cstr(0x08003000u + 0x40u * static_cast<uint32_t>(n), t);
+  }
+  std::vector<std::string> drawn;
+  std::vector<int32_t> targets;
+  std::map<int32_t, std::string> bank;
+  uint32_t block = 0x08006000u;
+};
+
+TEST_F(ResultTexts, AStatsRowDrawsItsPictureLabelsAndThreeOfItsNumbers) {
+  bank = {{20, "won"}, {21, "lost"}, {23, "kills"}};
+  use_bank();
+  plant_cstr(0x08004000u, "Row");
+  plant32(kResultRowPicture, 3);
+  guest_fill(ctx, ctx.esp - 0x4000, 0x5a, 0x4000);
+  EXPECT_EQ(call(DrawResultStatsRow, 100, 200, 0x08004000u, 11, -22, 33, 44), 1);
+  EXPECT_EQ(calls, (std::vector<std::string>{"clip 0,0 640x480", "blit 90,180"}));
+  EXPECT_EQ(targets, (std::vector<int32_t>{0, 1}));
+  EXPECT_EQ(drawn, (std::vector<std::string>{
+                       "0 100,220 12256/7171 0 won", "0 250,220 65535/25388 2 11", "0 260,220 63808/32992 0 lost",
+                       "0 410,220 65535/25388 2 -22", "0 420,200 65503/33808 0 kills", "1 570,200 65535/25388 2 44",
+                       "0 100,200 65535/25388 0 Row"}));
+
+  // Without the pictures' block, or with a block that is gone, no picture;
+  // missing texts are drawn empty.
+  for (int32_t rows : {-1, 4}) {
+    calls.clear();
+    drawn.clear();
+    bank.clear();
+    use_bank();
+    plant32(kResultRowPicture, static_cast<uint32_t>(rows));
+    guest_fill(ctx, ctx.esp - 0x4000, 0x5a, 0x4000);
+    call(DrawResultStatsRow, 0, 50, 0u, 0, 0, 0, 0);
+    EXPECT_EQ(calls, (std::vector<std::string>{"clip 0,0 640x480"})) << rows;
+    ASSERT_EQ(drawn.size(), 7u);
+    EXPECT_EQ(drawn[0], "0 0,70 12256/7171 0 ");
+    EXPECT_EQ(drawn[6], "0 0,50 65535/25388 0 ");
+  }
+}
+
+TEST_F(ResultTexts, OnlyGameModesOneToFourDrawASummary) {
+  stand_in(DrawResultStatsRow, [](GuestContext&, int32_t, int32_t, uint32_t, int32_t, int32_t, int32_t, int32_t) { return 1; });
+  stand_in(CountActivePlayers, [](GuestContext&) { return 1; });
+  plant8(kPlayerSlotCount, 1);
+  stand_in(GetPlayerSlotState, [](GuestContext&, int32_t) { return 1; });
+  stand_in(GetPlayerRank, [](GuestContext&, int32_t) { return 1; });
+  stand_in(GetPlayerResultText, [](GuestContext&, int32_t) { return 0u; });
+  stand_in(GetPlayerName, [](GuestContext&, int32_t) { return 0u; });
+  stand_in(GetBankText, [](GuestContext&, int32_t) { return 0u; });
+  stand_in(GetTurnCounter, [](GuestContext&) { return uint8_t{3}; });
+  stand_in(GetMissionFileName, [](GuestContext&) { return 0x08002000u; });
+  stand_in(ResolveBankTextReference, [](GuestContext&, uint32_t, uint32_t) { return 0; });
+  stand_in(SkipHashMarker, [](GuestContext&, uint32_t text) { return text; });
+  stand_in(MeasureFontText, [](GuestContext&, int32_t, uint32_t, uint32_t) { return 1; });
+  stand_in(GetPlayerValue, [](GuestContext&, int32_t) { return 5; });
+  stand_in(GetMissionValue, [](GuestContext&, uint32_t) { return 6; });
+  stand_in(GetPlayerCounter, [](GuestContext&, int32_t) { return 7; });
+  for (uint32_t m : {0u, 1u, 2u, 3u, 4u, 5u}) {
+    mode = m;
+    drawn.clear();
+    targets.clear();
+    call(DrawResultText);
+    EXPECT_EQ(targets, (std::vector<int32_t>{0, 1, 2})) << "mode " << m;
+    EXPECT_EQ(drawn.empty(), m == 0 || m == 5) << "mode " << m;
+  }
+}
+
+TEST_F(ResultTexts, SeveralSlotsReadOnlyThePlayersThatExistAndNameTheMission) {
+  mode = 3;
+  std::vector<int32_t> asked;
+  stand_in(DrawResultStatsRow, [](GuestContext&, int32_t, int32_t, uint32_t, int32_t, int32_t, int32_t, int32_t) { return 1; });
+  stand_in(CountActivePlayers, [](GuestContext&) { return 1; });
+  plant8(kPlayerSlotCount, 9);  // more slots than players
+  stand_in(GetPlayerSlotState, [&](GuestContext&, int32_t n) {
+    asked.push_back(n);
+    return n == 0 ? 1 : 0;
+  });
+  stand_in(GetPlayerRank, [](GuestContext&, int32_t) { return 1; });
+  stand_in(GetPlayerResultText, [](GuestContext&, int32_t) { return 0u; });
+  stand_in(GetPlayerName, [](GuestContext&, int32_t) { return 0u; });
+  bank = {{41, "Rounds "}, {42, "Mission"}};
+  use_bank();
+  stand_in(GetTurnCounter, [](GuestContext&) { return uint8_t{12}; });
+  stand_in(GetMissionFileName, [](GuestContext&) { return 0x08002000u; });
+  // An unresolved name leaves the buffer as it was: cleared, so empty.
+  stand_in(ResolveBankTextReference, [](GuestContext&, uint32_t, uint32_t) { return 0; });
+  stand_in(SkipHashMarker, [](GuestContext&, uint32_t text) { return text; });
+  stand_in(MeasureFontText, [](GuestContext& c, int32_t, uint32_t, uint32_t width) {
+    c.write32(width, 60);
+    return 1;
+  });
+  guest_fill(ctx, ctx.esp - 0x4000, 0x5a, 0x4000);
+  call(DrawResultText);
+  EXPECT_EQ(asked, (std::vector<int32_t>{0, 1, 2, 3}));
+  // t = 30 * (9 - 1) - 50 + 70 + 112 = 372
+  EXPECT_EQ(drawn, (std::vector<std::string>{"1 320,297 65535/25388 1 ", "0 558,390 65535/25388 2 Rounds 12",
+                                             "0 80,390 65535/25388 0 Mission", "0 145,390 40147/12678 0 "}));
+
+  // A resolved name that fills the buffer is cut at its end, here after a
+  // marker the name's reader skips.
+  drawn.clear();
+  stand_in(ResolveBankTextReference, [](GuestContext& c, uint32_t, uint32_t out) {
+    for (uint32_t i = 0; i < kFormatRoom; ++i) c.write8(out + i, i == 0 ? '#' : 'm');
+    return 1;
+  });
+  stand_in(SkipHashMarker, [](GuestContext&, uint32_t text) { return text + 1; });
+  guest_fill(ctx, ctx.esp - 0x4000, 0x5a, 0x4000);
+  call(DrawResultText);
+  ASSERT_EQ(drawn.size(), 4u);
+  EXPECT_EQ(drawn[3], "0 145,390 40147/12678 0 " + std::string(kFormatRoom - 2, 'm'));
 }
 
 }  // namespace

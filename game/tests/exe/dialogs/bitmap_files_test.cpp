@@ -3,7 +3,10 @@
 // rows 0..478 wherever they are placed.
 #include "exe/dialogs/bitmap_files.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "exe/display/bitmaps.h"
 #include "exe/display/display.h"
@@ -116,6 +119,104 @@ TEST_F(BitmapFiles, AFailureKeepsNothingAndLeavesTheBufferAlone) {
   EXPECT_EQ(target(0, 0), kUntouchedPixel16);
   EXPECT_EQ(blocks_in_use(), 0);
   EXPECT_TRUE(open_handles().empty());
+}
+
+TEST_F(BitmapFiles, ABitmapWithoutPixelsIsRefusedBeforeItsBlock) {
+  for (auto [width, height] : {std::pair{0, 8}, std::pair{8, 0}}) {
+    std::string empty = plain_bitmap_file(8, 8);
+    empty.replace(18, 4, le32(static_cast<uint32_t>(width)));
+    empty.replace(22, 4, le32(static_cast<uint32_t>(height)));
+    write_file("empty.bmp", empty);
+    EXPECT_EQ(call(DrawBitmapFile, plant_cstr(kText, "empty.bmp"), kBitmapTarget, kScreenPitch, 0, 0, kBitmapKeyOpaque), 0)
+        << width << " x " << height;
+    EXPECT_EQ(blocks_in_use(), 0);
+    EXPECT_EQ(target(0, 0), kUntouchedPixel16);
+  }
+}
+
+TEST_F(BitmapFiles, AFileShorterThanItsHeadersHasNoSizeBeyondWhatItHolds) {
+  // The width is there, the height is not: it reads 0, not the stack's word.
+  write_file("short.bmp", plain_bitmap_file(8, 8).substr(0, 14 + 8));
+  for (uint32_t at = ctx.esp - recomp::testkit::kUnsetStackBytes; at < ctx.esp; at += 4) ctx.write32(at, 2);
+  EXPECT_EQ(call(DrawBitmapFile, plant_cstr(kText, "short.bmp"), kBitmapTarget, kScreenPitch, 0, 0, kBitmapKeyOpaque), 0);
+  EXPECT_EQ(call(GetLastBitmapWidth), 8);
+  EXPECT_EQ(call(GetLastBitmapHeight), 0);
+  EXPECT_EQ(blocks_in_use(), 0);
+}
+
+TEST_F(BitmapFiles, AFailedStepFreesWhatItTookAndNothingElse) {
+  // Two blocks of the caller's stay taken throughout.
+  const uint32_t word = kText + 0x100;
+  ASSERT_EQ(call(AllocMemBlock, word, 16u, plant_cstr(kText + 0x200, "mine")), 1);
+  const int32_t mine = ctx.read_i32(word);
+  ASSERT_EQ(call(AllocMemBlock, word, 16u, kText + 0x200), 1);
+  const int32_t other = ctx.read_i32(word);
+  std::vector<int32_t> freed;
+  stand_in(FreeMemBlock, [&](GuestContext& c, int32_t index) {
+    freed.push_back(index);
+    return FreeMemBlock.call_original(c, index);
+  });
+
+  stand_in(CloseFileHandle, [](GuestContext&, uint32_t) { return 0u; });
+  EXPECT_EQ(draw(8, 8, 0, 0, kBitmapKeyOpaque), 0) << "the size's handle would not close";
+  EXPECT_TRUE(freed.empty());
+  stand_in(CloseFileHandle, [](GuestContext& c, uint32_t h) { return CloseFileHandle.call_original(c, h); });
+
+  stand_in(LoadBitmapPalette, [](GuestContext&, uint32_t, uint32_t, int32_t, int32_t) { return 0; });
+  EXPECT_EQ(draw(8, 8, 0, 0, kBitmapKeyOpaque), 0) << "no palette";
+  EXPECT_EQ(blocks_in_use(), 2);
+  stand_in(LoadBitmapPalette, [](GuestContext& c, uint32_t path, uint32_t palette, int32_t first, int32_t last) {
+    return LoadBitmapPalette.call_original(c, path, palette, first, last);
+  });
+
+  // A colour table that was never made is not freed, whatever the stack
+  // held where its index goes: here the index of one of the caller's blocks.
+  stand_in(BuildPalette16, [](GuestContext&, uint32_t, uint32_t, int32_t) { return 0; });
+  for (uint32_t at = ctx.esp - recomp::testkit::kUnsetStackBytes; at < ctx.esp; at += 4)
+    ctx.write32(at, static_cast<uint32_t>(other));
+  freed.clear();
+  EXPECT_EQ(draw(8, 8, 0, 0, kBitmapKeyOpaque), 0) << "no colour table";
+  EXPECT_EQ(std::count(freed.begin(), freed.end(), other), 0);
+  EXPECT_FALSE(block_freed(other));
+  EXPECT_FALSE(block_freed(mine));
+  EXPECT_EQ(blocks_in_use(), 2);
+  EXPECT_EQ(target(0, 0), kUntouchedPixel16);
+}
+
+TEST_F(BitmapFiles, AColourTableThatWillNotFreeFailsTheDrawing) {
+  // The colour table is the last block a drawing frees.
+  int frees = 0, failing = 0;
+  stand_in(FreeMemBlock, [&](GuestContext& c, int32_t index) {
+    const int32_t r = FreeMemBlock.call_original(c, index);
+    return ++frees == failing ? 0 : r;
+  });
+  EXPECT_EQ(draw(8, 8, 0, 0, kBitmapKeyOpaque), 1);
+  failing = frees + frees;
+  EXPECT_EQ(draw(8, 8, 0, 0, kBitmapKeyOpaque), 0);
+  EXPECT_EQ(frees, failing);
+  EXPECT_EQ(target(1, 0), colour(index_at(1, 0))) << "drawn before the blocks went";
+}
+
+TEST_F(BitmapFiles, ABitmapOutsideTheDrawnAreaConvertsNothing) {
+  int conversions = 0;
+  stand_in(ExpandPixelRect8To16, [&](GuestContext&, uint32_t, uint32_t, uint32_t, int32_t, int32_t, int32_t, int32_t) {
+    return ++conversions, 1;
+  });
+  stand_in(ExpandPixelRect8To16Keyed, [&](GuestContext&, uint32_t, uint32_t, uint32_t, int32_t, int32_t, int32_t,
+                                          int32_t, uint32_t) { return ++conversions, 1; });
+  struct Case {
+    int32_t x, y;
+  };
+  // Beside each edge, touching it, and outside two at once.
+  for (const Case& c : {Case{-30, 10}, Case{639, 10}, Case{10, -20}, Case{10, 479}, Case{-40, 10}, Case{10, 500},
+                        Case{-40, 600}, Case{700, -30}}) {
+    for (int32_t key : {kBitmapKeyOpaque, kBitmapKeyFirstPixel}) {
+      EXPECT_EQ(draw(30, 20, c.x, c.y, key), 1) << c.x << ", " << c.y;
+      EXPECT_EQ(conversions, 0) << c.x << ", " << c.y << " key " << key;
+    }
+  }
+  EXPECT_EQ(draw(30, 20, 638, 478, kBitmapKeyOpaque), 1);
+  EXPECT_EQ(conversions, 1) << "one pixel inside";
 }
 
 }  // namespace

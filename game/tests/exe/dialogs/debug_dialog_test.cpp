@@ -82,6 +82,11 @@ TEST_F(DebugDialog, TheMemoryViewListsTheFirstHundredEntries) {
   EXPECT_EQ(lines()[3], "3:1:7:8:" + std::string(kBlockNameSize, 'n'));
   EXPECT_EQ(lines()[99], "99:5:7:8:last");
   EXPECT_EQ(item(kDebugTotal).text, "106");
+
+  // A line ends within its 256 bytes, whatever the format makes of it.
+  dialogs_image_data().block_line_format = image_text(std::string(300, 'x') + "%d");
+  proc(wm::kWmCommand, kDebugMemory);
+  EXPECT_EQ(lines()[0], std::string(255, 'x'));
 }
 
 TEST_F(DebugDialog, TheByteViewReadsOnlyWhatBlockFiveHolds) {
@@ -111,7 +116,8 @@ TEST_F(DebugDialog, TheGameViewListsAllButTheLastSlot) {
   uint32_t mode = 2;
   stand_in(GetGameMode, [&](GuestContext&) { return mode; });
   stand_in(GetPlayerSlotCount, [&](GuestContext&) { return slots; });
-  stand_in(GetPlayerStatus, [](GuestContext&, int32_t n) { return n == 1 ? 7 : n + 3; });
+  int32_t first_status = 3;
+  stand_in(GetPlayerStatus, [&](GuestContext&, int32_t n) { return n == 1 ? 7 : n + first_status; });
   stand_in(GetCurrentPlayer, [](GuestContext&) { return uint8_t{2}; });
   stand_in(GetTurnCounter, [](GuestContext&) { return uint8_t{17}; });
   stand_in(GetPlayerName, [this](GuestContext&, int32_t n) { return plant_cstr(kText, "P" + std::to_string(n)); });
@@ -127,6 +133,16 @@ TEST_F(DebugDialog, TheGameViewListsAllButTheLastSlot) {
   mode = 9;
   proc(wm::kWmCommand, kDebugGame);
   EXPECT_EQ(lines(), (std::vector<std::string>{"mode ?", "now P2 (2)", "1 slots", "m1 turn 17", "t0/t1/t2/t3"}));
+  // Status 0 has its text too; -1 has none.
+  slots = 4;
+  first_status = 0;
+  proc(wm::kWmCommand, kDebugGame);
+  EXPECT_EQ(lines()[1], "s0");
+  EXPECT_EQ(lines()[2], "s2");
+  first_status = -1;
+  proc(wm::kWmCommand, kDebugGame);
+  EXPECT_EQ(lines()[1], "s1");
+  EXPECT_EQ(lines()[2], "now P2 (2)");
 }
 
 TEST_F(DebugDialog, TheRosterViewSkipsFreeRecords) {
@@ -139,10 +155,12 @@ TEST_F(DebugDialog, TheRosterViewSkipsFreeRecords) {
     plant8(unit + kUnitMovesLeft, 4);
     plant8(unit + kUnitCellX, 10 + i);
     plant8(unit + kUnitCellY, 20);
-    plant8(unit + kUnitOwner, 0);
+    plant8(unit + kUnitOwner, static_cast<uint8_t>(3 + i));
   }
+  // A record in use past the count is not listed.
+  plant8(roster_entry(0, 5) + kUnitInUse, 1);
   proc(wm::kWmCommand, kDebugRoster);
-  EXPECT_EQ(lines(), (std::vector<std::string>{"0 unit0 1 4 10,20 0", "2 unit2 1 4 12,20 0", "end"}));
+  EXPECT_EQ(lines(), (std::vector<std::string>{"0 unit0 1 4 10,20 3", "2 unit2 1 4 12,20 5", "end"}));
 }
 
 TEST_F(DebugDialog, TheDisplayView) {
@@ -161,6 +179,14 @@ TEST_F(DebugDialog, TheDisplayView) {
   proc(wm::kWmCommand, kDebugDisplay);
   EXPECT_EQ(lines(), (std::vector<std::string>{"kind", "back", "rgb", "bits 16", "r f800", "g 7e0", "b 1f",
                                                "palette"}));
+  // Each flag alone gives its own lines only.
+  plant32(kBackSurfaceFlag, 0);
+  plant32(kPrimaryPixelFormat + 4, 0x10);
+  proc(wm::kWmCommand, kDebugDisplay);
+  EXPECT_EQ(lines(), (std::vector<std::string>{"kind", "palette"}));
+  plant32(kPrimaryPixelFormat + 4, 0x40);
+  proc(wm::kWmCommand, kDebugDisplay);
+  EXPECT_EQ(lines(), (std::vector<std::string>{"kind", "rgb", "bits 16", "r f800", "g 7e0", "b 1f"}));
 }
 
 TEST_F(DebugDialog, MessagesAndCommandGuards) {
@@ -175,6 +201,14 @@ TEST_F(DebugDialog, MessagesAndCommandGuards) {
   proc(wm::kWmCommand, kDebugClose);
   ASSERT_EQ(end_dialog.count(), 1u);
   EXPECT_EQ(end_dialog.last().arg(2), 0u);
+  EXPECT_EQ(proc(wm::kWmSetCursor), 0u) << "other messages are not handled";
+
+  // The commands' range holds, whatever ids the game's data gives.
+  dialogs_image_data().debug_close_id = kDebugLastCommand + 1;
+  proc(wm::kWmCommand, kDebugLastCommand + 1);
+  dialogs_image_data().debug_close_id = kDebugFirstCommand - 1;
+  proc(wm::kWmCommand, kDebugFirstCommand - 1);
+  EXPECT_EQ(end_dialog.count(), 1u);
 }
 
 // A text the executable's image data left 0 stops the view that needs it,

@@ -81,6 +81,16 @@ TEST_F(InfoPages, ACellOpensThePageOfItsUnownedShownUnitsType) {
     EXPECT_EQ(call(ShowCellUnitInfo, c.x, 4u), c.result) << c.what;
     EXPECT_TRUE(opened.empty()) << c.what;
   }
+  // The last type has its page.
+  opened.clear();
+  plant16(kInfoCell + kCellOccupantId, 17);
+  plant8(kInfoUnit + kUnitOwner, 255);
+  plant8(kInfoUnit + kUnitDisplayState, 0);
+  plant8(kInfoUnit + kUnitTypeIndex, 100);
+  plant8(unit_type_record(100) + kTypeInfoLetter, 'w');
+  EXPECT_EQ(call(ShowCellUnitInfo, 3u, 4u), 1);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].first, uint32_t{'w'});
 }
 
 TEST_F(InfoPages, OrdersAndClassesOpenTheirPagesInTheCallersBox) {
@@ -100,6 +110,14 @@ TEST_F(InfoPages, OrdersAndClassesOpenTheirPagesInTheCallersBox) {
             std::vector<int32_t>({405, 140, 170, 110}));
   EXPECT_EQ(opened[1].second, uint32_t{'2'});
   EXPECT_EQ(opened[1].title, "shared");
+
+  // The last order has its page.
+  const uint32_t last = kOrderRecordTable + kOrderRecordSize * 20;
+  plant8(last + 41, 'r');
+  EXPECT_EQ(call(ShowOrderInfo, 20, 0, 0, 10, 10, 0u), 1);
+  ASSERT_EQ(opened.size(), 3u);
+  EXPECT_EQ(opened[2].first, uint32_t{'r'});
+  opened.pop_back();
 
   // No page: the key '#', or a number past the tables.
   plant8(order + 41, '#');

@@ -182,6 +182,12 @@ TEST_F(MissionDialog, ApplyTakesTheTypedValuesBack) {
   proc(wm::kWmCommand, kMissionSaveAsId);
   EXPECT_EQ(call(GetMissionRecordFlag), 0);
   EXPECT_EQ(call(GetSkipDeploymentFlag) & 0xFF, 5u);  // the last checked wins
+
+  // The first button is kind 1.
+  for (int32_t button : kMissionKindButtons) item(button).checked = false;
+  item(kMissionKindButtons[0]).checked = true;
+  proc(wm::kWmCommand, kMissionSaveAsId);
+  EXPECT_EQ(call(GetSkipDeploymentFlag) & 0xFF, 1u);
 }
 
 TEST_F(MissionDialog, SaveAsNamesTheMissionAndOffersItsScriptFile) {
@@ -239,6 +245,17 @@ TEST_F(MissionDialog, AFailedSaveKeepsTheOldFile) {
   proc(wm::kWmCommand, kMissionOwnFileButton);
   EXPECT_EQ(read_file("old.msn"), "MISSION");
   EXPECT_EQ(box_texts(), std::vector<std::string>{"saved"});
+
+  // A file of its own that cannot be made: not saved, the old file kept.
+  stand_in(OpenFileReadWrite, [](GuestContext&, uint32_t, uint32_t) { return 0; });
+  write_file("old.msn", "OLD MISSION");
+  boxes.clear();
+  proc(wm::kWmCommand, kMissionOwnFileButton);
+  EXPECT_EQ(read_file("old.msn"), "OLD MISSION");
+  EXPECT_EQ(box_texts(), std::vector<std::string>{"not saved"});
+  stand_in(OpenFileReadWrite, [](GuestContext& c, uint32_t handle, uint32_t name) {
+    return OpenFileReadWrite.call_original(c, handle, name);
+  });
 
   // A mission whose file isn't there isn't saved to it.
   plant_cstr(kMissionFileName, "gone");
@@ -306,6 +323,20 @@ TEST_F(MissionDialog, CommandsOutsideThePlainRangeAndUnopenedFilesDoNothing) {
   for (uint32_t wparam : {0x10000u | kMissionSaveAsId, 0x10000u | kMissionClose, 0x522u, 0x5C6u}) proc(wm::kWmCommand, wparam);
   EXPECT_TRUE(choosers.empty());
   EXPECT_EQ(end_dialog.count(), 0u);
+  // The range holds whatever ids the game's data binds.
+  for (uint32_t outside : {0x522u, 0x5C6u}) {
+    dialogs_image_data().mission_close_id = static_cast<int32_t>(outside);
+    proc(wm::kWmCommand, outside);
+  }
+  EXPECT_EQ(end_dialog.count(), 0u);
+  // Its first and last ids act.
+  for (uint32_t edge : {0x523u, 0x5C5u}) {
+    dialogs_image_data().mission_close_id = static_cast<int32_t>(edge);
+    proc(wm::kWmCommand, edge);
+  }
+  EXPECT_EQ(end_dialog.count(), 2u);
+  end_dialog.forget_calls();
+  dialogs_image_data().mission_close_id = kMissionClose;
 
   // Scene objects come only from a file that opened.
   chooser_answers.push_back("no such folder\\x.obj");
@@ -367,7 +398,8 @@ TEST_F(MissionDialog, LoadingRestartingAndEditingMessages) {
     launched.push_back(text_at(command, 512));
     return 1;
   });
-  stand_in(GetPathEntry, [this](GuestContext&, uint32_t) { return plant_cstr(kOtherText, ""); });
+  // Directory 5 holds the message files.
+  stand_in(GetPathEntry, [this](GuestContext&, uint32_t n) { return plant_cstr(kOtherText, n == 5 ? "" : "elsewhere\\"); });
   plant_cstr(kLanguageName, "en");
   plant_cstr(call(GetMissionScriptPath), "m2");
   write_file("en_default.txt", "messages");

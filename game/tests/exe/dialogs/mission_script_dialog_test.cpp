@@ -28,7 +28,8 @@ class MissionScriptDialog : public DialogTest {
     image.delete_question_caption = image_text("script");
     image.blank_text = image_text("-");
     // Directory 9 is the game folder itself.
-    stand_in(BuildDataPath, [](GuestContext& c, uint32_t, uint32_t name) {
+    stand_in(BuildDataPath, [](GuestContext& c, uint32_t directory, uint32_t name) {
+      EXPECT_EQ(directory, 9u);
       copy_guest_text(c, kPathWorkBuffer, name, 261);
       return kPathWorkBuffer;
     });
@@ -42,8 +43,8 @@ class MissionScriptDialog : public DialogTest {
       return 1;
     });
     for (int32_t i = 0; i < kScriptTableCount; ++i) plant32(kScriptTable + 4 * static_cast<uint32_t>(i), 7);
-    item(0x571).text = "x";
-    item(0x567).checked = true;
+    for (int32_t text : kLaunchTexts) item(text).text = "x";
+    for (int32_t box : kLaunchCheckBoxes) item(box).checked = true;
   }
 
   void name_mission(const char* name) { plant_cstr(kMissionFileName, name); }
@@ -64,9 +65,8 @@ TEST_F(MissionScriptDialog, WithoutANameNothingButCloseIsOffered) {
   EXPECT_EQ(item(0x55F).text, ".scr");
   EXPECT_EQ(buttons(), "---");
   EXPECT_TRUE(script_table_cleared());
-  EXPECT_FALSE(item(0x567).checked);
-  EXPECT_EQ(item(0x571).text, "-");
-  EXPECT_EQ(item(0x573).text, "-");
+  for (int32_t box : kLaunchCheckBoxes) EXPECT_FALSE(item(box).checked) << box;
+  for (int32_t text : kLaunchTexts) EXPECT_EQ(item(text).text, "-") << text;
   EXPECT_EQ(placed, 1);
   EXPECT_EQ(proc(wm::kWmPaint), 1u);
   EXPECT_EQ(begin_paint.count(), 1u);
@@ -120,10 +120,24 @@ TEST_F(MissionScriptDialog, DeletingAsksFirstAndAlwaysRefreshes) {
 
 TEST_F(MissionScriptDialog, OnlyPlainClicksInTheRangeAct) {
   name_mission("m1");
-  for (uint32_t wparam : {0x10000u | kLaunchCreate, 0x10000u | kLaunchClose, 0x55Fu, 0x564u}) proc(wm::kWmCommand, wparam);
+  for (uint32_t wparam : {0x10000u | kLaunchCreate, 0x10000u | kLaunchClose, 0x55Fu, 0x564u})
+    EXPECT_EQ(proc(wm::kWmCommand, wparam), 0u);
   EXPECT_FALSE(file_exists("m1.scr"));
   EXPECT_EQ(end_dialog.count(), 0u);
   EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(proc(wm::kWmSetCursor), 0u) << "other messages are not handled";
+  // The range holds whatever ids the game's data gives.
+  dialogs_image_data().launch_close_id = kLaunchLastCommand + 1;
+  proc(wm::kWmCommand, kLaunchLastCommand + 1);
+  dialogs_image_data().launch_close_id = kLaunchFirstCommand - 1;
+  proc(wm::kWmCommand, kLaunchFirstCommand - 1);
+  EXPECT_EQ(end_dialog.count(), 0u);
+}
+
+TEST_F(MissionScriptDialog, TheShownPathIsCutToItsRoom) {
+  name_mission(std::string(300, 'm').c_str());
+  proc(wm::kWmInitDialog);
+  EXPECT_EQ(item(0x55F).text, (std::string(260, 'm') + ".scr").substr(0, 263));
 }
 
 TEST_F(MissionScriptDialog, AQuoteInTheMissionNameStartsNoEditor) {

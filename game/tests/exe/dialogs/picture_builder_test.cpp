@@ -195,6 +195,33 @@ TEST_F(PictureBuilder, CuttingWithTheFirstPixelAsKeyAndAlignedWidths) {
   EXPECT_EQ(pixels, std::string("\x3c\x3c\x3c\x3c\x3c\x3c\0\0\x3c\x3c\x3c\x3c\x3c\x3c\0\0", 16));
 }
 
+TEST_F(PictureBuilder, TheGlyphPreviewHasAGreyRampTheMarkingColoursAndBlackAt255) {
+  std::vector<std::vector<uint8_t>> shown;
+  stand_in(CreateGdiPalette, [&](GuestContext& c, uint32_t palette) {
+    std::vector<uint8_t> entries(4 * 256);
+    recomp::copy_from_guest(c, entries.data(), palette + 4, 4 * 256);
+    shown.push_back(entries);
+    return 1u;
+  });
+  // Nothing of the job lives at address 0.
+  for (uint32_t at = 0; at < 64; at += 4) plant32(at, 0x5a5a5a5au);
+  param(kJobFontMode, 1);
+  param(kJobFirstCode, 'A');
+  param(kJobLastCode, 'A');
+  ASSERT_EQ(run(), 1);
+  ASSERT_FALSE(shown.empty());
+  const std::vector<uint8_t>& e = shown.back();
+  auto rgb = [&](uint32_t i) { return std::vector<uint8_t>{e[4 * i], e[4 * i + 1], e[4 * i + 2]}; };
+  EXPECT_EQ(rgb(0), (std::vector<uint8_t>{0, 0, 0}));
+  EXPECT_EQ(rgb(1), (std::vector<uint8_t>{255, 0, 0}));
+  EXPECT_EQ(rgb(2), (std::vector<uint8_t>{0, 255, 0}));
+  EXPECT_EQ(rgb(5), (std::vector<uint8_t>{0, 255, 255}));
+  EXPECT_EQ(rgb(7), (std::vector<uint8_t>{7, 7, 7}));
+  EXPECT_EQ(rgb(254), (std::vector<uint8_t>{254, 254, 254}));
+  EXPECT_EQ(rgb(255), (std::vector<uint8_t>{0, 0, 0}));
+  for (uint32_t at = 0; at < 64; at += 4) EXPECT_EQ(ctx.read32(at), 0x5a5a5a5au) << at;
+}
+
 TEST_F(PictureBuilder, FontModeMakesOneFramePerCode) {
   param(kJobFontMode, 1);
   param(kJobFirstCode, 0x141);  // the character is the code's low byte
@@ -247,6 +274,13 @@ TEST_F(PictureBuilder, FontModeMakesOneFramePerCode) {
   EXPECT_EQ(file_word_at(three, 4), 3u);
   EXPECT_EQ(record(three, 2, kFrameRecordNumber), 2u);
   EXPECT_EQ(glyph_texts.back(), "c");
+
+  // Without the bold switch the font has the normal weight.
+  param(kJobBold, 0);
+  param(kJobItalic, 0);
+  ASSERT_EQ(run(), 1);
+  EXPECT_EQ(font_asked.weight, 400);
+  EXPECT_EQ(font_asked.italic, 0);
 }
 
 TEST_F(PictureBuilder, AStoppedJobGivesBackWhatItHeld) {
@@ -277,6 +311,42 @@ TEST_F(PictureBuilder, AStoppedJobGivesBackWhatItHeld) {
     expect_all_given_back(c.what);
   }
   EXPECT_TRUE(glyph_texts.empty());
+}
+
+TEST_F(PictureBuilder, AGlyphWithoutASlotStopsTheJobAndGivesBackWhatItHeld) {
+  // Every slot but one is taken: the canvas gets it, the glyph's picture none.
+  for (int32_t slot = 1; slot < kDibSectionCount; ++slot) plant32(dib_section(slot) + kDibSectionInUse, 1);
+  param(kJobFontMode, 1);
+  param(kJobFirstCode, 'A');
+  param(kJobLastCode, 'A');
+  EXPECT_EQ(run(), 0);
+  EXPECT_TRUE(glyph_texts.empty());
+  EXPECT_EQ(fonts_deleted, 1);
+  EXPECT_TRUE(open_handles().empty());
+  EXPECT_EQ(blocks_in_use(), 0);
+  EXPECT_EQ(ctx.read32(dib_section(0) + kDibSectionInUse), 0u) << "the canvas went back";
+  for (int32_t slot = 1; slot < kDibSectionCount; ++slot) plant32(dib_section(slot) + kDibSectionInUse, 0);
+}
+
+TEST_F(PictureBuilder, WithoutTheReliefSwitchAPictureKeepsItsPixels) {
+  // Index 1 is the relief's mask value: without the switch it is a pixel
+  // like any other.
+  write_file("a.bmp", grey_bitmap(3, 3, [](int32_t x, int32_t y) { return x == 1 && y == 1 ? 1 : 9; }));
+  list({"a.bmp"});
+  param(kJobRelief, 0);
+  ASSERT_EQ(run(), 1);
+  const std::string set = read_file("out_set.pic");
+  EXPECT_EQ(set.substr(20 + 36), std::string("\x09\x09\x09\x09\x01\x09\x09\x09\x09", 9));
+}
+
+TEST_F(PictureBuilder, AFrameRecordThatWillNotWriteStopsTheJobAndGivesBackWhatItHeld) {
+  write_file("a.bmp", grey_bitmap(4, 2, [](int32_t, int32_t) { return 9; }));
+  list({"a.bmp"});
+  stand_in(FileWrite, [](GuestContext& c, uint32_t handle, uint32_t buffer, uint32_t count) {
+    return count == kPictureFrameSize ? 0 : FileWrite.call_original(c, handle, buffer, count);
+  });
+  EXPECT_EQ(run(), 0);
+  expect_all_given_back("record not written");
 }
 
 TEST_F(PictureBuilder, AnOutputPathThatDoesntFitIsRefused) {

@@ -23,7 +23,14 @@ class PictureDisplay : public DialogTest {
     window(kDisplayView).rect[1] = 20;
     window(kDisplayView).rect[2] = 310;
     window(kDisplayView).rect[3] = 220;
+    stand_in(SetDibColours, [this](GuestContext& c, int32_t slot, int32_t first, int32_t last) {
+      EXPECT_EQ(first, 0);
+      EXPECT_EQ(last, 255);
+      ++colour_sets;
+      return SetDibColours.call_original(c, slot, first, last);
+    });
   }
+  int colour_sets = 0;
   void plant_set(const std::vector<SetFrame>& frames) {
     const std::string set = picture_set(frames);
     plant_bytes(kDisplaySet, std::vector<uint8_t>(set.begin(), set.end()));
@@ -65,6 +72,7 @@ TEST_F(PictureDisplay, AFrameIsCopiedIntoASlotOfAlignedWidthAndStretched) {
   EXPECT_EQ((std::vector<int32_t>{b.source_x, b.source_y, b.source_width, b.source_height}),
             (std::vector<int32_t>{0, 0, 16, 2}));
   EXPECT_EQ(b.rop, 0xCC0020u);
+  EXPECT_EQ(colour_sets, 1) << "the slot takes the palette's 256 colours";
   EXPECT_EQ(get_window_dc.count(), 1u);
   EXPECT_EQ(release_dc.count(), 1u);
   EXPECT_TRUE(slots_free());
@@ -76,6 +84,10 @@ TEST_F(PictureDisplay, NaturalSizePutsTheHotSpotAtTheCentreUnderACrosshair) {
   const std::vector<std::vector<uint8_t>> expected = {
       {7, 7, 255, 7}, {255, 255, 0xAA, 255}, {7, 7, 255, 7}};
   EXPECT_EQ(section_rows(), expected);
+  {
+    const Section& s = sections.rbegin()->second;
+    EXPECT_EQ(ctx.read8(s.pixels + static_cast<uint32_t>(s.height * s.width + 2)), 0) << "no row past the frame";
+  }
   EXPECT_EQ(ctx.read8(kDisplaySet + 20 + 36), 7);  // the set itself is untouched
   EXPECT_EQ(fill_rect.count(), 1u);  // cleared first
   ASSERT_EQ(blits.size(), 1u);
@@ -115,15 +127,23 @@ TEST_F(PictureDisplay, OtherModesRefusalsAndTheRecordText) {
 
   EXPECT_EQ(ShowPictureFrameInfo(ctx, kDisplayView, 0, kDisplaySet), 1u);
   EXPECT_EQ(window(kDisplayView).text, "0 0 2 4 3 2 1");
+  window(kDisplayView).text = "kept";
+  EXPECT_EQ(ShowPictureFrameInfo(ctx, kDisplayView, 1, kDisplaySet), 0u) << "past the count";
+  EXPECT_EQ(ShowPictureFrameInfo(ctx, kDisplayView, -1, kDisplaySet), 0u);
+  EXPECT_EQ(ShowPictureFrameInfo(ctx, kDisplayView, 0, 0), 0u);
+  EXPECT_EQ(window(kDisplayView).text, "kept");
 }
 
 TEST_F(PictureDisplay, ClearingGivesTheContextBackEvenWhenTheFillFails) {
   fill_rect.returns(0);
+  for (uint32_t at = ctx.esp - recomp::testkit::kUnsetStackBytes; at < ctx.esp; at += 4) ctx.write32(at, 0x5a5a5a5au);
   ClearPictureWindow(ctx, kDisplayView);
   EXPECT_EQ(fill_rect.count(), 1u);
   EXPECT_EQ(fill_rect.last().arg(3), 40u);  // the stock brush
   EXPECT_EQ(release_dc.count(), 1u);
-  EXPECT_EQ(ctx.read32(fill_rect.last().arg(2) + 8), 300u);
+  const uint32_t rect = fill_rect.last().arg(2);
+  EXPECT_EQ((std::vector<uint32_t>{ctx.read32(rect), ctx.read32(rect + 4), ctx.read32(rect + 8), ctx.read32(rect + 12)}),
+            (std::vector<uint32_t>{0, 0, 300, 200}));
 
   get_dc.returns(0);
   ClearPictureWindow(ctx, kDisplayView);

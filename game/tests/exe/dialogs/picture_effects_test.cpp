@@ -73,6 +73,8 @@ TEST(PictureEffects, PassesOnSmallPictures) {
        picture({{0, 4}, {1, 2}, {2, 4}, {4, 4}, {5, 1}, {6, 4}, {8, 4}, {9, 3}, {10, 4}})},
       {"relief with colour 0", picture({{5, 1}}), relief_black,
        picture({{0, 4}, {1, 0}, {2, 4}, {4, 4}, {5, 1}, {6, 4}, {8, 4}, {9, 3}, {10, 4}})},
+      // The last pixel: nothing past the picture's end is read or written.
+      {"relief at the last pixel", picture({{15, 1}}), relief, picture({{10, 4}, {11, 2}, {12, 4}, {14, 4}, {15, 1}})},
       {"relief keeps neighbouring 1-pixels", picture({{5, 1}, {9, 1}}), relief,
        picture({{0, 4}, {1, 2}, {2, 4}, {4, 4}, {5, 1}, {6, 4}, {8, 4}, {9, 1}, {10, 4}, {12, 4}, {13, 3}, {14, 4}})},
   };
@@ -136,6 +138,27 @@ TEST_F(PictureBounds, BoxesHotSpotsAndAlignedWidths) {
     EXPECT_EQ(out(4), c.hot_x) << c.what;
     EXPECT_EQ(out(5), -c.top) << c.what;
   }
+
+  // A search that starts outside the picture finds nothing.
+  draw({"1111", "1111"});
+  struct Start {
+    int32_t x, y, width, height;
+  };
+  for (const Start& st : {Start{-1, 0, 4, 2}, Start{0, -1, 4, 2}, Start{4, 0, 4, 2}, Start{0, 2, 4, 2},
+                          Start{0, 0, 0, 2}, Start{0, 0, 4, 0}}) {
+    recomp::guest_fill(ctx, kOut, 0xEE, 24);
+    EXPECT_EQ(FindPictureBounds(ctx, kPixels, 0, 0, st.x, st.y, st.width, st.height, 0, 0, kOut, kOut + 4, kOut + 8,
+                                kOut + 12, kOut + 16, kOut + 20),
+              0)
+        << st.x << "," << st.y << " in " << st.width << "x" << st.height;
+    EXPECT_EQ(ctx.read32(kOut), 0xEEEEEEEEu);
+  }
+  // The last column and row are searched.
+  EXPECT_EQ(FindPictureBounds(ctx, kPixels, 0, 0, 3, 1, 4, 2, 0, 0, kOut, kOut + 4, kOut + 8, kOut + 12, kOut + 16,
+                              kOut + 20),
+            1);
+  EXPECT_EQ(out(0), 3);
+  EXPECT_EQ(out(1), 1);
 
   // Nothing but the key: 0, outputs untouched.
   draw({"7777", "7777"});

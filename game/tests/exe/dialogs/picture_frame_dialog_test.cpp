@@ -151,6 +151,14 @@ TEST_F(PictureFrames, OpeningAndPagingThroughASet) {
   ASSERT_EQ(end_dialog.count(), 1u);
   EXPECT_EQ(end_dialog.last().arg(2), 0xFFFFFFFFu);
 
+  // Opening the dialog again gives the set's block back and holds no set.
+  init();
+  EXPECT_EQ(blocks_in_use(), 0);
+  EXPECT_EQ(state().set_block, -1);
+  proc(wm::kWmCommand, kNext);
+  EXPECT_EQ(state().current_frame, -1);
+  open("a.pic");
+
   // Closing gives the block back; the file name stays for the next opening.
   proc(wm::kWmDestroy);
   EXPECT_EQ(blocks_in_use(), 0);
@@ -276,6 +284,9 @@ TEST_F(PictureFrames, ThePointerGivesTheHotSpotAClickStores) {
   point(100 + 160, 50 + 120);
   EXPECT_EQ(state().candidate_x, 4);
   EXPECT_EQ(state().candidate_y, 3);
+  point(100 + 156, 50 + 117);
+  EXPECT_EQ(state().candidate_x, 0) << "the frame's corner counts";
+  EXPECT_EQ(state().candidate_y, 0);
   point(100 + 157, 50 + 118);
   EXPECT_EQ(state().candidate_x, 1);
   EXPECT_EQ(state().candidate_y, 1);

@@ -116,6 +116,15 @@ TEST_F(PictureSetup, OnlyTheBoundIdsOfTheRangeAct) {
   ASSERT_EQ(end_dialog.count(), 1u);
   EXPECT_EQ(end_dialog.last().arg(1), kDialog);
   EXPECT_EQ(end_dialog.last().arg(2), 0xFFFFFFFFu);
+
+  // The range's last id acts; the one past it does not, whatever the game's
+  // data binds there.
+  picture_tools_image_data().setup_close_id = kSetupFirstCommand + 100;
+  proc(wm::kWmCommand, kSetupFirstCommand + 100);
+  EXPECT_EQ(end_dialog.count(), 2u);
+  picture_tools_image_data().setup_close_id = kSetupFirstCommand + 101;
+  proc(wm::kWmCommand, kSetupFirstCommand + 101);
+  EXPECT_EQ(end_dialog.count(), 2u);
 }
 
 TEST_F(PictureSetup, BrowseComposesTheSharedTextPathAndPattern) {
@@ -142,6 +151,11 @@ TEST_F(PictureSetup, BrowseComposesTheSharedTextPathAndPattern) {
     proc(wm::kWmCommand, kBrowseButton);
     EXPECT_EQ(item(kSetupBrowseResult).text, c.text) << c.path;
   }
+  // A text of exactly its room's size loses its last character.
+  plant_cstr(texts::kEmptyText, std::string(14, 's'));
+  chooser_answers.push_back(std::string(255, 'p'));
+  proc(wm::kWmCommand, kBrowseButton);
+  EXPECT_EQ(item(kSetupBrowseResult).text, std::string(14, 's') + std::string(245, 'p') + "*.bm");
 }
 
 TEST_F(PictureSetup, TheFrameDialogRunsInsideTheSavedDirectory) {
@@ -202,17 +216,27 @@ TEST_F(PictureSetup, RunningReadsTheControlsIntoTheJob) {
   // stays open either way.
   item(kSetupCrop).checked = true;
   item(kSetupItalic).checked = true;
-  proc(wm::kWmCommand, kRunButton);
+  EXPECT_EQ(ReadPictureSetupDialog(ctx, kDialog, control(kSetupFileList)), 1);
   EXPECT_EQ(font.italic, 1);
   const std::string cut = read_file("out_xset.pic");
   EXPECT_EQ(word(cut, 20 + 4), 5u);  // nothing drawn: the empty frame
   EXPECT_EQ(end_dialog.count(), 0u);
 
-  // A prefix of more than 259 characters runs nothing.
+  // A prefix of more than 259 characters runs nothing, not even the preview's
+  // context.
   item(kSetupOutputName).text = std::string(256, 'n');
   const size_t created = creates.size();
+  const size_t contexts = get_dc.count();
   EXPECT_EQ(ReadPictureSetupDialog(ctx, kDialog, control(kSetupFileList)), 0);
   EXPECT_EQ(creates.size(), created);
+  EXPECT_EQ(get_dc.count(), contexts);
+
+  // A job the builder stops is the dialog's failure too.
+  item(kSetupOutputName).text = "x";
+  item(kSetupFontMode).checked = true;
+  item(kSetupFirstCode).text = "66";
+  item(kSetupLastCode).text = "65";
+  EXPECT_EQ(ReadPictureSetupDialog(ctx, kDialog, control(kSetupFileList)), 0);
 }
 
 }  // namespace

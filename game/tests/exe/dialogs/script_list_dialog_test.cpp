@@ -94,6 +94,17 @@ TEST_F(ScriptList, OpeningShowsTheLastPageAndOption) {
   proc(wm::kWmInitDialog);
   EXPECT_EQ(loaded.size(), 1u);
   EXPECT_FALSE(item(kScriptOption1).checked);
+  set_state(kScriptStateOption, 3);
+  proc(wm::kWmInitDialog);
+  for (int32_t b : {kScriptOption0, kScriptOption1, kScriptOption2}) EXPECT_FALSE(item(b).checked) << b;
+
+  // Page 0 and option 0 are shown as any other.
+  set_state(kScriptStatePage, 0);
+  set_state(kScriptStateOption, 0);
+  proc(wm::kWmInitDialog);
+  EXPECT_EQ(loaded.back(), "p0.lst");
+  EXPECT_TRUE(item(kScriptPageButtons[0]).checked);
+  EXPECT_TRUE(item(kScriptOption0).checked);
 }
 
 TEST_F(ScriptList, PageAndOptionButtonsAreKept) {
@@ -131,6 +142,20 @@ TEST_F(ScriptList, TakingALineGivesItsNamePart) {
     EXPECT_EQ(end_dialog.last().arg(2), 1u);
   }
   EXPECT_EQ(ctx.read8(kScriptDialogState + kScriptStateName + 22), 0u);
+
+  // A shorter name taken over a longer one ends where it ends.
+  lines() = {"first", "[ab"};
+  item(kScriptList).selection = 1;
+  proc(wm::kWmCommand, static_cast<uint32_t>(kScriptTake));
+  EXPECT_EQ(chosen(), "ab");
+
+  // A line longer than the list's limit is not taken.
+  proc(wm::kWmInitDialog);
+  lines() = {"first", "[" + std::string(5000, 'y')};
+  item(kScriptList).selection = 1;
+  proc(wm::kWmCommand, static_cast<uint32_t>(kScriptTake));
+  EXPECT_EQ(state(kScriptStatePicked), 0);
+  EXPECT_EQ(chosen(), "");
 }
 
 TEST_F(ScriptList, ADoubleClickTakesAndClosesWithoutTheTakeButton) {
@@ -213,6 +238,12 @@ TEST_F(ScriptList, RunningAListScript) {
   script_works = false;
   EXPECT_EQ(call(RunChosenScript, list, filter, plant_cstr(kOtherText, "p0")), 0);
   EXPECT_EQ(blocks_in_use(), 0);  // a failed script gives its block back
+  script_works = true;
+  stand_in(FreeMemBlock, [](GuestContext& c, int32_t index) {
+    FreeMemBlock.call_original(c, index);
+    return 0;
+  });
+  EXPECT_EQ(call(RunChosenScript, list, filter, plant_cstr(kOtherText, "p0")), 0) << "a block that will not free";
   EXPECT_EQ(call(GetScriptDialogState), kScriptDialogState);
 }
 

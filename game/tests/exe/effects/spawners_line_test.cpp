@@ -84,6 +84,18 @@ TEST_F(LineSpawnerTest, Kind12And1HeadAndBody) {
   EXPECT_EQ(effect(5)[4], 960 + 240);
   EXPECT_EQ(looked_up[3], 0x4c24acu);
   EXPECT_EQ(looked_up[4], 0x4c249cu);
+  // Toward (3, 2) the line leans in y too: the body pairs step back in both
+  // coordinates by the same amount from pair to pair.
+  call(ClearEffectPool);
+  EXPECT_EQ(call(SpawnModelsKind12And1TowardCell, 0u, 1u, 3u, 2u), 1);
+  ASSERT_EQ(live_records(), 3 + 8);
+  const int32_t step_x = effect(5)[2] - effect(3)[2], step_y = effect(5)[3] - effect(3)[3];
+  EXPECT_LT(step_x, 0);
+  EXPECT_LT(step_y, 0);
+  for (int32_t pair = 2; pair < 4; ++pair) {
+    EXPECT_NEAR(effect(3 + 2 * pair)[2] - effect(1 + 2 * pair)[2], step_x, 1) << pair;
+    EXPECT_NEAR(effect(3 + 2 * pair)[3] - effect(1 + 2 * pair)[3], step_y, 1) << pair;
+  }
 }
 
 TEST_F(LineSpawnerTest, Kind38ImpactThenBody) {

@@ -1,4 +1,5 @@
 #include "effects/effects_fixture.h"
+#include "exe/effects/effect_helpers.h"
 
 namespace game::exe::test {
 namespace {
@@ -250,6 +251,13 @@ TEST_F(UnitSpawnerTest, ScatteredPair) {
   EXPECT_EQ(effect(1), (SpawnRecord{61, 0, 0, 3200, 960, 0, 0, 0, 100, 2080, 0, -312, 255, 1}));
   EXPECT_EQ(names, (std::vector<std::string>{"high", "high"}));  // the draw above the threshold
   EXPECT_EQ(ctx.read_i32(kEffectHitSignal), 0);
+  // A draw just at the threshold takes the low model.
+  plant_cstr(effects::kModel61Low, "low");
+  call(ClearEffectPool);
+  names.clear();
+  plan({0.5, 0.5, 0.5});
+  EXPECT_EQ(call(SpawnModelsKind61FromUnit, 0u, 1u, 2u, 1u), 1);
+  EXPECT_EQ(names, (std::vector<std::string>{"low", "low"}));
   // From six cells on the aim takes the drawn offset.
   plant_map(7, 3);
   put_unit(1, 0, 1, kSpawnType, 0, 4);

@@ -152,6 +152,17 @@ TEST_F(TextureFiles, AFailedReadCallIsAFailedTextureRead) {
   EXPECT_EQ(call(GetTextureLoadCount), 1u);
 }
 
+// No buffer to be had: nothing is read (not into address 0 either), the file is closed.
+TEST_F(TextureFiles, NoBufferNoRead) {
+  plant_cstr(kTextureNameText, "TEXTURES.DAT");
+  stand_in(AllocateBuffer, [](recomp::GuestContext&, uint32_t) { return 0u; });
+  record_closes();
+  guest_fill(ctx, 0, 0x5a, 0x200);
+  EXPECT_EQ(call(ReadTextureFile, kTextureNameText, 0u, 0u, 500u), 0u);
+  EXPECT_EQ(closed.size(), 1u);
+  for (uint32_t at = 0; at < 0x200; at += 4) ASSERT_EQ(ctx.read32(at), 0x5a5a5a5au) << at;
+}
+
 // A read that succeeds closes the file too and gives the destination.
 TEST_F(TextureFiles, EveryWayOutClosesTheFile) {
   plant_cstr(kTextureNameText, "TEXTURES.DAT");

@@ -67,9 +67,12 @@ class BridgesTest : public ObjectsTest {
 };
 
 TEST_F(BridgesTest, PositionsTruncateTowardZero) {
-  place(-0.009f, 0.0299f, -0.0299f);
+  place(-0.0299f, 0.0299f, -0.0199f);
   call(QueryObjectTransformB, kBridgeObject, kBridgeOut, kBridgeOut + 4, kBridgeOut + 8);
-  EXPECT_EQ(out(), (std::vector<int32_t>{0, 2, -2}));
+  EXPECT_EQ(out(), (std::vector<int32_t>{-2, 2, -1}));
+  place(-0.009f, 0.0f, 0.0f);
+  call(QueryObjectTransformB, kBridgeObject, kBridgeOut, kBridgeOut + 4, kBridgeOut + 8);
+  EXPECT_EQ(out(), (std::vector<int32_t>{0, 0, 0}));
 
   // The node's origin (1, 0, 0) turned by the placement's rotation, then moved.
   place(0.505f, 0.0199f, 0.0f);
@@ -127,6 +130,49 @@ TEST_F(BridgesTest, AimTurnsColumnOneTowardTheTarget) {
   EXPECT_EQ(ctx.read_f32(kData + 12), 1.5f);  // the translation kept
 }
 
+// A target off the horizontal: the side column comes out normalized and the
+// third column is their cross. Where the side is long enough past its offset
+// the matrix is only turned about X, up or down by the direction's height
+// against the limit (both boundaries taken as "up" or as the turn).
+TEST_F(BridgesTest, AimCrossesOrTurnsByTheLimits) {
+  MatrixSetIdentity(ctx, kData);
+  plant_f32(kData + 12, 1.5f);
+  plant_f64(kAimSideOffset, 1.0);
+  plant_f64(kAimSideLimit, 0.5);
+  call(MatrixAimAtPoint, std::bit_cast<uint32_t>(4.5f), std::bit_cast<uint32_t>(0.0f), std::bit_cast<uint32_t>(4.0f),
+       kData);
+  const float crossed[3][3] = {{0, 0.6f, -0.8f}, {-1, 0, 0}, {0, 0.8f, 0.6f}};  // rows of side, direction, cross
+  for (uint32_t row = 0; row < 3; ++row)
+    for (uint32_t column = 0; column < 3; ++column)
+      EXPECT_NEAR(ctx.read_f32(kData + 16 * row + 4 * column), crossed[row][column], 1e-6) << row << column;
+  EXPECT_EQ(ctx.read_f32(kData + 12), 1.5f);
+
+  const struct {
+    float offset, z, up_limit, turn;
+  } cases[] = {
+      {0.5f, 0.0f, 0.0f, 90.0f},     // the side's length just at the limit; the height just at the up limit
+      {0.0f, -4.0f, 0.0f, -90.0f},   // below the up limit
+      {0.0f, 4.0f, 0.8f, 90.0f},     // the height (0.8) just at the up limit
+      {0.0f, 4.0f, 0.81f, -90.0f},   // just under it
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.z + c.up_limit);
+    plant_f64(kAimSideOffset, c.offset);
+    plant_f32(kAimUpLimit, c.up_limit);
+    MatrixSetIdentity(ctx, kData);
+    plant_f32(kData + 12, 1.5f);
+    plant_f32(kData + 28, -1.0f);
+    call(MatrixAimAtPoint, std::bit_cast<uint32_t>(4.5f), std::bit_cast<uint32_t>(-1.0f),
+         std::bit_cast<uint32_t>(c.z), kData);
+    const uint32_t expected = kData + 0x100;
+    MatrixSetIdentity(ctx, expected);
+    call(MatrixRotateX, expected, std::bit_cast<uint32_t>(c.turn));
+    plant_f32(expected + 12, 1.5f);
+    plant_f32(expected + 28, -1.0f);
+    for (uint32_t i = 0; i < 16; ++i) EXPECT_EQ(ctx.read32(kData + 4 * i), ctx.read32(expected + 4 * i)) << i;
+  }
+}
+
 // Placed at a point and aimed along +y, the object keeps an upright
 // rotation, turned about Z by the product of the three turn constants.
 TEST_F(BridgesTest, BuildRotationPlacesAimsAndTurnsAboutZ) {
@@ -168,6 +214,33 @@ TEST_F(BridgesTest, DrawHandleWithoutInterfaceCallsNoRelease) {
   EXPECT_EQ(nodes_->last().arg(1), kNoParentMarkerString);
   node_ = 0;
   EXPECT_EQ(call(GetObjectDrawHandle, kBridgeObject), 0u);
+  EXPECT_EQ(ctx.read32(ctx.fs_base), 0xFFFFFFFFu);
+}
+
+// The root's virtual base 1 answers the object whose drawing interface gives
+// the handle; the interface is let go once, after the handle is read.
+TEST_F(BridgesTest, DrawHandleComesFromTheDrawingInterface) {
+  const uint32_t root = 0x08203000u, found = 0x08206000u, drawing = 0x08207000u;
+  uint32_t query = 0, cast = 0, handle = 0, release = 0;
+  auto& queries = fake_code(&query).pops(4).returns(found);
+  auto& casts = fake_code(&cast).returns(drawing);
+  std::vector<std::string> order;
+  fake_code(&handle).returns(0x1234u).does([&](GuestContext&) { order.push_back("handle"); });
+  auto& releases = fake_code(&release).does([&](GuestContext&) { order.push_back("release"); });
+  plant_dwords(kTables + 0xa00, {0, 4});
+  plant_dwords(kTables + 0xa40, {0, query});
+  plant_dwords(kTables + 0xb40, {0, 0, release, handle});
+  plant_dwords(root, {0, kTables + 0xa00, kTables + 0xa40});
+  plant32(drawing, kTables + 0xb40);
+  plant32(kDynamicCastSlot, cast);
+  node_ = root;
+  EXPECT_EQ(call(GetObjectDrawHandle, kBridgeObject), 0x1234u);
+  EXPECT_EQ(queries.single().ecx, root + 8);
+  EXPECT_EQ(queries.single().arg(1), kInterfaceNameC);
+  EXPECT_EQ(casts.single().arg(1), found);
+  EXPECT_EQ(casts.single().arg(4), kDrawingInterfaceType);
+  EXPECT_EQ(releases.single().ecx, drawing);
+  EXPECT_EQ(order, (std::vector<std::string>{"handle", "release"}));
   EXPECT_EQ(ctx.read32(ctx.fs_base), 0xFFFFFFFFu);
 }
 
@@ -220,6 +293,15 @@ TEST_F(BridgesTest, ComposeAimsThePartThroughItsComponent) {
 
   node_ = 0;
   EXPECT_EQ(call(ComposeObjectMatrix, kBridgeObject, 0u, 0, 0, 0), 0u);
+
+  // A node without a part composes nothing.
+  node_ = kNode;
+  uint32_t no_part = 0;
+  fake_code(&no_part).returns(0);
+  plant32(kTables + 0x9c0 + 8, no_part);
+  guest_fill(ctx, component + 68, 0xEE, 64);
+  EXPECT_EQ(call(ComposeObjectMatrix, kBridgeObject, 0u, 100, 500, 0), 0u);
+  EXPECT_EQ(ctx.read32(component + 68), 0xEEEEEEEEu);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "exe/common/toolkit_imports.h"
 #include "exe/objects/factories.h"
 #include "exe/objects/registry.h"
 #include "exe/objects/streams.h"
@@ -111,6 +112,7 @@ TEST_F(CollectionsTest, RoundTripThroughAMemoryStream) {
   call(WriteObject, again, second);
   EXPECT_EQ(stream_bytes(second), expected);
   EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(live_iterators(), 0u);
 }
 
 TEST_F(CollectionsTest, EmptyCollections) {
@@ -124,6 +126,7 @@ TEST_F(CollectionsTest, EmptyCollections) {
   const uint32_t out = make_stream();
   call(WriteObjectCollection, collection, out);
   EXPECT_EQ(stream_bytes(out), (std::vector<uint8_t>{1, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(live_iterators(), 0u);
 }
 
 TEST_F(CollectionsTest, LinkingBuildsTheTreeParentsFirst) {
@@ -141,14 +144,27 @@ TEST_F(CollectionsTest, LinkingBuildsTheTreeParentsFirst) {
       {"same-named parents", {{"a", "-"}, {"m", "a"}, {"m", "a"}, {"k", "m"}}, {"a", "m", "m", "k"}, {0, 0, 1}, 0},
       {"no root", {{"b", "a"}}, {}, {}, 0},
   };
+  // The cells left waiting are taken off as the node list's (its table set
+  // before the first is removed).
+  std::vector<uint32_t> removed_from;
+  uint32_t remove_first = 0;
+  const uint32_t toolkit_remove = ctx.read32(toolkit::kRemoveFirstCellSlot);
+  fake_code(&remove_first).does([&](GuestContext& c) {
+    removed_from.push_back(c.read32(c.ecx));
+    c.eax = call_guest<Thiscall, uint32_t(uint32_t)>(c, toolkit_remove, c.ecx);
+  });
+  plant32(toolkit::kRemoveFirstCellSlot, remove_first);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     errors.clear();
+    removed_from.clear();
     const uint32_t collection = read_collection(version0(c.nodes));
     ASSERT_NE(collection, 0u);
     const uint32_t nodes = collection + kCollectionNodes;
     EXPECT_EQ(node_names(nodes), c.linked);
     EXPECT_EQ(errors.size(), c.reports);
+    EXPECT_EQ(live_iterators(), 0u);
+    EXPECT_EQ(removed_from, std::vector<uint32_t>(c.nodes.size() - c.linked.size() - c.reports, kNodeListTable));
     const std::vector<uint32_t> linked = elements_of(nodes);
     EXPECT_EQ(ctx.read32(collection + kCollectionRoot), linked.empty() ? 0u : linked[0]);
     // Every node after its parent, and in its parent's child list.

@@ -570,7 +570,9 @@ TEST_F(WideTest, ParametersTransformAndInterface) {
   SetParameterVector(ctx, wide, 1.0f, 2.0f, 3.0f);
   const uint32_t v = block(12);
   EXPECT_EQ(GetParameterVector(ctx, wide, v), v);
+  EXPECT_EQ(ctx.read_f32(v), 1.0f);
   EXPECT_EQ(ctx.read_f32(v + 4), 2.0f);
+  EXPECT_EQ(ctx.read_f32(v + 8), 3.0f);
   SetParameterValue(ctx, wide, 0x1234u);
   EXPECT_EQ(GetParameterValue(ctx, wide), 0x1234u);
   const uint32_t m = block(64);
@@ -601,9 +603,14 @@ TEST_F(WideTest, DeletingTheWideComponentEmptiesItsListFirst) {
   EXPECT_TRUE(freed.empty());
   EXPECT_EQ(DeleteComponentWide(ctx, wide + kWideX, 1u), wide);
   EXPECT_EQ(freed, std::vector<uint32_t>{wide});
-  EXPECT_EQ(DeleteComponentInterfaceB(ctx, 0x5000u, 0u), 0x5000u);
-  EXPECT_EQ(DeleteComponentXInterface(ctx, 0x5000u, 1u), 0x5000u);
-  EXPECT_EQ(freed.back(), 0x5000u);
+  // The interfaces' deleting destructors free only with bit 0 of the flags.
+  for (uint32_t flags : {0u, 2u, 1u, 3u}) {
+    SCOPED_TRACE(flags);
+    freed.clear();
+    EXPECT_EQ(DeleteComponentInterfaceB(ctx, 0x5000u, flags), 0x5000u);
+    EXPECT_EQ(DeleteComponentXInterface(ctx, 0x6000u, flags), 0x6000u);
+    EXPECT_EQ(freed, flags & 1 ? (std::vector<uint32_t>{0x5000u, 0x6000u}) : std::vector<uint32_t>{});
+  }
 }
 
 }  // namespace

@@ -37,8 +37,11 @@ class FileImageTest : public ObjectsTest {
   void write_file(const std::string& name, const std::string& bytes) {
     std::ofstream(folder / name, std::ios::binary) << bytes;
   }
+  // The object as allocated holds the fill, as a debug heap's would: the
+  // open must set every member itself.
   uint32_t open(const std::string& name) {
     plant_cstr(kImageName, name);
+    guest_fill(ctx, kImage, 0xa5, kFileImageSize);
     return call(FileImageOpen, kImage, kImageName);
   }
   uint32_t read(uint32_t count) { return call(FileImageRead, kImage, kData + 0x200, count); }

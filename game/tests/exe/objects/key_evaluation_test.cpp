@@ -126,6 +126,14 @@ TEST_F(KeyEvaluationTest, KeyParameterAndTheTwelvePointFiveCase) {
   plant32(out, 0xABCDu);
   call(EvaluateScalarTrack, unbound, out, 0u, 0u);
   EXPECT_EQ(ctx.read32(out), 0xABCDu);  // nothing to evaluate, nothing written
+  // Nor with only one of the pair's keys.
+  for (uint32_t missing : {kInstanceNextKey, kInstancePrevKey}) {
+    SCOPED_TRACE(missing);
+    const uint32_t half = instance_on(0, {{0, 10}, {4, 20}}, 0, 1, 1.0f);
+    plant32(half + missing, 0);
+    call(EvaluateScalarTrack, half, out, 0u, 0u);
+    EXPECT_EQ(ctx.read32(out), 0xABCDu);
+  }
 }
 
 TEST_F(KeyEvaluationTest, LinearTracksFollowTheReferenceBitForBit) {
@@ -160,6 +168,15 @@ TEST_F(KeyEvaluationTest, ShortSpansTakeOneKeyWhole) {
   const float small = ctx.read_f32(kSmallestSpan);
   const uint32_t instance = instance_on(0, {{0, 1}, {small, 2}}, 0, 1, small * 0.75f);
   EXPECT_EQ(evaluate(EvaluateScalarTrack, instance, 1)[0], float_bits(2.0f));
+  // A span a little over the smallest that rounds to it: the tangent tracks
+  // round the span first and fall back, the linear ones interpolate.
+  const float under = small * 0x1p-30f;
+  const uint32_t rounding = instance_on(3, {{-under, 1, 0, 0}, {small, 2, 0, 0}}, 0, 1, small * 0.75f);
+  EXPECT_EQ(evaluate(EvaluateScalarTangentTrack, rounding, 1)[0], float_bits(2.0f));
+  const uint32_t exact = instance_on(0, {{-under, 1}, {small, 2}}, 0, 1, small * 0.75f);
+  const float between = std::bit_cast<float>(evaluate(EvaluateScalarTrack, exact, 1)[0]);
+  EXPECT_GT(between, 1.5f);
+  EXPECT_LT(between, 2.0f);
   // u at the switch point itself takes the previous key.
   const uint32_t half = instance_on(3, {{0, 1, 0, 0}, {small, 2, 0, 0}}, 0, 1, small * 0.5f);
   EXPECT_EQ(evaluate(EvaluateScalarTangentTrack, half, 1)[0], float_bits(1.0f));
@@ -429,8 +446,14 @@ TEST_F(KeyEvaluationTest, ControlQuaternionsOfOneAndTwoKeyTracks) {
   const uint32_t bare = make_track(5, {});
   plant32(bare + kTrackKeyCount, 2);
   const std::vector<uint32_t> before = words(bare, kKeyTrackSize / 4);
+  // Where keys at address 0 would be: words that differ from key to key, so
+  // that a control point computed from them would differ too.
+  std::vector<uint32_t> low;
+  for (uint32_t i = 0; i < 0x40; ++i) low.push_back(float_bits(0.5f + 0.03125f * static_cast<float>(i)));
+  for (uint32_t i = 0; i < 0x40; ++i) plant32(4 * i, low[i]);
   call(ComputeTrackFControlQuaternions, bare);
   EXPECT_EQ(words(bare, kKeyTrackSize / 4), before);
+  EXPECT_EQ(words(0, 0x40), low);
   // GetLastKeyTime of a one-key track.
   const uint32_t instance = make_instance();
   bind(instance, one, 5);

@@ -199,6 +199,11 @@ TEST_F(KeyTracksTest, KeyTrackRecordVersionsAndNamedValues) {
     EXPECT_EQ(text_of(first + 12), "x");
     EXPECT_EQ(elements_of(track + kTrackNamedValues).size(), 2u);
   }
+  {  // layout C whose base record is of a version it does not know (a track of its own)
+    const uint32_t other = make_track(0, {});
+    EXPECT_EQ(call(ReadCompositeObject, other + kKeyTrackLevelStreamable, make_stream(Record().u16(2).u32(0).u16(1).bytes)),
+              0u);
+  }
   {  // a value count with the stream running dry after one value
     const uint32_t stream = make_stream(Record().u16(1).u32(0).u32(0x7FFFFFFF).f32(3).str("z").f32(4).bytes);
     stream_calls.clear();
@@ -302,7 +307,7 @@ TEST_F(KeyTracksTest, TheWholeKeyTrackDestructorTakesTheLevelAtItsStreamablePlac
   EXPECT_EQ(parts, (std::vector<std::pair<uint32_t, uint32_t>>{{object + 120, 0x5100u + 120}}));
   EXPECT_EQ(ctx.read32(object + 120), 0x4b181cu);
   for (uint32_t at = 0; at < 136; at += 4)
-    if (at != 120) EXPECT_EQ(ctx.read32(object + at), 0x5100u + at) << at;
+    if (at != 120) { EXPECT_EQ(ctx.read32(object + at), 0x5100u + at) << at; }
 }
 
 // The level's deleting destructor is reached through the streamable part,

@@ -341,6 +341,9 @@ TEST_F(LibraryBindingTest, AGoodLayoutBindsEachSlotToItsRoutine) {
   plant_layout();
   bind();
   bind();  // binding again changes nothing
+  // ComponentD's primary table begins with its bind entry, as the scene's
+  // attach hands it out.
+  EXPECT_EQ(word(0x4b2244, 0), BindModelInstance.address);
 
   // ComponentD's placement through its TransformInterface (+192, its
   // displacement word at +188 taken off): SetTransform replaces the matrix
@@ -372,6 +375,24 @@ TEST_F(LibraryBindingTest, AGoodLayoutBindsEachSlotToItsRoutine) {
   EXPECT_EQ((call<Thiscall, uint32_t(uint32_t)>(word(0x4b1ddc, 12), b + 80)), 1u);
   EXPECT_EQ((call<Thiscall, uint32_t(uint32_t)>(word(0x4b1ddc, 32), b + 80)), 7u);
   EXPECT_EQ((call<Thiscall, float(uint32_t)>(word(0x4b1ddc, 28), b + 80)), 2.25f);
+  // Play, Pause and Rewind go on to the playback's own, at the object's
+  // start, each telling the object to update.
+  uint32_t update = 0;
+  auto& updates = fake_code(&update).pops(4);
+  plant32(kData + 0x2800 + kObjectUpdateSlot, update);
+  plant32(b, kData + 0x2800);
+  plant32(b + kPlaybackPlaying, 0);
+  plant_f32(b + kPlaybackTime, 3.0f);
+  call<Thiscall, void(uint32_t)>(word(0x4b1ddc, 16), b + 80);
+  EXPECT_EQ(ctx.read32(b + kPlaybackPlaying), 1u);
+  call<Thiscall, void(uint32_t)>(word(0x4b1ddc, 20), b + 80);
+  EXPECT_EQ(ctx.read32(b + kPlaybackPlaying), 0u);
+  EXPECT_EQ(ctx.read_f32(b + kPlaybackTime), 3.0f);
+  call<Thiscall, void(uint32_t)>(word(0x4b1ddc, 24), b + 80);
+  EXPECT_EQ(ctx.read_f32(b + kPlaybackTime), 0.0f);
+  ASSERT_EQ(updates.count(), 3u);
+  for (const auto& u : updates.calls()) EXPECT_EQ(u.ecx, b);
+  plant32(b + kPlaybackPlaying, 1);
   // The query its playback runs by is the group's started word, in
   // ComponentA's table and ComponentB's alike.
   plant32(b + kGroupStarted, 0);
@@ -673,6 +694,26 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"DisplacesInASecondEntry", entry_code(kEntryAt, 8, kSecondAt),
                   entry_code(kSecondAt, 4, kBindingTarget, {true, false}), false, 0, "is no adjustment of ECX"}),
     [](const ::testing::TestParamInfo<EntryCase>& info) { return std::string(info.param.name); });
+
+// Entries may jump into entries up to four deep; a fifth is refused.
+TEST_F(LibraryBindingTest, AChainOfEntriesEndsAfterFourJumps) {
+  for (uint32_t length : {4u, 5u}) {
+    SCOPED_TRACE(length);
+    for (uint32_t i = 0; i < length; ++i) {
+      const uint32_t at = kEntryAt + 0x100 * i;
+      plant_bytes(at, entry_code(at, 4, i + 1 < length ? at + 0x100 : kBindingTarget));
+    }
+    const AdjustingEntryRead read =
+        ReadAdjustingEntry(image(), [](uint32_t address) { return address == kBindingTarget; }, kEntryAt);
+    if (length == 4) {
+      ASSERT_TRUE(read.entry.has_value()) << read.refused;
+      EXPECT_EQ(read.entry->adjust, 16u);
+    } else {
+      EXPECT_FALSE(read.entry.has_value());
+      EXPECT_THAT(read.refused, ::testing::HasSubstr("reaches no routine of this build in 4 jumps"));
+    }
+  }
+}
 
 // Tables laid out otherwise than the binding knows them: each stops the
 // start, naming the table and the slot.

@@ -151,6 +151,7 @@ TEST_F(LibraryRootTest, ScenesAreCreatedUnderFreeNamesAndDeletedByAddress) {
   call(DeleteScene, root, 0u);
   EXPECT_EQ(errors, (std::vector<std::string>{"scene exists: main", "no such scene: main", "no such scene: "}));
   EXPECT_EQ(log.size(), 1u);
+  EXPECT_EQ(iterators_destroyed, 6);  // each of the six walks destroys its iterator
 }
 
 TEST_F(LibraryRootTest, DestructionDeletesScenesAndReleasesDescriptorsInOrder) {

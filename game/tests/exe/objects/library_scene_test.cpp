@@ -550,6 +550,7 @@ TEST_F(ClockTest, AdvanceTable) {
     EXPECT_EQ(asked.size(), c.script.empty() ? 0u : 2 * c.collections);
     EXPECT_TRUE(elements_of(scene + kScenePending).empty());
     EXPECT_EQ(ctx.read32(kClockReentryFlag), 0u);
+    EXPECT_EQ(live_iterators(), 0u);
   }
 }
 
@@ -587,6 +588,35 @@ TEST_F(ClockTest, AListenerRemovingItsOwnSubscriptionIsNotReadAgain) {
   EXPECT_EQ(fired, std::vector<std::string>{"0@1"});
   EXPECT_EQ(listeners[0].removed, 1);
   EXPECT_TRUE(errors.empty());  // no second removal of a subscription already gone
+}
+
+// The record the event points to is still listed, with the same tag and
+// listener, but now for another source (as a record freed and taken again at
+// once for a new subscription would be): it is not the one the event came
+// from, so it stays.
+TEST_F(ClockTest, ARecordNowForAnotherSourceIsNotRemoved) {
+  attach_stepper();
+  add_source({.script = {{{0.25f, 0}}}});
+  add_source({});
+  add_listener({.stops = 0, .keeps = 0});
+  subscribe(0, 0, 7);
+  const uint32_t record = elements_of(scene + kSceneSubscriptions).back();
+  listeners[0].on_fire = [this, record] { ctx.write32(record + 4, source_objects[1]); };
+  call(AdvanceObjectClock, scene, 1.0f, 0u);
+  EXPECT_EQ(fired, std::vector<std::string>{"0@1"});
+  EXPECT_EQ(elements_of(scene + kSceneSubscriptions), std::vector<uint32_t>{record});
+  EXPECT_EQ(listeners[0].removed, 0);
+  EXPECT_TRUE(errors.empty());
+
+  // With the same three words it is the event's own, and goes.
+  listeners[0].on_fire = nullptr;
+  ctx.write32(record + 4, source_objects[0]);
+  sources[0].calls = 0;
+  fired.clear();
+  call(AdvanceObjectClock, scene, 1.0f, 0u);
+  EXPECT_EQ(fired, std::vector<std::string>{"0@2"});
+  EXPECT_TRUE(elements_of(scene + kSceneSubscriptions).empty());
+  EXPECT_EQ(listeners[0].removed, 1);
 }
 
 TEST_F(ClockTest, ANestedAdvanceDoesNothing) {

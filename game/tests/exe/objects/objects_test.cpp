@@ -321,7 +321,8 @@ ObjectsTest::ObjectsTest() {
 
   // Iterators: +0 the list, +4 the current cell (the list's +4 at the end).
   slot_fake<Thiscall, uint32_t(uint32_t, uint32_t)>(tk::kConstructIteratorSlot,
-                                                    [](GuestContext& c, uint32_t self, uint32_t list) {
+                                                    [this](GuestContext& c, uint32_t self, uint32_t list) {
+                                                      live_iterators_.insert(self);
                                                       c.write32(self, list);
                                                       c.write32(self + 4, c.read32(list + 8));
                                                       c.write32(self + 8, 0);
@@ -341,8 +342,10 @@ ObjectsTest::ObjectsTest() {
     guest_free(c, cell);
     return self;
   });
-  slot_fake<Thiscall, void(uint32_t)>(tk::kDestroyIteratorSlot, [](GuestContext&, uint32_t) {});
-  slot_fake<Thiscall, void(uint32_t)>(tk::kDestroyIteratorASlot, [](GuestContext&, uint32_t) {});
+  slot_fake<Thiscall, void(uint32_t)>(tk::kDestroyIteratorSlot,
+                                      [this](GuestContext&, uint32_t self) { live_iterators_.erase(self); });
+  slot_fake<Thiscall, void(uint32_t)>(tk::kDestroyIteratorASlot,
+                                      [this](GuestContext&, uint32_t self) { live_iterators_.erase(self); });
 }
 
 

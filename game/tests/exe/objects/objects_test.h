@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,8 @@ class ObjectsTest : public recomp::testkit::GuestTest {
   std::vector<std::string> errors;
   // Strings whose text blocks are live (built and not destroyed).
   size_t live_strings() const { return live_strings_; }
+  // Iterators built and not yet destroyed (by either destructor).
+  size_t live_iterators() const { return live_iterators_.size(); }
 
   // ---- memory streams ----
   // A stream (Read and Write over host bytes, reads whole or refused).
@@ -91,6 +94,7 @@ class ObjectsTest : public recomp::testkit::GuestTest {
   uint32_t next_code_ = 0x7e000000u;
   uint32_t next_table_ = kTables;
   size_t live_strings_ = 0;
+  std::set<uint32_t> live_iterators_;
 };
 
 }  // namespace game::exe::test

@@ -358,11 +358,15 @@ TEST_F(NodeTest, SetNodeMatrixWritesTheWorldPartOfARootNode) {
   const uint32_t m = block(64);
   set_matrix(m, {1, 0.5f, 0, 1.2345f, -0.25f, 1, 0, -2.5f, 0, 0, 1, 0.019f, 0, 0, 0, 1});
   ctx.write32(r + kSceneNodeRecord + kRecordLocalPosition, 77);
+  for (uint32_t i = 0; i < 9; ++i) ctx.write32(r + kSceneNodeRecord + kRecordLocalRotation + 4 * i, 1000 + i);
   call(SetNodeMatrix, ni(r), m);
   EXPECT_EQ(words(r + kSceneNodeRecord + kRecordWorldRotation, 9),
             (std::vector<int32_t>{16384, -4096, 0, 8192, 16384, 0, 0, 0, 16384}));
   EXPECT_EQ(words(r + kSceneNodeRecord + kRecordWorldPosition, 3), (std::vector<int32_t>{123, -250, 1}));
   EXPECT_EQ(words(r + kSceneNodeRecord + kRecordLocalPosition, 3), (std::vector<int32_t>{0, 0, 0}));
+  // The local rotation is left as it was.
+  EXPECT_EQ(words(r + kSceneNodeRecord + kRecordLocalRotation, 9),
+            (std::vector<int32_t>{1000, 1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008}));
   for (uint32_t i = 0; i < 16; ++i) EXPECT_EQ(ctx.read32(r + kSceneNodeCurrent + 4 * i), ctx.read32(m + 4 * i));
 }
 
@@ -781,8 +785,10 @@ TEST_F(ModelTest, TheTreeIsBuiltDepthFirstUnderTheRootNode) {
   const uint32_t tree = block(24), group = library_object("group");
   ctx.write32(tree + 4, description(o_top, {description(o_first, {description(o_leaf)})}));
   ctx.write32(group + kGroupNodeTree, tree);
+  const uint32_t created_table = ctx.read32(model + kWideCreatedObjects);
   EXPECT_EQ(call(FillFromDescription, model, group), 1u);
   EXPECT_EQ(log, (std::vector<std::string>{"create top", "create first", "create leaf"}));
+  EXPECT_EQ(ctx.read32(model + kWideCreatedObjects), created_table);  // past the parameter vector
   EXPECT_EQ(call(GetNodeChild, part(root), 0u), ni(top));
   EXPECT_EQ(call(GetNodeChild, part(first), 0u), ni(leaf));
   EXPECT_EQ(ctx.read_f32(leaf + kSceneNodeRest + 12), 1.0f);  // from its description

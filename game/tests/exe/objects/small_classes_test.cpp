@@ -99,6 +99,7 @@ TEST_F(SmallClassesTest, ListHoldersShareTheirElements) {
   make_list(holder + 4);
   const uint32_t empty = call(CloneListHolder, holder);
   EXPECT_EQ(ctx.read32(empty), kListHolderTable);
+  EXPECT_EQ(ctx.read32(empty + 4), kHolderListTable);  // the list copies its cells as the holder's
   EXPECT_TRUE(elements_of(empty + 4).empty());
   append_element(holder + 4, 0x1111);
   append_element(holder + 4, 0x2222);

@@ -69,7 +69,9 @@ class StartupTest : public ObjectsTest {
 };
 
 TEST_F(StartupTest, BuildsEveryStaticOnceBehindItsGuardBit) {
+  const size_t strings = live_strings();
   EXPECT_EQ(call(RegisterObjectClasses), 1u);
+  EXPECT_EQ(live_strings(), strings + 31);  // each static's name; every type name made on the way is gone
   EXPECT_EQ(roots_, 1);
   const uint32_t root = ctx.read32(kLibraryRootPointer);
   EXPECT_NE(root, 0u);

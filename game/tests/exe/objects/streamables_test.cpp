@@ -264,6 +264,32 @@ TEST_F(StreamablesTest, NamedValuesAndTypedListNodes) {
   EXPECT_TRUE(host().heap.live_blocks.count(value));
 }
 
+// A node: two links, then its element at +8.
+TEST_F(StreamablesTest, StringPairAndNamedValueNodesCopyBothParts) {
+  const uint32_t pair = guest_alloc(ctx, 24);
+  make_string("first", pair + 8);
+  make_string("second", pair + 16);
+  const size_t strings = live_strings();
+  const uint32_t copy = CopyStringPairNode(ctx, 0, pair);
+  ASSERT_NE(copy, 0u);
+  EXPECT_EQ(text_of(copy + 8), "first");
+  EXPECT_EQ(text_of(copy + 16), "second");
+  EXPECT_EQ(live_strings(), strings + 2);  // texts of its own
+  DeleteStringPairNode(ctx, 0, copy);
+  EXPECT_EQ(live_strings(), strings);
+  EXPECT_FALSE(host().heap.live_blocks.count(copy));
+
+  const uint32_t named = guest_alloc(ctx, 20);
+  plant_f32(named + 8, 0.75f);
+  make_string("weight", named + 12);
+  const uint32_t value = CopyNamedValueNode(ctx, 0, named);
+  ASSERT_NE(value, 0u);
+  EXPECT_EQ(ctx.read_f32(value + 8), 0.75f);
+  EXPECT_EQ(text_of(value + 12), "weight");
+  DeleteNamedValueNode(ctx, 0, value);
+  EXPECT_FALSE(host().heap.live_blocks.count(value));
+}
+
 TEST_F(StreamablesTest, HolderNodesCloneAndDeleteTheirObject) {
   uint32_t clone_fn = 0, delete_fn = 0;
   const uint32_t clone = guest_alloc(ctx, 8), owned = guest_alloc(ctx, 8), table = guest_alloc(ctx, 8);

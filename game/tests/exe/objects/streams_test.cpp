@@ -56,9 +56,11 @@ TEST_F(StreamsTest, LongTextsTakeNoMoreMemoryThanTheStreamHolds) {
   EXPECT_EQ(guest_block_size(ctx, ctx.read32(kData + 4)), 200001u);
   stream = make_stream(bytes({le32_bytes(0x30000000u), text(long_text)}));
   const uint32_t heap_top = host().heap.bump;
+  const size_t blocks = host().heap.live_blocks.size();
   call(ReadString, kData + 8, stream);
   EXPECT_EQ(text_of(kData + 8), "");
   EXPECT_LT(host().heap.bump - heap_top, 0x100000u);
+  EXPECT_EQ(host().heap.live_blocks.size(), blocks + 1);  // the chunks given back, the empty text kept
 }
 
 TEST_F(StreamsTest, ReadStringEndsTheTextWithTheToolkitsTerminator) {

@@ -100,10 +100,14 @@ TEST_F(TypedListsTest, DeletingDestructorsFreeOnlyWithBitZero) {
   stand_in(DestroyLibraryRoot, [&](GuestContext&, uint32_t) { log.push_back("root"); });
   stand_in(DestroyLibraryScene, [&](GuestContext&, uint32_t) { log.push_back("scene"); });
   stand_in(OperatorDelete, [&](GuestContext&, uint32_t block) { log.push_back("free " + std::to_string(block)); });
-  EXPECT_EQ(call(DeleteLibraryRoot, 0x1000u, 0u), 0x1000u);
-  EXPECT_EQ(call(DeleteLibraryScene, 0x2000u, 0u), 0x2000u);
-  EXPECT_EQ(call(DeleteLibraryScene, 0x3000u, 1u), 0x3000u);
-  EXPECT_EQ(log, (std::vector<std::string>{"root", "scene", "scene", "free 12288"}));
+  for (uint32_t flags : {0u, 2u, 1u, 3u}) {
+    SCOPED_TRACE(flags);
+    log.clear();
+    EXPECT_EQ(call(DeleteLibraryRoot, 0x1000u, flags), 0x1000u);
+    EXPECT_EQ(call(DeleteLibraryScene, 0x3000u, flags), 0x3000u);
+    EXPECT_EQ(log, flags & 1 ? (std::vector<std::string>{"root", "free 4096", "scene", "free 12288"})
+                             : (std::vector<std::string>{"root", "scene"}));
+  }
 }
 
 }  // namespace

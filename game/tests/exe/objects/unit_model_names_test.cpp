@@ -43,7 +43,7 @@ TEST_F(UnitModelNamesTest, FunctionAByOwnerClassAndType) {
     const char* name;
   } cases[] = {
       {2, 5, 0, 1, "tank2"},   {0, 5, 0, 1, "tank1"},     {3, 23, 0, 1, "tank2"},  // 23: type 0 of owner 1
-      {5, 5, 0, 0, nullptr},   {5, 6, 3, 1, "classy"},    {2, 6, 48, 0, nullptr},
+      {5, 5, 0, 0, nullptr},   {4, 5, 0, 0, nullptr},     {5, 6, 3, 1, "classy"},  {2, 6, 48, 0, nullptr},
       {7, 69, 0, 1, "default"}, {252, 69, 0, 0, nullptr},
   };
   for (const Case& c : cases) {
@@ -68,7 +68,7 @@ TEST_F(UnitModelNamesTest, FunctionDFallsThroughItsClassBlocks) {
   route_type(0x42e5a4, 0x42e534, 1, 0, 0x42e289);
   route_type(0x42e5a4, 0x42e534, 2, 1, 0x42e30b);
   route_type(0x42e644, 0x42e5d4, 2, 0, 0x42e328);
-  for (auto [unit_class, expected] : {std::pair{1, "first"}, {2, "second"}, {50, "fallback"}}) {
+  for (auto [unit_class, expected] : {std::pair{1, "first"}, {2, "second"}, {48, "fallback"}, {50, "fallback"}}) {
     unit(0, 4, static_cast<uint8_t>(unit_class));
     EXPECT_EQ(call(GetTypeDataNameD, kModelUnit, kModelBuffer), 1u);
     EXPECT_EQ(name(), expected);
@@ -116,6 +116,16 @@ TEST_F(UnitModelNamesTest, FunctionBAndAnUnknownTarget) {
   EXPECT_EQ(call(GetTypeDataNameB, kModelUnit, kModelBuffer), 0u);
   unit(3, 3);
   EXPECT_FATAL(GetTypeDataNameB(ctx, kModelUnit, kModelBuffer), "jumped to 0x00401234");
+}
+
+// Two owner blocks that lead to each other: after eight blocks the walk
+// stops the run, naming the last jump it took.
+TEST_F(UnitModelNamesTest, AChainOfBlocksThatNeverEndsStopsTheRun) {
+  route_type(0x42d788, 0x42d71c, 7, 0, 0x42d0db);
+  plant_dwords(0x42d870, {0x42d112, 0x42d112, 0x42d112, 0x42d112});
+  plant_dwords(0x42d880, {0x42d0db, 0x42d0db, 0x42d0db, 0x42d0db});
+  unit(0, 7);
+  EXPECT_FATAL(GetTypeDataNameA(ctx, kModelUnit, kModelBuffer), "the switch at 0x0042d112 jumped to 0x0042d0db,");
 }
 
 }  // namespace

@@ -41,7 +41,8 @@ class ValueComponentsTest : public AnimationTest {
       sources.push_back(self);
       return self;
     });
-    stand_in(ConstructObjectGroupA, [this](GuestContext& c, uint32_t self, uint32_t) {
+    stand_in(ConstructObjectGroupA, [this](GuestContext& c, uint32_t self, uint32_t most_derived) {
+      EXPECT_EQ(most_derived, 1u);  // the group is a whole object, its virtual bases its own
       streamable(self, 84);
       make_string("", self + 20);
       c.write32(self, group_table());
@@ -266,6 +267,14 @@ TEST_F(ValueComponentsTest, StaticNamesAreBuiltRegisteredAndDestroyedOnce) {
   call(DestroyInterfaceNameA);
   EXPECT_EQ(live_strings(), live - 1);
   EXPECT_EQ(ctx.read8(kInterfaceNameAGuard), 0xf1);
+
+  // The second name alike.
+  exit_routines.clear();
+  plant_cstr(kInterfaceNameBText, "ScaleControl");
+  call(InitInterfaceNameB);
+  EXPECT_EQ(text_of(kInterfaceNameB), "ScaleControl");
+  EXPECT_EQ(exit_routines, std::vector<uint32_t>{DestroyInterfaceNameB.address});
+  EXPECT_EQ(live_strings(), live);
 }
 
 TEST_F(ValueComponentsTest, SmallAccessors) {

@@ -325,7 +325,7 @@ TEST_F(DisplayPreviewTest, EachVariantBuildsItsOwnSetsInItsPhases) {
     EXPECT_EQ(call(LoadDisplayResources), c.result) << std::hex << c.variant << " phase " << c.phase;
     const std::vector<Set> built = sets();
     ASSERT_EQ(built.size(), c.sets) << std::hex << c.variant << " phase " << c.phase;
-    if (c.sets != 0) EXPECT_EQ(built[0].first_file, c.first) << std::hex << c.variant << " phase " << c.phase;
+    if (c.sets != 0) { EXPECT_EQ(built[0].first_file, c.first) << std::hex << c.variant << " phase " << c.phase; }
   }
 }
 

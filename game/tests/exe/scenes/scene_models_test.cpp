@@ -350,6 +350,14 @@ TEST_F(SceneModelsTest, FailuresLeaveTheSlotFree) {
   EXPECT_EQ(ctx.read8(u + kUnitModelSlotIndex), 3);
   EXPECT_EQ(ctx.read32(model + 8), before + 1);
 
+  // A unit whose own slot is free already cannot give it up: nothing is made.
+  plant8(u + kUnitModelSlotIndex, 7);
+  const int loaded = files_loaded;
+  EXPECT_EQ(create_model(5, u, 0), 0);
+  EXPECT_EQ(ctx.read32(slot(5) + kModelSlotInUse), 0u);
+  EXPECT_EQ(files_loaded, loaded);
+  plant8(u + kUnitModelSlotIndex, 3);
+
   // Slots outside 1..19 are refused before anything changes.
   for (int32_t bad : {0, 20, 27, -1}) EXPECT_EQ(create_model(bad, u, 0), 0) << bad;
   EXPECT_EQ(ctx.read32(slot(3) + kModelSlotInUse), 1u);

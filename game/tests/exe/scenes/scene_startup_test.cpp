@@ -240,8 +240,12 @@ TEST_F(SceneStartupTest, ReleasingAUnitsModel) {
     plant32(slot(n) + kModelSlotInUse, 1);
     plant32(slot(n) + kModelSlotInstance, instance(1));
     plant8(unit(2) + kUnitModelSlotIndex, n);
+    library_calls.clear();
+    strings.clear();
     EXPECT_EQ(call(ReleaseUnitModel, unit(2)), 0) << int{n};
     EXPECT_EQ(ctx.read8(unit(2) + kUnitModelSlotIndex), n);
+    EXPECT_TRUE(library_calls.empty()) << int{n};  // refused before the model is touched
+    EXPECT_TRUE(strings.empty()) << int{n};
   }
   EXPECT_EQ(call(ReleaseUnitModel, 0u), 0);
   // A unit not in use is refused, whatever its slot byte says.

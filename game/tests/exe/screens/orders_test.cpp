@@ -238,7 +238,7 @@ TEST_F(Orders, SelectionAccessorsTouchOnlyTheirWords) {
     for (uint32_t at = kFirst; at < kEnd; ++at) {
       bool inside = false;
       for (const auto& [start, size] : written) inside |= at >= start && at < start + size;
-      if (!inside) ASSERT_EQ(ctx.read8(at), 0x6b) << std::hex << at;
+      if (!inside) { ASSERT_EQ(ctx.read8(at), 0x6b) << std::hex << at; }
     }
   };
 
@@ -427,7 +427,7 @@ TEST_F(Orders, ArrivalsTellARefusalFromSlotZero) {
   }
   // Only the deployment classes 70..73 are used up.
   set_turn(0);
-  for (const auto [cls, after] : {std::pair{69, 69}, std::pair{70, 1}, std::pair{73, 1}, std::pair{74, 74}}) {
+  for (const auto& [cls, after] : {std::pair{69, 69}, std::pair{70, 1}, std::pair{73, 1}, std::pair{74, 74}}) {
     plant16(cell(1, 6) + kCellOccupantId, 0xffff);
     set_class(1, 6, static_cast<uint8_t>(cls));
     EXPECT_EQ(call(IssuePlaceOrder, 1, 6, kRecord, 0u), 1);

@@ -201,7 +201,7 @@ TEST_F(Views, CameraPresetsFindTheFirstDeploymentCell) {
   EXPECT_EQ(cameras, (std::vector<Six>{{16000, 6400, 640, 16000, 6400, 0}}));
   EXPECT_EQ(log.back(), "cell view");
   // The first and last deployment classes alone; a class on each side is no deployment cell.
-  for (const auto [cls, found] : {std::pair{70, true}, std::pair{73, true}, std::pair{69, false}, std::pair{74, false}}) {
+  for (const auto& [cls, found] : {std::pair{70, true}, std::pair{73, true}, std::pair{69, false}, std::pair{74, false}}) {
     set_class(5, 2, kCellPlain);
     set_class(1, 6, static_cast<uint8_t>(cls));
     cameras.clear();
@@ -685,7 +685,7 @@ TEST_F(MenuCommands, EveryCommandRunsItsOwnBody) {
   EXPECT_EQ(opened, (std::vector<std::string>{"9710000 220,100 200x300 0 66 48"}));
   EXPECT_EQ(word(view::kPlayerPanelRequest), 0);
   // One player of a game of sides, or two players without: the player panel.
-  for (const auto [players, multi] : {std::pair{1, 1}, std::pair{2, 0}}) {
+  for (const auto& [players, multi] : {std::pair{1, 1}, std::pair{2, 0}}) {
     stand_in(CountActivePlayers, [players](recomp::GuestContext&) { return players; });
     stand_in(IsMultiSideGame, [multi](recomp::GuestContext&) { return multi; });
     set_word(view::kPlayerPanelRequest, 0);

@@ -43,15 +43,15 @@ TEST_F(ConnectionPages, ListsScrollWithinTheirRows) {
   list1_count = 7;
   const std::vector<std::pair<int32_t, int32_t>> moves = {
       {kListScrollUpWindow, 0}, {kListScrollDownWindow, 1}, {kListScrollDownWindow, 2},
-      {kListScrollDownWindow, 2}, {kListScrollUpWindow, 1}};
+      {kListScrollDownWindow, 2}, {kListScrollUpWindow, 1}, {kListScrollUpWindow, 0}};
   for (const auto& [window, top] : moves) {
-    click(kProviderPage, window);
+    EXPECT_EQ(click(kProviderPage, window), 0);
     EXPECT_EQ(ctx.read_i32(kProviderTopWord), top);
-    click(kSessionPage, window);
+    EXPECT_EQ(click(kSessionPage, window), 0);
     EXPECT_EQ(ctx.read_i32(kSessionTopWord), top);
   }
   EXPECT_EQ(calls, (std::vector<std::string>{"provider rows 1", "session rows 1", "provider rows 2", "session rows 2",
-                                             "provider rows 1", "session rows 1"}));
+                                             "provider rows 1", "session rows 1", "provider rows 0", "session rows 0"}));
   calls.clear();
   click(kProviderPage, kListFurtherWindow);
   EXPECT_EQ(calls, (std::vector<std::string>{"page 0"}));
@@ -66,6 +66,12 @@ TEST_F(ConnectionPages, ASessionRowJoinsOnlyAListedSession) {
   EXPECT_EQ(click(kSessionPage, 2), 0);
   EXPECT_TRUE(calls.empty());
   EXPECT_TRUE(opened.empty());
+  // A list top below the first entry chooses nothing either.
+  plant32(kSessionTopWord, static_cast<uint32_t>(-1));
+  EXPECT_EQ(click(kSessionPage, 0), 0);
+  EXPECT_TRUE(calls.empty());
+  EXPECT_TRUE(opened.empty());
+  plant32(kSessionTopWord, 0);
   EXPECT_EQ(click(kSessionPage, 1), 0);
   EXPECT_EQ(opened, (std::vector<uint32_t>{1}));
   EXPECT_EQ(calls, (std::vector<std::string>{"page 7"}));

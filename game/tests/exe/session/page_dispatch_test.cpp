@@ -125,6 +125,8 @@ TEST_F(PageDispatch, ClicksWithoutAnActionChangeNothing) {
 
 TEST_F(PageDispatch, EditsStartFromTheNameOrFromNothing) {
   set_window_text(0, "Arvel");
+  // Stale bytes behind the name's end stay behind the new one.
+  plant_cstr(kTextWindowTable + kWindowText + 6, "zz");
   plant_cstr(kEditLineSaved, "stale");
   EXPECT_EQ(click(3, 0), 0);
   EXPECT_EQ(ctx.read32(kEditLineActive), 1u);
@@ -151,6 +153,18 @@ TEST_F(PageDispatch, EditsStartFromTheNameOrFromNothing) {
   EXPECT_EQ(ctx.read32(kEditLineMaxWidth), 160u);
   EXPECT_EQ(window_text(2), std::string(63, 'n'));
   EXPECT_EQ(ctx.read8(kTextWindowTable + kTextWindowSize * 2 + kWindowText + 63), 0);
+}
+
+TEST_F(PageDispatch, ASwitchMatchesOnlyTheWholeBankText) {
+  // A field filled to its end without a terminator against a bank text one
+  // letter longer: not the same text, so the switch shows the first text.
+  set_bank_text(kSwitchOffText, std::string(kWindowTextSize, 'n') + "x");
+  set_bank_text(kSwitchOnText, "yes");
+  const uint32_t field = kTextWindowTable + kTextWindowSize * 16 + kWindowText;
+  for (uint32_t i = 0; i < kWindowTextSize; ++i) ctx.write8(field + i, 'n');
+  EXPECT_EQ(click(kSetupPage, 16), 0);
+  EXPECT_EQ(pending(kPendingOption3), 0);
+  EXPECT_EQ(window_text(16), std::string(kWindowTextSize - 1, 'n'));
 }
 
 TEST_F(PageDispatch, TheDisplayGoesToWindowsAroundTheSearch) {

@@ -29,6 +29,23 @@ TEST_F(NamePages, HostingNamesTheSessionAfterThePlayerAndTheTime) {
   EXPECT_EQ(read_text(kSessionRecord + kSessionRecordName), " 09:05");
 }
 
+TEST_F(NamePages, AFailedHostTakesTheDisplayBackAndGoesToTheStart) {
+  open_session();
+  display_mode = 3;
+  answers["Open"] = {kDpErrGeneric};
+  EXPECT_EQ(click(kHostNamePage, 1), 0);
+  EXPECT_EQ(calls, (std::vector<std::string>{"present", "glide off", "glide on", "page 0"}));
+  EXPECT_TRUE(bank.empty());
+}
+
+TEST_F(NamePages, DefaultPlayerTextsAreCutToTheirField) {
+  open_session();
+  plant_cstr(kDefaultPlayerFormat, std::string(70, 'd'));
+  click(kJoinNamePage, 1);
+  ASSERT_EQ(bank.size(), 4u);
+  EXPECT_EQ(bank[50], std::string(63, 'd'));
+}
+
 TEST_F(NamePages, AHostWithoutItsPlayerStaysOnThePage) {
   open_session();
   answers["CreatePlayer"] = {kDpErrGeneric};
@@ -52,6 +69,17 @@ TEST_F(NamePages, JoiningCreatesThePlayerThenShowsThePlayers) {
   click(kJoinNamePage, 1);
   EXPECT_EQ(calls, (std::vector<std::string>{"page 0"}));
   EXPECT_TRUE(bank.empty());
+
+  // Back from either name page goes to the start; other windows do nothing.
+  for (int32_t page : {kHostNamePage, kJoinNamePage}) {
+    calls.clear();
+    EXPECT_EQ(click(page, 2), 0);
+    EXPECT_EQ(calls, (std::vector<std::string>{"page 0"}));
+    calls.clear();
+    EXPECT_EQ(click(page, 3), 0);
+    EXPECT_EQ(click(page, -1), 0);
+    EXPECT_TRUE(calls.empty());
+  }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <string>
 #include <vector>
 
+#include "exe/display/line_editor.h"
+#include "exe/display/text_windows.h"
 #include "session/page_test.h"
 
 namespace game::exe::test {
@@ -33,8 +35,11 @@ TEST_F(OneComputerPage, ThePlayerCountOpensTheNamesAndTheSwitches) {
     SCOPED_TRACE("window " + std::to_string(c.window));
     mode = 4;
     calls.clear();
+    // The count buttons stay open whatever the count.
+    for (int32_t w = 4; w < 8; ++w) OpenTextWindow(ctx, w);
     EXPECT_EQ(click(kOneComputerPage, c.window), 0);
     for (int32_t w = 0; w < 4; ++w) EXPECT_EQ(window_open(w), c.names[static_cast<size_t>(w)]) << w;
+    for (int32_t w = 4; w < 8; ++w) EXPECT_TRUE(window_open(w)) << w;
     EXPECT_EQ(window_open(kGameModeWindow), c.mode_switch);
     EXPECT_TRUE(window_open(kContinueWindow));
     EXPECT_EQ(item_value[7], c.count_text);
@@ -103,6 +108,16 @@ TEST_F(OneComputerPage, ContinueLoadsThePendingSetUp) {
   EXPECT_EQ(pending(kPendingOption3), 0) << "option 3 reads 0 while option 1 is set";
   EXPECT_EQ(pending(kPendingNetworkByte), 30);
   EXPECT_EQ(pending(kPendingOption1), 1);
+}
+
+TEST_F(OneComputerPage, EachNameWindowStartsAnEdit) {
+  for (int32_t w = 0; w < 4; ++w) {
+    plant32(kEditLineActive, 0);
+    plant32(kEditLineMaxWidth, 0);
+    EXPECT_EQ(click(kOneComputerPage, w), 0);
+    EXPECT_EQ(ctx.read32(kEditLineActive), 1u) << w;
+    EXPECT_EQ(ctx.read32(kEditLineMaxWidth), 160u) << w;
+  }
 }
 
 TEST_F(OneComputerPage, ANameThatFillsTheEditIsCutToTheNameField) {

@@ -71,6 +71,10 @@ TEST_F(PlayerPage, StartSendsTheStartNumberAndRemembersTheName) {
   dirty_stack(ctx);
   EXPECT_EQ(click(kPlayerPage, 11), 1);
   EXPECT_EQ(screen_code(), 16);
+  // The players are listed again before the start, and the session's
+  // description is updated (its failure does not stop the start).
+  EXPECT_EQ(NetTest::calls["EnumPlayers"], 1);
+  EXPECT_EQ(NetTest::calls["SetSessionDesc"], 1);
   ASSERT_EQ(notices.size(), 2u);
   EXPECT_EQ(notices[0].code(), kNoticeRefresh);
   EXPECT_EQ(notices[1].code(), kNoticeStart);

@@ -113,6 +113,14 @@ TEST_F(SetupPage, OptionOneRebuildsThePageWithoutTheChosenMission) {
 TEST_F(SetupPage, ChoosingARowTakesItsMissionCutToTheNameField) {
   missions = {"plain", "#abcdefgh Title", std::string(400, 'm')};
   plant32(kMissionTopWord, 0);
+  // A row the list does not hold names no mission, whatever the stack held
+  // (this click comes first, while the row's room is still unset).
+  plant_cstr(kMissionName, "old");
+  set_window_text(5, "stale");
+  EXPECT_EQ(click(kSetupPage, 5), 0);
+  EXPECT_EQ(read_text(kMissionName), "");
+  calls.clear();
+
   set_window_text(1, "Title");
   EXPECT_EQ(click(kSetupPage, 1), 0);
   EXPECT_EQ(read_text(kMissionName), "abcdef");

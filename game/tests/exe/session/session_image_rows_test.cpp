@@ -1,6 +1,7 @@
 // The rows of the image-data table that fill the network layer's, the
 // session screen's and the page logic's records: what their operands check,
 // and what the runtime gives the rows it serves itself.
+#include <map>
 #include <string_view>
 
 #include "exe/common/image_data.h"
@@ -32,6 +33,37 @@ TEST_F(SessionImageRows, EveryOperandIsChecked) {
     EXPECT_NE(e.rule.check, ImageCheck::None) << name;
   }
   EXPECT_GT(operands, 0u);
+}
+
+// A global the runtime gives is a word, or room for the whole table or text
+// its routines write there.
+TEST_F(SessionImageRows, EachGlobalHasRoomForWhatItsRoutinesWrite) {
+  const std::map<std::string_view, uint32_t> rooms = {
+      {"net.error_text", kNetErrorTextSize},
+      {"net.player_table", kNetPlayerRecordSize * kNetPlayerSlots},
+      {"net.provider_table", kProviderEntrySize * kProviderEntries},
+      {"net.session_table", kSessionEntrySize * kSessionEntries},
+      {"net.session_record", kNetSessionRecordSize},
+      {"net.version_text", kNetVersionField},
+      {"lobby.mission_name", kLobbyMissionNameSize},
+      {"lobby.provider_rows", 4 * static_cast<uint32_t>(kProviderRows)},
+  };
+  size_t globals = 0, tables = 0;
+  for (const ImageEntry& e : image_entries()) {
+    const std::string_view name = e.name;
+    if (!name.starts_with("net.") && !name.starts_with("lobby.") && !name.starts_with("pages.")) continue;
+    if (e.rule.kind != ImageEntryKind::Storage) continue;
+    ++globals;
+    const auto room = rooms.find(name);
+    if (room == rooms.end()) {
+      EXPECT_EQ(e.rule.size, 4u) << name;
+    } else {
+      ++tables;
+      EXPECT_EQ(e.rule.size, room->second) << name;
+    }
+  }
+  EXPECT_EQ(tables, rooms.size());
+  EXPECT_GT(globals, 20u);
 }
 
 TEST_F(SessionImageRows, TheRuntimeServesGlobalsImportsAndCallbacks) {

@@ -90,6 +90,7 @@ TEST_F(LobbyLists, OnlyUsableProvidersGetRowsAndAtMostTen) {
   EXPECT_EQ(lists[1][0], "provider 0");
   EXPECT_EQ(lists[1][1], "provider 2");
   EXPECT_EQ(rows(), (std::vector<int32_t>{0, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+  EXPECT_EQ(count("press"), 1) << "the list ends by pressing the item under the mouse";
 
   providers = {"a", "b", "c"};
   answers["DirectPlayCreate"] = {0};
@@ -111,6 +112,13 @@ TEST_F(LobbyLists, RowsShowFiveItemsFromTheTopCutToTheirFields) {
   EXPECT_EQ(windows(3), (std::vector<std::string>{"Named", "plain", ""}));
   EXPECT_EQ(count("row 9"), 1);
   EXPECT_EQ(count("row 10"), 0);
+
+  // A row is cut to its room before its marker is skipped: a marker that
+  // ends near the room's end leaves only the rest of the room.
+  stand_in(SkipHashMarker, [](GuestContext& c, uint32_t t) { return c.read8(t) == '@' ? t + 240 : t; });
+  lists[0] = {"@" + std::string(239, 'x') + std::string(60, 'y')};
+  EXPECT_EQ(ShowMissionListRows(ctx, 0), 1);
+  EXPECT_EQ(windows(1), std::vector<std::string>{std::string(kListRowRoom - 1 - 240, 'y')});
 }
 
 TEST_F(LobbyLists, SessionsWithoutANameAreSkippedAndLongNamesCutToARow) {
@@ -240,6 +248,18 @@ TEST_F(LobbyMissions, TheDataDriveIsSearchedWhenTheDirectoryHasNoneAndNothingFou
   EXPECT_EQ(FillMissionList(ctx), 0);
   EXPECT_EQ(lists[0], std::vector<std::string>{"SOLO"});
   EXPECT_EQ(directories, std::vector<std::string>{});
+}
+
+TEST_F(LobbyMissions, ANameTheBankCannotResolveListsAnEmptyRow) {
+  files = {{0x20, "GOOD.MIS", 1}, {0x20, "UNKNOWN.MIS", 1}};
+  stand_in(ResolveBankTextReference, [](GuestContext& c, uint32_t text, uint32_t out) {
+    const std::string name = recomp::read_guest_bytes_until_nul(c, text, 300);
+    if (name == "UNKNOWN") return 0;
+    plant(c, out, name);
+    return 1;
+  });
+  EXPECT_EQ(FillMissionList(ctx), 1);
+  EXPECT_EQ(lists[0], (std::vector<std::string>{"GOOD", ""})) << "not the row before";
 }
 
 TEST_F(LobbyMissions, ARefusedItemEndsTheSearch) {

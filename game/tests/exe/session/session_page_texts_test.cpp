@@ -46,6 +46,9 @@ class LobbyPageTexts : public LobbyTest {
     stand_in(CountActivePlayers, [this](GuestContext&) { return active; });
     stand_in(GetGameMode, [this](GuestContext&) { return mode; });
     stand_in(SelectFirstPlayerInGame, [](GuestContext&) { return 1; });
+    stand_in(RecolourMenuItem, [this](GuestContext&, int32_t n, uint32_t a, uint32_t b, uint32_t, uint32_t) {
+      return logged("recolour " + std::to_string(n) + " " + std::to_string(a) + " " + std::to_string(b));
+    });
     open_session();
     plant32(kNetRole, kNetRoleHost);
     role = kNetRoleHost;
@@ -119,6 +122,95 @@ TEST_F(LobbyPageTexts, AHostAloneOrAClientShowsItsWindowsAndNotes) {
   EXPECT_EQ(count("move 4 -1 178"), 1);
 }
 
+TEST_F(LobbyPageTexts, EveryLineIsClearedAndTheFirstThreePlayerWindowsClosedBeforeTheyAreShown) {
+  for (int32_t n = 42; n <= 45; ++n) bank[n] = "old";
+  role = kNetRoleNone;
+  plant32(kNetRole, kNetRoleNone);
+  open = {0, 1, 2, 3, 4};
+  EXPECT_EQ(RefreshPlayerPageTexts(ctx), 1);
+  for (int32_t n = 42; n <= 45; ++n) EXPECT_EQ(bank[n], "") << n;
+  EXPECT_EQ(open.count(0), 1u);
+  EXPECT_EQ(open.count(4), 1u);
+  for (int32_t w : {1, 2, 3}) EXPECT_EQ(open.count(w), 0u) << w;
+}
+
+TEST_F(LobbyPageTexts, TheStartWindowNeedsTwoPlayersAChosenMissionAndAValidSetup) {
+  player(0, 150, "v0");
+  player(1, 150, "v1");
+  plant32(kVersionNumber, 150);
+  struct Case {
+    int32_t players;
+    const char* mission;
+    int32_t valid;
+    bool start_open, wait_open;
+  };
+  for (const Case& c : {Case{2, "m01", 1, true, false}, Case{1, "m01", 1, false, true},
+                        Case{2, "", 1, false, false}, Case{2, "m01", 0, false, true}}) {
+    plant32(kNetPlayerCount, static_cast<uint32_t>(c.players));
+    plant_cstr(kMissionBuffer, c.mission);
+    set_global(&LobbyImageData::setup_valid, c.valid);
+    open.clear();
+    RefreshPlayerPageTexts(ctx);
+    EXPECT_EQ(open.count(11) == 1, c.start_open) << c.players << " '" << c.mission << "' " << c.valid;
+    EXPECT_EQ(open.count(10) == 1, c.wait_open) << c.players << " '" << c.mission << "' " << c.valid;
+  }
+}
+
+TEST_F(LobbyPageTexts, ThePlayersOfTheGamesOwnSessionNeedNoEnumeration) {
+  player(0, 150, "v0");
+  player(1, 150, "v1");
+  const uint32_t guid[4] = {0x11111111u, 0x22222222u, 0x33333333u, 0x44444444u};
+  plant32(kApplicationGuid - 4, 0x55555555u);
+  for (uint32_t i = 0; i < 4; ++i) plant32(kApplicationGuid + 4 * i, guid[i]);
+  plant32(kApplicationGuid + 16, 0x66666666u);
+  const int enumerations = NetTest::calls["EnumPlayers"];
+  RefreshPlayerPageTexts(ctx);
+  EXPECT_EQ(NetTest::calls["EnumPlayers"], enumerations);
+}
+
+TEST_F(LobbyPageTexts, AJoinedGameWithAValidSetupNotesAnotherVersionsMessage) {
+  player(0, 150, "v0");
+  role = kNetRoleJoined;
+  plant32(kNetRole, kNetRoleJoined);
+  set_global(&LobbyImageData::setup_valid, 1);
+  plant_cstr(kMissionBuffer, "");
+  setup_flag = 1;
+  bank.erase(57);
+  RefreshPlayerPageTexts(ctx);
+  EXPECT_EQ(bank[57], " - T203");
+  EXPECT_EQ(count("recolour 12 6 7"), 1);
+  setup_flag = 0;
+  calls.clear();
+  bank.erase(57);
+  RefreshPlayerPageTexts(ctx);
+  EXPECT_EQ(bank.count(57), 0u) << "no mission and no note: no title";
+  EXPECT_EQ(count("recolour 12 6 7"), 0);
+  EXPECT_EQ(count("recolour 12 1 3"), 1);
+}
+
+TEST_F(LobbyPageTexts, TheOptionsSwitchTheSharedItemsAndTheFourSideItems) {
+  constexpr int32_t kSwitchOn = 153, kSwitchOff = 154;  // the items' texts
+  struct Case {
+    int32_t option1, option2, option3;
+    int32_t item14, item22, item23;
+    bool sides_live;
+  };
+  for (const Case& c : {Case{0, 0, 1, kSwitchOff, 157, kSwitchOn, true}, Case{0, 1, 0, kSwitchOn, 157, kSwitchOff, false},
+                        Case{0, 1, 1, kSwitchOn, 157, kSwitchOn, false}, Case{1, 1, 0, kSwitchOn, 39, kSwitchOn, false},
+                        Case{1, 0, 0, kSwitchOff, 39, kSwitchOn, false}}) {
+    stand_in(GetSessionOption1, [c](GuestContext&) { return c.option1; });
+    stand_in(GetSessionOption2, [c](GuestContext&) { return c.option2; });
+    stand_in(GetSessionOption3IfOff, [c](GuestContext&) { return c.option3; });
+    flags = c.sides_live ? std::set<int32_t>{} : std::set<int32_t>{18, 19, 20, 21};
+    values.clear();
+    RefreshPlayerPageTexts(ctx);
+    EXPECT_EQ(values[14], c.item14) << c.option1 << c.option2 << c.option3;
+    EXPECT_EQ(values[22], c.item22) << c.option1 << c.option2 << c.option3;
+    EXPECT_EQ(values[23], c.item23) << c.option1 << c.option2 << c.option3;
+    for (int32_t i = 18; i <= 21; ++i) EXPECT_EQ(flags.count(i) == 1, c.sides_live) << i;
+  }
+}
+
 TEST_F(LobbyPageTexts, ALongPlayerNameIsCutToItsLine) {
   join(0, 0x100, std::string(255, 'n'));
   plant32(record(0) + kNetPlayerVersionNumber, 3);
@@ -137,7 +229,7 @@ TEST_F(LobbyPageTexts, TheSetupPageShowsThePendingValuesAndItsLiveControls) {
   set_global(&LobbyImageData::pending_option2, 1);
   set_global(&LobbyImageData::pending_option3, 0);
   set_global(&LobbyImageData::pending_option1, 0);
-  RefreshSetupPageTexts(ctx);
+  EXPECT_EQ(RefreshSetupPageTexts(ctx), 1);
   EXPECT_EQ(window(12), "-250");
   EXPECT_EQ(window(13), "4");
   EXPECT_EQ(window(14), "T130");

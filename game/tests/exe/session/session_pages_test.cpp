@@ -111,6 +111,47 @@ TEST_F(LobbyClosing, StylesAdvanceAndRulesWithinTheClipArea) {
   EXPECT_EQ(global(&LobbyImageData::scroll_text_top), 99);
 }
 
+TEST_F(LobbyClosing, StyleZeroAndMissingTextsOnlyAdvance) {
+  set_global(&LobbyImageData::scroll_text_top, 100);
+  texts({"1plain", "", "0hidden", "1last", "#END"});
+  // Text 162 is missing from the bank: its line is empty, not the one before.
+  stand_in(GetBankText, [](GuestContext&, int32_t n) { return n == 162 ? 0u : kBankTexts + 64u * static_cast<uint32_t>(n); });
+  frame();
+  EXPECT_EQ(calls, (std::vector<std::string>{"clip 640x400", "text 10 plain 100 65535", "text 10 last 145 65535"}));
+}
+
+TEST_F(LobbyClosing, AnEndMarkerLongerThanALineEndsTheTextsAtItsFirst511Characters) {
+  const std::string marker = "#" + std::string(599, 'E');
+  const uint32_t long_text = 0x0a700000u;
+  plant_cstr(long_text, marker);
+  lobby_image_data().scroll_end_marker = long_text;
+  set_global(&LobbyImageData::scroll_text_top, 100);
+  texts({"1first", "", "1after"});
+  stand_in(GetBankText, [long_text](GuestContext&, int32_t n) {
+    return n == 162 ? long_text : kBankTexts + 64u * static_cast<uint32_t>(n);
+  });
+  frame();
+  EXPECT_EQ(calls, (std::vector<std::string>{"clip 640x400", "text 10 first 100 65535"}));
+}
+
+TEST_F(LobbyClosing, TheSetUpPanelsFrameIsDimmedAndLinedAtItsKindsPlace) {
+  stand_in(DimRect, [this](GuestContext&, uint32_t pixels, int32_t pitch, int32_t x, int32_t y, int32_t w, int32_t h) {
+    EXPECT_EQ(pixels, 0x0b100000u);
+    EXPECT_EQ(pitch, 1280);
+    log("dim " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " + std::to_string(h));
+  });
+  stand_in(GetMenuBackgroundPixels, [](GuestContext&) { return 0x0b100000u; });
+  stand_in(GetMenuBackgroundValue, [](GuestContext&) { return 1280u; });
+  calls.clear();
+  DrawSetupPageExtras(ctx);
+  EXPECT_EQ(calls, (std::vector<std::string>{"dim 60 65 510 23", "rule 60 85 510 12678", "rule 60 86 510 6371",
+                                             "rule 60 64 510 0"}));
+  calls.clear();
+  DrawSetupPanelFrame(ctx, 12);
+  EXPECT_EQ(calls, (std::vector<std::string>{"dim 100 65 415 23", "rule 100 85 415 12678", "rule 100 86 415 6371",
+                                             "rule 60 64 510 0"}));
+}
+
 TEST_F(LobbyClosing, RulesOnRow0Or400AreLeftOutButTheirTextIsDrawn) {
   for (int32_t top : {-1, 399}) {
     set_global(&LobbyImageData::scroll_text_top, top);
@@ -118,6 +159,13 @@ TEST_F(LobbyClosing, RulesOnRow0Or400AreLeftOutButTheirTextIsDrawn) {
     frame();
     EXPECT_EQ(count("rule 599 " + std::to_string(top + 1) + " 24 25388"), 0) << top;
     EXPECT_EQ(count("text 11 Sub " + std::to_string(top) + " 38066"), 1) << top;
+  }
+  // Rows 1 and 399, the first and last within the clip, keep their rules.
+  for (int32_t top : {0, 398}) {
+    set_global(&LobbyImageData::scroll_text_top, top);
+    texts({"3Sub", "#END"});
+    frame();
+    EXPECT_EQ(count("rule 599 " + std::to_string(top + 1) + " 24 25388"), 1) << top;
   }
 }
 
@@ -146,8 +194,10 @@ TEST_F(LobbyClosing, AnEmptyListStillScrollsAndAListWithoutItsEndStopsAtText399)
 class LobbyCampaign : public LobbyTest {
  protected:
   LobbyCampaign() {
-    stand_in(GetPathEntry, [](GuestContext& c, uint32_t) { return 0x0a600000u; });
+    // Directory 9 holds the missions.
+    stand_in(GetPathEntry, [](GuestContext& c, uint32_t n) { return n == 9 ? 0x0a600000u : 0x0a600100u; });
     plant_cstr(0x0a600000u, "MISSIONS");
+    plant_cstr(0x0a600100u, "ELSEWHERE");
     lobby_text(&LobbyImageData::mission_path_format, "%s\\%s");
     lobby_text(&LobbyImageData::base_first_mission, "first.mis");
     lobby_text(&LobbyImageData::addon_first_mission, "addon.mis");
@@ -194,6 +244,16 @@ TEST_F(LobbyCampaign, TheCampaignStartsWithItsVariantsFirstMission) {
   EXPECT_EQ(count("roster 2"), 1);
 }
 
+TEST_F(LobbyCampaign, AMissionsPathIsCutToItsRoom) {
+  const std::string name(300, 'f');
+  lobby_text(&LobbyImageData::base_first_mission, "");
+  const uint32_t long_name = 0x0a610000u;
+  plant_cstr(long_name, name);
+  lobby_image_data().base_first_mission = long_name;
+  EXPECT_EQ(PrepareCampaignGame(ctx), 1);
+  EXPECT_EQ(calls[0], "exists " + ("MISSIONS\\" + name).substr(0, 259));
+}
+
 TEST_F(LobbyCampaign, AMissingFirstMissionChangesNothing) {
   exists = 0;
   EXPECT_EQ(PrepareCampaignGame(ctx), 0);
@@ -201,7 +261,7 @@ TEST_F(LobbyCampaign, AMissingFirstMissionChangesNothing) {
 }
 
 TEST_F(LobbyCampaign, TheChosenMissionsStartValuesApplyOnlyToOnePlayerOutsideANetworkGame) {
-  ApplyChosenMissionDefaults(ctx);
+  EXPECT_EQ(ApplyChosenMissionDefaults(ctx), 0);
   EXPECT_EQ(calls, std::vector<std::string>{"press"});
   plant_cstr(lobby_image_data().mission_name, "m03.mis");
   calls.clear();

@@ -54,6 +54,18 @@ TEST_F(LobbyPump, AChatLineWithoutItsEndIsCutWithinTheMessage) {
   EXPECT_EQ(bank[52], std::string(m.begin() + kChatText, m.begin() + kNetMessageReceived - 1));
 }
 
+TEST_F(LobbyPump, AChatLineFromASlotOutsideThePlayersIsRefused) {
+  for (uint16_t slot : {uint16_t{4}, uint16_t{0xffff}}) {
+    std::vector<uint8_t> m = game_message(kNetChatLine, 0, slot);
+    m[kChatText] = 'x';
+    m[kChatText + 1] = 0;
+    queue.push_back({0x102, m});
+    EXPECT_EQ(poll(), 0) << slot;
+  }
+  EXPECT_TRUE(bank.empty());
+  EXPECT_TRUE(calls.empty());
+}
+
 TEST_F(LobbyPump, AChatLineThatCannotBeStoredIsNotDrawn) {
   set_bank_result = 0;
   queue.push_back({0x102, game_message(kNetChatLine, 0, 2)});
@@ -157,10 +169,19 @@ TEST_F(LobbyPump, TheStartNoticeBindsSlots023ToPlayers012AndLeavesForTheGame) {
   EXPECT_EQ(count("name 3 Eve"), 0);
   const int32_t bound[4] = {0, 99, 1, 2};
   for (uint32_t s = 0; s < 4; ++s) EXPECT_EQ(ctx.read_i32(kGamePlayerOfSlot + 4 * s), bound[s]) << "slot " << s;
+  std::vector<std::string> states;
+  for (const std::string& line : calls)
+    if (line.rfind("slot state ", 0) == 0) states.push_back(line);
+  EXPECT_EQ(states, (std::vector<std::string>{"slot state 0 0", "slot state 1 0", "slot state 2 0", "slot state 3 0",
+                                              "slot state 0 1", "slot state 1 1", "slot state 2 1"}));
   EXPECT_EQ(global(&LobbyImageData::pending_action), 0);
   EXPECT_EQ(read_text(kOptionsPlayerName), "Me");
   EXPECT_EQ(count("save options"), 1);
   EXPECT_EQ(calls.back(), "reset chat");
+
+  calls.clear();
+  EXPECT_EQ(BindNetPlayersToGamePlayers(ctx), 1);
+  EXPECT_EQ(count("name 2 Dee"), 1);
 }
 
 TEST_F(LobbyPump, AStartNumberOutside1To20OrFromAnotherSlotIsRefused) {
@@ -199,6 +220,16 @@ TEST_F(LobbyPump, JoinsRefreshesAndLeavesResendTheHostsSetup) {
   EXPECT_EQ(memory_word_at(m, kSetupOption1), 1u);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(&m[kSetupMissionName])), "m07");
   for (size_t i = kSetupMissionName + 4; i < kNetMessageReceived; ++i) ASSERT_EQ(m[i], 0) << "byte " << i;
+
+  // The longest mission name goes whole.
+  sent.clear();
+  const std::string longest(kMissionNameLongest, 'n');
+  plant_cstr(kMissionBuffer, longest);
+  notice(kNoticeRefresh, 0);
+  EXPECT_EQ(poll(), 1);
+  ASSERT_EQ(sent_notices(kNoticeGameSetup).size(), 1u);
+  const std::vector<uint8_t> named = sent_notices(kNoticeGameSetup)[0];
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&named[kSetupMissionName])), longest);
 
   sent.clear();
   queue.push_back({0, std::vector<uint8_t>(52, 0)});  // a system message: a player joined
@@ -244,6 +275,8 @@ TEST_F(LobbyPump, VersionsDifferOnlyForAHostOutsideALobbyAndOnlyInUsedSlots) {
   plant32(record(1) + kNetPlayerVersionNumber, 150);
   plant32(record(2) + kNetPlayerVersionNumber, 149);
   plant32(record(3) + kNetPlayerVersionNumber, 1);  // slot 3 is free
+  join(4, 0x104, "Eve");                            // slot 4 is bound to no game player
+  plant32(record(4) + kNetPlayerVersionNumber, 1);
   role = kNetRoleHost;
   EXPECT_EQ(CheckPlayerVersions(ctx), 0);
   plant32(record(2) + kNetPlayerVersionNumber, 150);
@@ -261,12 +294,19 @@ TEST_F(LobbyPump, VersionNoticesStoreTheSendersVersionAndAnOlderOneIsSentBack) {
   EXPECT_EQ(poll(), 1);
   EXPECT_EQ(ctx.read_i32(record(2) + kNetPlayerVersionNumber), 149);
   EXPECT_EQ(read_text(record(2) + kNetPlayerVersionText), "1.49");
+  plant32(kVersionNumber, 150);
+  // The same version as ours, or a newer one, is not sent back.
+  for (uint32_t version : {150u, 151u}) {
+    calls.clear();
+    plant32(record(2) + kNetPlayerVersionNumber, version);
+    notice(kNoticeVersionCheck, 2);
+    EXPECT_EQ(poll(), 0) << version;
+    EXPECT_TRUE(calls.empty()) << version;
+  }
+  plant32(record(2) + kNetPlayerVersionNumber, 149);
   notice(kNoticeVersionCheck, 2);
   EXPECT_EQ(poll(), 1);
   EXPECT_EQ(calls.back(), "handler 512 -> 1 code 0");
-  plant32(record(2) + kNetPlayerVersionNumber, 150);
-  notice(kNoticeVersionCheck, 2);
-  EXPECT_EQ(poll(), 0);
 }
 
 TEST_F(LobbyPump, OtherKindsAskForNothing) {

@@ -67,7 +67,10 @@ class LobbyScreen : public LobbyTest {
     stand_in(CloseTextWindow, [this](GuestContext&, int32_t n) { log("close " + std::to_string(n)); });
     stand_in(OpenTextWindow, [this](GuestContext&, int32_t n) { log("open " + std::to_string(n)); });
     stand_in(UpdateLobbyScreen, [this](GuestContext&) { log("frame"); });
-    stand_in(SetMousePosition, [](GuestContext&, int32_t, int32_t) {});
+    stand_in(SetMousePosition, [this](GuestContext&, int32_t x, int32_t y) {
+      log("mouse " + std::to_string(x) + " " + std::to_string(y));
+    });
+    stand_in(SetCursorVisible, [this](GuestContext&, int32_t v) { log("cursor " + std::to_string(v)); });
     stand_in(GetMouseX, [](GuestContext&) { return 320; });
     stand_in(GetMouseY, [](GuestContext&) { return 430; });
     stand_in(PressMenuItem, [this](GuestContext&, int32_t, int32_t) { return logged("press"); });
@@ -118,6 +121,56 @@ TEST_F(LobbyScreen, StartUpShowsTheIntroOnceThenTheStartPageAfterTheWaitingPictu
   EXPECT_EQ(page_built(), "script 7");
 }
 
+TEST_F(LobbyScreen, TheIntroPageShowsItsFirstPictureAWhileThenOpensTheStartButton) {
+  set_global(&LobbyImageData::enter_intro, 1);
+  set_global(&LobbyImageData::page, 99);
+  EXPECT_EQ(ShowIntroPage(ctx), 1);
+  EXPECT_EQ(calls, (std::vector<std::string>{"callback 1", "background intro1", "close 0", "cursor 0", "frame",
+                                             "sleep 1500", "cursor 1", "background intro2", "script 13", "close 0",
+                                             "open 0", "mouse 320 430", "press"}));
+  EXPECT_EQ(global(&LobbyImageData::enter_intro), 0);
+  EXPECT_EQ(global(&LobbyImageData::page), kLobbyIntroPage);
+
+  // Without its script the page stops before its window and the press.
+  calls.clear();
+  script_ok = 0;
+  EXPECT_EQ(ShowIntroPage(ctx), 0);
+  EXPECT_EQ(calls.back(), "script 13");
+}
+
+TEST_F(LobbyScreen, TheClosingPageStopsOnlyPlayingOrOpenMusicAndPlaysItsTrackWhenTheDiscOpens) {
+  struct Case {
+    int32_t state, opens;
+    std::vector<std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      {0, 1, {"track closing", "start music", "callback 0", "background closing", "script 15", "draw",
+              "mouse 320 430", "press"}},
+      {1, 1, {"stop music", "track closing", "start music", "callback 0", "background closing", "script 15",
+              "draw", "mouse 320 430", "press"}},
+      {2, 0, {"stop music", "callback 0", "background closing", "script 15", "draw", "mouse 320 430", "press"}},
+      {3, 0, {"callback 0", "background closing", "script 15", "draw", "mouse 320 430", "press"}},
+  };
+  for (const Case& c : cases) {
+    calls.clear();
+    music_state = c.state;
+    cd_open = c.opens;
+    set_global(&LobbyImageData::scroll_text_top, 5);
+    set_global(&LobbyImageData::scroll_text_delay, 9);
+    set_global(&LobbyImageData::enter_intro, 1);
+    EXPECT_EQ(ShowScrollingTextPage(ctx), 1) << c.state;
+    EXPECT_EQ(calls, c.expected) << c.state;
+    EXPECT_EQ(global(&LobbyImageData::scroll_text_top), kScrollStartRow);
+    EXPECT_EQ(global(&LobbyImageData::scroll_text_delay), 0);
+    EXPECT_EQ(global(&LobbyImageData::enter_intro), 0);
+    EXPECT_EQ(global(&LobbyImageData::page), kLobbyClosingPage);
+  }
+  calls.clear();
+  script_ok = 0;
+  EXPECT_EQ(ShowScrollingTextPage(ctx), 0);
+  EXPECT_EQ(calls.back(), "script 15");
+}
+
 TEST_F(LobbyScreen, AReturnFromTheBetweenMissionScreenOpensTheClosingPageUntilSomethingClearsIt) {
   call(SetLobbyValue, 1);
   cd_open = 1;
@@ -149,11 +202,51 @@ TEST_F(LobbyScreen, ALobbyLaunchedHostTakesThePendingSetupFromTheSession) {
   EXPECT_EQ(global(&LobbyImageData::pending_option1), 1);
   EXPECT_EQ(global(&LobbyImageData::enter_intro), 0);
   EXPECT_EQ(global(&LobbyImageData::enter_launched), 0);
+  EXPECT_EQ(count("slot state 0 1"), 1) << "the host takes the first slot";
 
   call(SetLobbyFlag2);
   role = kNetRoleJoined;
   EXPECT_EQ(enter(), 1);
   EXPECT_EQ(page_built(), "script 3");
+}
+
+TEST_F(LobbyScreen, EntryPutsTheListsAtTheirTopsAndStartsTheMenuMusic) {
+  struct Case {
+    int32_t state, opens;
+    std::vector<std::string> music;
+  };
+  const std::vector<Case> cases = {
+      {1, 1, {"stop music", "track menu", "start music"}},
+      {2, 0, {"stop music"}},
+      {3, 1, {"track menu", "start music"}},
+  };
+  for (const Case& c : cases) {
+    music_state = c.state;
+    cd_open = c.opens;
+    set_global(&LobbyImageData::provider_list_top, 5);
+    set_global(&LobbyImageData::session_list_top, 6);
+    set_global(&LobbyImageData::mission_list_top, 7);
+    EXPECT_EQ(enter(), 1);
+    EXPECT_EQ(global(&LobbyImageData::provider_list_top), 0);
+    EXPECT_EQ(global(&LobbyImageData::session_list_top), 0);
+    EXPECT_EQ(global(&LobbyImageData::mission_list_top), 0);
+    EXPECT_EQ(count("result arg 0"), 1);
+    std::vector<std::string> music;
+    for (const std::string& line : calls)
+      if (line == "stop music" || line.rfind("track ", 0) == 0 || line == "start music") music.push_back(line);
+    EXPECT_EQ(music, c.music) << c.state << " " << c.opens;
+  }
+}
+
+TEST_F(LobbyScreen, LeavingFreesTheScreensBlockWindowsResourcesAndTexts) {
+  stand_in(FreeMemBlock, [this](GuestContext&, int32_t block) { return logged("free block " + std::to_string(block), 0); });
+  stand_in(FreeTextWindows, [this](GuestContext&) { return logged("free windows", 0); });
+  stand_in(FreeMenuScreenResources, [this](GuestContext&) { return logged("free resources", 0); });
+  stand_in(FreeTextBank, [this](GuestContext&, int32_t n) { return logged("free bank " + std::to_string(n), 0); });
+  set_global(&LobbyImageData::file_block, 9);
+  // The game's callers read EAX: 1, failures only reported.
+  EXPECT_EQ((call<recomp::Cdecl, uint32_t()>(LeaveLobbyScreen.address)), 1u);
+  EXPECT_EQ(calls, (std::vector<std::string>{"free block 9", "free windows", "free resources", "free bank 0"}));
 }
 
 TEST_F(LobbyScreen, EntryFailsOnlyWithoutItsTextsResourcesOrDataFile) {
@@ -274,6 +367,7 @@ TEST_F(LobbyHandler, TheWindowAndButtonMessagesEachDoTheirOwnThing) {
       {wm::kWmPaint, 0, 0, {}},
       {wm::kWmWindowPosChanged, 0, 0, {"origin", "draw"}},
       {wm::kWmWindowPosChanged, 1, 0, {}},
+      {wm::kWmLButtonDown, 0, 1, {"kind 1", "left 1", "dismiss"}},
       {wm::kWmLButtonUp, 0, 1, {"kind 0", "left 0"}},
       {wm::kWmRButtonDown, 0, 1, {"right 1", "dismiss"}},
       {wm::kWmRButtonUp, 0, 1, {"right 0"}},
@@ -336,6 +430,45 @@ TEST_F(LobbyHandler, KeysMoveBetweenWindowsOrActivateThroughThePageLogic) {
     if (c.call != nullptr) EXPECT_EQ(calls.back(), c.call) << int{c.edit};
     else EXPECT_EQ(count("page logic 4"), 0) << int{c.edit};
   }
+  // Window 0 is activated as any other; no window is nothing to activate.
+  edit_code = 1;
+  page_result = 1;
+  active = 0;
+  calls.clear();
+  EXPECT_EQ(handle(256), 1);
+  EXPECT_EQ(count("page logic 0"), 1);
+  active = -1;
+  calls.clear();
+  EXPECT_EQ(handle(256), 1);
+  EXPECT_EQ(count("page logic -1"), 0);
+}
+
+TEST_F(LobbyHandler, TheLineEditorWorksOnTheFieldOfAnyActiveWindowAndOnNoneOutsideThem) {
+  edit_result = 1;
+  set_global(&LobbyImageData::page, kLobbySetupPage);
+  for (int32_t w : {0, kTextWindowCount - 1}) {
+    plant_cstr(kWindowTexts + 64u * static_cast<uint32_t>(w), "ab");
+    active = w;
+    EXPECT_EQ(handle(0x102, 'a'), 2) << w;
+    EXPECT_EQ(read_text(kWindowTexts + 64u * static_cast<uint32_t>(w)), "zb") << w;
+  }
+  // Outside the windows the editor starts from an empty line.
+  std::string given;
+  stand_in(EditTextLine, [&given](GuestContext& c, uint32_t, uint32_t, uint32_t, uint32_t out) {
+    given = recomp::read_guest_bytes_until_nul(c, out, 512);
+    c.write8(out, 'z');
+    return 1;
+  });
+  for (int32_t w : {-1, kTextWindowCount}) {
+    plant_cstr(kWindowTexts + 64u * static_cast<uint32_t>(kTextWindowCount), "ab");
+    plant_cstr(kWindowTexts - 64u, "ab");
+    active = w;
+    given = "unset";
+    handle(0x102, 'a');
+    EXPECT_EQ(given, "") << w;
+    EXPECT_EQ(read_text(kWindowTexts + 64u * static_cast<uint32_t>(kTextWindowCount)), "ab") << w;
+    EXPECT_EQ(read_text(kWindowTexts - 64u), "ab") << w;
+  }
 }
 
 class LobbyFrame : public LobbyTest {
@@ -350,7 +483,7 @@ class LobbyFrame : public LobbyTest {
     stand_in(GetFont, [](GuestContext&, int32_t n) { return n; });
     stand_in(DrawEventMessage, [](GuestContext&, uint32_t, int32_t, int32_t) { return 1; });
     stand_in(SetCursorTarget, [](GuestContext&, uint32_t, int32_t) { return 1; });
-    stand_in(DrawCursor, [](GuestContext&) { return 1; });
+    stand_in(DrawCursor, [this](GuestContext&) { return logged("cursor drawn"); });
     stand_in(UnlockScreen, [](GuestContext&) { return 1; });
     stand_in(PresentFrame, [this](GuestContext&, uint32_t, uint32_t) { return logged("present"); });
     open_session();
@@ -363,6 +496,7 @@ TEST_F(LobbyFrame, OnThePlayerPageAFrameInWhichThePumpActedIsNotDrawn) {
   set_global(&LobbyImageData::page, kLobbyPlayerPage);
   call(UpdateLobbyScreen);
   EXPECT_EQ(count("present"), 1);
+  EXPECT_EQ(count("cursor drawn"), 1);
   std::vector<uint8_t> m = game_message(kNetChatLine, 0, 0);
   m[6] = 0;
   queue.push_back({0x100, m});

@@ -777,6 +777,44 @@ TEST_F(ComputerTurnTest, APhaseIsSweptAgainWhileAUnitFinishesInIt) {
                                            "move 6 10/2", "attack 6", "end 6"}));
 }
 
+TEST_F(ComputerTurnTest, AUnitFinishingInAPhaseHasTheOthersTakeThatPhaseAgain) {
+  fake(IsUnitTypeInSet.address).returns(0);
+  stand_in(GameRandomInt, [](recomp::GuestContext&, int32_t, int32_t) { return 4; });
+  stand_in(WaitOrSwitchBehaviour, [this](recomp::GuestContext&, uint32_t u) {
+    log.push_back("wait " + std::to_string((u - kTurnUnitTable) / kUnitRecordSize));
+    return 1;
+  });
+  attack_cost = 0;
+  plant8(unit_class_record(1) + kClassGreatestDistance, 1);
+  const uint32_t a = unit(5, 1, 1, 7, 2, 1);  // general: finishes in its first phase
+  plant8(a + kUnitKind, 0);
+  const uint32_t b = unit(6, 3, 3, 7, 5, 1);  // waiting: its first phase's body, then the wait
+  plant8(b + kUnitKind, 1);
+  EXPECT_EQ(call(RunComputerPlayer, 7, 0, 0u), 1);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "move 6 2/0"), 2) << "phase 0 swept again after unit 5 finished";
+  EXPECT_EQ(std::count(log.begin(), log.end(), "wait 6"), 1);
+}
+
+TEST_F(ComputerTurnTest, AUnitTurnedGeneralLateActsInPhaseThree) {
+  plant_dwords(kComputerBehaviourTable, {0x409a1b, 0x409f1c, 0x409e1a, 0x40a10b, 0x409f8d, 0x409ffe, 0x40a08d,
+                                         0x40a175, 0x40a28b, 0x40a10b, 0x40a10b});
+  plant_dwords(kComputerPhaseTableE, {0x40a1a3, 0x40a1a3, 0x40a1a3, 0x40a1a3, 0x40a1f6, 0x40a246});
+  fake(IsUnitTypeInSet.address).returns(0);
+  stand_in(GameRandomInt, [](recomp::GuestContext&, int32_t, int32_t) { return 4; });
+  attack_cost = 0;
+  plant8(unit_class_record(1) + kClassGreatestDistance, 1);
+  const uint32_t b = unit(6, 3, 3, 7, 5, 1);
+  plant8(b + kUnitKind, 7);
+  plant8(b + kUnitKindValue, 2);
+  plant8(b + kUnitSavedKind, 0);  // general once its group is gone
+  plant8(b + kUnitSavedKindValue, 0);
+  int counted = 0;
+  stand_in(CountComputerUnits, [&](recomp::GuestContext&, uint32_t) { return ++counted <= 2 ? 1 : 0; });
+  EXPECT_EQ(call(RunComputerPlayer, 7, 0, 0u), 1);
+  EXPECT_EQ(counted, 3) << "phases 0 and 1 with the group, phase 2 without";
+  EXPECT_NE(std::find(log.begin(), log.end(), "move 6 11/0"), log.end()) << "the general body in phase 3";
+}
+
 TEST_F(ComputerTurnTest, TheFinishEndsOnlyThePlayersUnitsInTheTable) {
   const uint32_t beyond = kTurnUnitTable + kUnitRecordSize * kUnitSlotCount;
   plant8(beyond + kUnitInUse, 5);

@@ -125,7 +125,7 @@ TEST_F(NetworkChatTest, ALineToChosenPlayersCarriesTheirMarks) {
 
 TEST_F(NetworkChatTest, ALineGoesToEverybodyOnlyWhenEveryPlayerIsChosen) {
   // The sender and the three others chosen: as many as the session holds.
-  for (const auto [players, everyone] : {std::pair{4, true}, std::pair{5, false}, std::pair{3, true}}) {
+  for (const auto& [players, everyone] : {std::pair{4, true}, std::pair{5, false}, std::pair{3, true}}) {
     session_players = players;
     sent.clear();
     call(ResetNetworkChat);

@@ -239,7 +239,7 @@ TEST_F(NetworkReplayTest, TurnEndsReplayAgainAndTheDefault) {
   EXPECT_EQ(ctx.read32(kLocalPlayerOut), 1u);
   EXPECT_EQ(logged.back(), "code 12 at 13:5");
   // Codes below 20 put the local player out; 20 and on do not.
-  for (const auto [code, out] : {std::pair{19, 1u}, std::pair{20, 0u}}) {
+  for (const auto& [code, out] : {std::pair{19, 1u}, std::pair{20, 0u}}) {
     ctx.write32(kLocalPlayerOut, 0);
     order(static_cast<uint16_t>(code), {});
     EXPECT_EQ(call(PlayNetworkOrders), 1);

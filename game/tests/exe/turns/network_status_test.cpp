@@ -135,7 +135,7 @@ TEST_F(NetworkStatusTest, QuitDeploymentAndSetupCodes) {
   call(PollNetworkStatus);
   EXPECT_EQ(ctx.read32(kSetupMessageSeen), 1u);
   // Setup codes end at 19; 20..24 and 43 on are nobody's business here.
-  for (const auto [code, seen] : {std::pair{19, 1u}, std::pair{20, 0u}, std::pair{24, 0u}, std::pair{43, 0u}}) {
+  for (const auto& [code, seen] : {std::pair{19, 1u}, std::pair{20, 0u}, std::pair{24, 0u}, std::pair{43, 0u}}) {
     plant32(kSetupMessageSeen, 0);
     event(4, static_cast<uint16_t>(code), 1);
     call(PollNetworkStatus);

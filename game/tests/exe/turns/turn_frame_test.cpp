@@ -6,6 +6,7 @@
 
 #include "exe/display/blitter.h"
 #include "exe/display/display.h"
+#include "exe/display/event_messages.h"
 #include "exe/display/fonts.h"
 #include "exe/display/list_boxes.h"
 #include "exe/display/presentation.h"
@@ -69,7 +70,9 @@ TEST_F(TurnFrameTest, TheGaugeLightsTheShareOfUnitsThatActed) {
     int32_t total, moved;
     int lit;
     uint32_t sounds;
-  } cases[] = {{21, 0, 1, 0}, {21, 9, 10, 1}, {21, 9, 10, 1}, {21, 21, 22, 2}, {0, 0, 22, 3}, {0, 0, 1, 3}};
+  } cases[] = {{21, 0, 1, 0}, {21, 9, 10, 1}, {21, 9, 10, 1}, {21, 21, 22, 2}, {0, 0, 22, 3}, {0, 0, 1, 3},
+               {0, 4, 1, 3}};  // movers counted without units: no share, no division
+  auto& clip = fake(SetClipRectEdges.address).returns(0);
   for (const auto& c : cases) {
     total = c.total;
     moved = c.moved;
@@ -81,6 +84,8 @@ TEST_F(TurnFrameTest, TheGaugeLightsTheShareOfUnitsThatActed) {
   }
   EXPECT_EQ(blit->last().arg(5), 59u + 21 * 10);
   EXPECT_EQ(blit->last().arg(6), 406u);
+  EXPECT_EQ((std::vector<uint32_t>{clip.last().arg(1), clip.last().arg(2), clip.last().arg(3), clip.last().arg(4)}),
+            (std::vector<uint32_t>{0, 0, 639, 479}));
 }
 
 TEST_F(TurnFrameTest, ASavedGaugeValueIsClampedToTheGauge) {
@@ -373,6 +378,17 @@ TEST_F(TurnFrameTest, ThePlayersViewNamesThePlayerInHisColourAndTheMission) {
     EXPECT_EQ(at(580, 370).text, std::string(511, 'm')) << "the mission's name, cut to the buffer";
   }
   EXPECT_EQ(panel.count(), 0u) << "no player panel after round 0 or outside a network game";
+  // The map is redrawn with its units and labels; a name that is not found
+  // is drawn empty.
+  auto& redraw = fake(RedrawView.address).returns(1);
+  stand_in(ResolveBankTextReference, [](recomp::GuestContext&, uint32_t, uint32_t) { return 0; });
+  drawn.clear();
+  guest_fill(ctx, ctx.esp - 0x4000, 0x5a, 0x4000);
+  EXPECT_EQ(call(UpdateTurnScreen), 1);
+  EXPECT_EQ(at(580, 370).text, "");
+  ASSERT_EQ(redraw.count(), 1u);
+  EXPECT_EQ(redraw.last().arg(8), 1u);
+  EXPECT_EQ(redraw.last().arg(9), 1u);
   // Round 0 of a network game: the player panel too.
   round = 0;
   mode = 2;
@@ -381,6 +397,42 @@ TEST_F(TurnFrameTest, ThePlayersViewNamesThePlayerInHisColourAndTheMission) {
   mode = 1;
   EXPECT_EQ(call(UpdateTurnScreen), 1);
   EXPECT_EQ(panel.count(), 1u);
+  // With the session's first option, the mission's message instead.
+  mode = 2;
+  fake(GetSessionOption1.address).returns(1);
+  auto& message = fake(OpenMessageFile.address).returns(1);
+  fake(DrawEventMessage.address).returns(1);
+  fake(DismissEventMessage.address).returns(1);
+  EXPECT_EQ(call(UpdateTurnScreen), 1);
+  EXPECT_EQ(panel.count(), 1u);
+  ASSERT_EQ(message.count(), 1u);
+  std::vector<uint32_t> args;
+  for (unsigned i = 2; i <= 8; ++i) args.push_back(message.last().arg(i));
+  EXPECT_EQ(args, (std::vector<uint32_t>{100, 100, 387, 199, 1, 65, 48}));
+}
+
+TEST_F(TurnFrameTest, TheComputersTurnShowsTheSidesMarksOrTheLocalPlayersView) {
+  plant_dwords(kTurnPhaseDrawTable, {0x47c3ff, 0x47c3ff, 0x47c900, 0x47c900, 0x47c357, 0x47c7e5, 0x47c8ae});
+  uint32_t mode = 1;
+  stand_in(GetGameMode, [&](recomp::GuestContext&) { return mode; });
+  stand_in(IsMultiSideGame, [](recomp::GuestContext&) { return 1; });
+  stand_in(IsLocalPlayerOut, [](recomp::GuestContext&) { return 0; });
+  stand_in(GetLocalGamePlayer, [](recomp::GuestContext&) { return 2; });
+  for (uint32_t a : {SaveUnitDisplayStates.address, RestoreUnitDisplayStates.address, RedrawView.address,
+                     DrawGameChatLines.address, PlayNetworkOrders.address})
+    fake(a).returns(1);
+  fake(LockScreen.address).returns(kFrameScreen);
+  auto& marks = fake(SetUnitDisplayMarks.address).returns(1);
+  auto& view = fake(RecomputeUnitVisibility.address).returns(1);
+  ctx.write32(kTurnPhase, 2);
+  EXPECT_EQ(call(UpdateTurnScreen), 1);
+  EXPECT_EQ(marks.count(), 1u);
+  EXPECT_EQ(view.count(), 0u);
+  mode = 2;
+  EXPECT_EQ(call(UpdateTurnScreen), 1);
+  EXPECT_EQ(marks.count(), 1u);
+  ASSERT_EQ(view.count(), 1u);
+  EXPECT_EQ(view.last().arg(1), 2u) << "the local player's view";
 }
 
 TEST_F(TurnFrameTest, TheNetworkPartShowsTheRoundOnThePlayersTurn) {

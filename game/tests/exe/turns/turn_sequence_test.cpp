@@ -284,6 +284,18 @@ TEST_F(TurnSequenceTest, EveryTurnResultLeadsToItsPhaseBody) {
   }
 }
 
+TEST_F(TurnSequenceTest, AResultOutsideTheTableLeavesThePhase) {
+  for (int32_t result : {-1, 4}) {
+    ctx.write32(kTurnScreenState, 1);
+    ctx.write32(kTurnPhase, 9);
+    stand_in(AdvanceTurn, [result](recomp::GuestContext&, int32_t) { return result; });
+    auto& pictures = fake(LoadTurnPictures.address).returns(1);
+    EXPECT_EQ(call(BeginNextTurn), 1) << result;
+    EXPECT_EQ(ctx.read32(kTurnPhase), 9u) << result;
+    EXPECT_EQ(pictures.count(), 0u) << result;
+  }
+}
+
 TEST_F(TurnSequenceTest, FailuresEndTheTurnEarly) {
   visibility = 0;
   EXPECT_EQ(call(BeginNextTurn), 0);
