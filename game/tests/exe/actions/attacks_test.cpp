@@ -438,6 +438,130 @@ TEST_F(RulesAttackTest, EachVisualKindAimsByTheHeightDifference) {
   }
 }
 
+TEST_F(RulesAttackTest, CapturingClassTakesOverAUnitItHitsWithoutDestroyingIt) {
+  plant8(attacker + kUnitClassIndex, 47);
+  plant8(class_record(47) + 49, 40);
+  plant8(class_record(47) + 57, 255);
+  plant8(class_record(47) + 58, 255);
+  plant8(target + kUnitOrderCode, 1);
+  plant8(target + kUnitMovesLeft, 0);
+  plant8(target + kUnitInUse, 100);
+  EXPECT_EQ(attack_with(kMarkMain, 0), 1);
+  EXPECT_EQ(ctx.read8(target + kUnitInUse), 60);
+  EXPECT_EQ(ctx.read8(target + kUnitOwner), 0);  // the attacker's side
+  EXPECT_EQ(ctx.read8(target + kUnitMovesLeft), 4);
+  EXPECT_EQ(ctx.read8(target + kUnitOrderCode), 0);
+  EXPECT_EQ(journal_of("Sight"), Journal{"Sight(2)"});
+  // A destroyed unit is not taken.
+  journal.clear();
+  target = add_unit(2, 4, 1, kTargetType, 1);
+  plant8(target + kUnitInUse, 30);
+  plant8(target + kUnitOrderCode, 1);
+  plant8(target + kUnitReadiness, 255);
+  EXPECT_EQ(attack_with(kMarkMain, 0), 1);
+  EXPECT_EQ(ctx.read8(target + kUnitOwner), 1);
+  EXPECT_EQ(ctx.read8(target + kUnitOrderCode), 1);
+  EXPECT_TRUE(journal_of("Sight").empty());
+}
+
+TEST_F(RulesAttackTest, CoverFallsOnlyOnATargetThatHasSome) {
+  struct Case {
+    const char* what;
+    uint8_t cover, mark;
+    int32_t roll;
+    Journal lowered;
+  };
+  const Case cases[] = {
+      {"damaged", 3, kMarkMain, 0, {"Cover(2,2)"}},
+      {"missed with damage", 3, kMarkMain, 99, {"Cover(2,1)"}},
+      {"hit without damage", 3, 84, 99, {}},
+      {"damaged, cover never lowered", 255, kMarkMain, 0, {}},
+      {"missed, cover never lowered", 255, kMarkMain, 99, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    journal.clear();
+    plant8(target + kUnitInUse, 100);
+    plant8(target + kUnitReadiness, c.cover);
+    chance = 0;
+    EXPECT_EQ(attack_with(c.mark, c.roll), 1);
+    EXPECT_EQ(journal_of("Cover"), c.lowered);
+  }
+}
+
+TEST_F(RulesAttackTest, AUnitDestroyedWithoutDamageCountsNoKill) {
+  // A counter takes the hit, yet the damage routine leaves the unit destroyed.
+  plant8(type_record(kTargetType) + kTypeGainAmount, 8);
+  plant8(target + 51, 1);
+  plant8(target + 58, 2);
+  stand_in(ApplyAttackDamage, [this](GuestContext& c, uint32_t unit, int32_t damage, uint32_t, uint32_t dealt) {
+    note("Damage", c.read8(unit + kUnitId), damage);
+    c.write8(unit + kUnitInUse, 0);
+    c.write8(dealt, 0);
+    return 1;
+  });
+  EXPECT_EQ(attack_with(kMarkMain, 0), 1);
+  EXPECT_EQ(journal_of("Damage"), Journal{"Damage(2,0)"});
+  EXPECT_EQ(ctx.read8(target + kUnitInUse), 255);
+  EXPECT_TRUE(journal_of("Loss").empty());
+  EXPECT_TRUE(journal_of("KillA").empty());
+  EXPECT_TRUE(journal_of("Sound").empty());
+}
+
+TEST_F(RulesAttackTest, ShotsStopAtTheClassLimit) {
+  plant8(class_record(kAttackClass) + 58, 5);
+  stand_in(CheckWeaponMalfunction, [](GuestContext&, uint32_t) { return 1; });
+  for (const auto [before, after] : {std::pair{4, 5}, {5, 5}, {0, 1}}) {
+    SCOPED_TRACE(before);
+    plant8(attacker + 62, static_cast<uint8_t>(before));
+    plant8(target + kUnitInUse, 200);
+    EXPECT_EQ(attack_with(kMarkMain, 99), 1);
+    EXPECT_EQ(ctx.read8(attacker + 62), after);
+  }
+}
+
+TEST_F(RulesAttackTest, AFailedLookupOfAMarkedUnitOrAFailedRemovalFailsTheAttack) {
+  // The target's model has no record.
+  plant8(target + kUnitInstance, 9);
+  stand_in(GetObjectRecord, [](GuestContext&, uint32_t instance) { return instance == 9 ? 0u : kAttackRecord; });
+  EXPECT_EQ(attack_with(kMarkMain, 0), 0);
+  EXPECT_TRUE(journal_of("Damage").empty());
+  EXPECT_TRUE(journal_of("Event").empty());
+  // The destroyed target cannot be removed.
+  stand_in(GetObjectRecord, [](GuestContext&, uint32_t) { return kAttackRecord; });
+  stand_in(RemoveUnit, [this](GuestContext&, uint32_t x, uint32_t y) { return note("RemoveUnit", x, y), 0; });
+  journal.clear();
+  plant8(target + kUnitInUse, 30);
+  EXPECT_EQ(attack_with(kMarkMain, 0), 0);
+  EXPECT_EQ(journal_of("RemoveUnit"), Journal{"RemoveUnit(4,1)"});
+  EXPECT_TRUE(journal_of("Event").empty());
+}
+
+TEST_F(RulesAttackTest, AnAimWithoutItsLookupsFailsTheAttackBeforeAnyDamage) {
+  // The attacker's model has no position.
+  stand_in(GetInstancePosition, [](GuestContext&, int32_t, uint32_t, uint32_t, uint32_t) { return 0; });
+  EXPECT_EQ(attack_with(kMarkMain, 0), 0);
+  EXPECT_TRUE(journal_of("Aim").empty());
+  EXPECT_TRUE(journal_of("Damage").empty());
+  EXPECT_TRUE(journal_of("Event").empty());
+  // The target's cell has no ground object.
+  stand_in(GetInstancePosition, [](GuestContext& c, int32_t, uint32_t x, uint32_t y, uint32_t z) {
+    c.write32(x, 1300), c.write32(y, 2700), c.write32(z, 40);
+    return 1;
+  });
+  stand_in(GetCellObject, [](GuestContext&, uint32_t) { return 0u; });
+  journal.clear();
+  EXPECT_EQ(attack_with(kMarkMain, 0), 0);
+  EXPECT_TRUE(journal_of("Aim").empty());
+  EXPECT_TRUE(journal_of("Damage").empty());
+}
+
+TEST_F(RulesAttackTest, AVisualKindEntryNamingNoCaseStopsTheRun) {
+  plant32(kVisualKindTable, 0x46b775);  // between two cases
+  area = {{4, 1, kMarkMain}};
+  EXPECT_FATAL(attack(), "where no case begins");
+}
+
 TEST_F(RulesAttackTest, VisualKindOneAimsAPartOfTheModelAtAFarTarget) {
   // Kind 1 for the attacker's type; the target's ground object stands 3201 below.
   plant32(kVisualKindTable, 0x46b76a);

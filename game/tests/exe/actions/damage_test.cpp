@@ -224,5 +224,33 @@ TEST_F(RulesBlastTest, HitsEveryMarkedUnitAndChainsExplosions) {
   EXPECT_EQ(occupant_of(3, 3), kNoUnit);
 }
 
+TEST_F(RulesBlastTest, AHitWithoutDamageTakesOneStepOfCoverDownToNone) {
+  // Three units on shielded cells: cover 3, 1 and 0.
+  const uint8_t covers[] = {3, 1, 0};
+  for (uint32_t k = 0; k < 3; ++k) {
+    add_unit(k + 1, static_cast<int32_t>(k + 1), 1);
+    plant8(unit(k + 1) + kUnitInUse, 50);
+    plant8(unit(k + 1) + kUnitReadiness, covers[k]);
+    plant8(cell(static_cast<int32_t>(k + 1), 1) + kCellDecorKind, 3);
+  }
+  area = {{1, 1}, {2, 1}, {3, 1}};
+  EXPECT_EQ(call(ResolveAttack2, 2, 1), 1);
+  EXPECT_EQ(ctx.read8(unit(1) + kUnitReadiness), 2);
+  EXPECT_EQ(ctx.read8(unit(2) + kUnitReadiness), 0);
+  EXPECT_EQ(ctx.read8(unit(3) + kUnitReadiness), 0);
+  for (int32_t x = 1; x <= 3; ++x) EXPECT_EQ(mark(x, 1), kMarkHitNoDamage) << x;
+}
+
+TEST_F(RulesBlastTest, AMarkedUnitWithoutAModelRecordFailsTheBlast) {
+  add_unit(1, 2, 2);
+  plant8(unit(1) + kUnitInUse, 50);
+  plant8(unit(1) + kUnitInstance, 9);
+  stand_in(GetObjectRecord, [](GuestContext&, uint32_t instance) { return instance == 9 ? 0u : 0x09300000u; });
+  area = {{2, 2}};
+  EXPECT_EQ(call(ResolveAttack2, 2, 2), 0);
+  EXPECT_TRUE(journal_of("ApplyAttackDamage").empty());
+  EXPECT_TRUE(journal_of("PlayAttackEffect").empty());
+}
+
 }  // namespace
 }  // namespace game::exe

@@ -116,6 +116,24 @@ TEST_F(RulesMapEffectTest, MoveTagsToFreeNeighbours) {
   EXPECT_EQ(journal, (Journal{"RemoveDecoration(9)", "Slide(2,2,3)", "Relocate(3,2,50)"}));
 }
 
+TEST_F(RulesMapEffectTest, ATagMovesOntoTheLastTerrainRecordButNotPastTheTable) {
+  // (2, 3), south of the tag, has terrain 10 (the last record) or 11 (none);
+  // the draws try south first, then east.
+  for (const auto [terrain, south] : {std::pair{10, true}, {11, false}}) {
+    SCOPED_TRACE(terrain);
+    make_map(6, 6);
+    for (int32_t y = 0; y < 6; ++y)
+      for (int32_t x = 0; x < 6; ++x) plant8(cell(x, y) + kCellFeatureIndex, 255);
+    plant8(cell(2, 2) + kCellMarker, 30);
+    plant8(cell(2, 3) + kCellTerrainIndex, static_cast<uint8_t>(terrain));
+    draws = {0, 3};
+    journal.clear();
+    EXPECT_EQ(call(ScriptCellEffectA, 30u, 31u, 2), 1);
+    EXPECT_EQ(tag(2, 3), south ? 30 : 0);
+    EXPECT_EQ(tag(3, 2), south ? 0 : 30);
+  }
+}
+
 TEST_F(RulesMapEffectTest, AMovedTagMovesOnceAndFailuresLeaveNoMark) {
   plant8(cell(1, 1) + kCellMarker, 30);
   draws = {3, 3};  // (1, 1) -> (2, 1); the walk then reaches (2, 1), already moved

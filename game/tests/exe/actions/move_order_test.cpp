@@ -1,5 +1,6 @@
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -279,6 +280,7 @@ TEST_F(RulesMoveTest, TeleportExitFreeTakenOrMissing) {
   EXPECT_EQ(move(3, 1), 1);
   EXPECT_EQ(journal_of("RemoveUnit"), Journal{"RemoveUnit(2,1)"});
   EXPECT_EQ(journal_of("LossB").size(), 1u);
+  EXPECT_EQ(journal_of("Lost"), Journal{"Lost(2,1)"});
   EXPECT_EQ(ctx.read8(walker + kUnitInUse), 0);
   EXPECT_TRUE(events().empty());
 
@@ -331,6 +333,8 @@ TEST_F(RulesMoveTest, ComputerSideChoosesHowTheWalkIsShown) {
   EXPECT_EQ(journal_of("MoveCamera").size(), 1u);
   EXPECT_EQ(journal_of("CameraStep"), Journal{"CameraStep(1,1,2,1)"});
   EXPECT_EQ(journal_of("Place").size(), 1u);
+  // The view factor is raised for the camera's moves and put back after each.
+  EXPECT_EQ(journal_of("ViewFactor"), (Journal{"ViewFactor(4)", "ViewFactor(0)", "ViewFactor(4)", "ViewFactor(0)"}));
   // Options word 7 at 0: mode 0.
   prepare();
   option7 = 0;
@@ -338,6 +342,56 @@ TEST_F(RulesMoveTest, ComputerSideChoosesHowTheWalkIsShown) {
   EXPECT_TRUE(journal_of("CameraStep").empty());
   EXPECT_TRUE(journal_of("Follow").empty());
   EXPECT_EQ(journal_of("Place").size(), 1u);
+  // Seen at a target this far into the reach: not shown from there.
+  for (const auto [reach, steps] : {std::pair{6, 1u}, {7, 0u}, {8, 0u}}) {
+    SCOPED_TRACE(reach);
+    prepare();
+    option7 = 1, seen_at_start = 0, seen_at_target = 1;
+    plant8(cell(2, 1) + kCellReachMark, static_cast<uint8_t>(reach));
+    EXPECT_EQ(move(2, 1, 1), 1);
+    EXPECT_EQ(journal_of("CameraStep").size(), steps);
+  }
+  // Brought to the unit: the view mode 4 focuses on the cell, a clear view from high up follows.
+  for (const auto [view, clear, focus] : {std::tuple{4, 0, "FocusCell(1,1)"}, {3, 0, "FocusUnit(1,1,6,4,0,1)"},
+                                         {2, 1, "Follow()"}}) {
+    SCOPED_TRACE(view);
+    prepare();
+    seen_at_start = 1, seen_at_target = 0;
+    plant32(kGameViewMode, static_cast<uint32_t>(view));
+    stand_in(IsCellViewClear, [clear](GuestContext&, uint32_t, uint32_t) { return clear; });
+    EXPECT_EQ(move(2, 1, 1), 1);
+    Journal shown;
+    for (const auto& e : journal)
+      if (e.rfind("Focus", 0) == 0 || e.rfind("Follow", 0) == 0) shown.push_back(e);
+    EXPECT_EQ(shown, Journal{focus});
+  }
+}
+
+TEST_F(RulesMoveTest, APlayersWalkIsShownAsTheCallerAsksByTheModeByte) {
+  for (const auto [mode, follows] : {std::pair{1u, true}, {0x101u, true}, {0u, false}, {0x100u, false}}) {
+    SCOPED_TRACE(mode);
+    reset_walker();
+    route({{1, 1}, {2, 1}});
+    EXPECT_EQ(move(2, 1, mode), 1);
+    EXPECT_EQ(journal_of("Follow").size(), follows ? 1u : 0u);
+    EXPECT_EQ(journal_of("InstanceStep").size(), follows ? 1u : 0u);
+  }
+}
+
+TEST_F(RulesMoveTest, AUnitOfSeveralCellsSetsOffEveryDecorationBesideIt) {
+  plant8(type_record(1) + kTypeMultiCell, 1);
+  route({{1, 1}, {2, 1}});
+  plant8(cell(3, 1) + kCellDecorKind, 2);
+  plant8(cell(3, 1) + kCellDecorIndex, 5);
+  plant8(cell(1, 2) + kCellDecorKind, 2);
+  plant8(cell(1, 2) + kCellDecorIndex, 6);
+  EXPECT_EQ(move(2, 1), 1);
+  EXPECT_EQ(position(), std::make_pair(2, 1));
+  EXPECT_EQ(journal_of("RemoveDecoration").size(), 2u);
+  EXPECT_EQ(journal_of("Blast").size(), 2u);
+  EXPECT_EQ(ctx.read8(cell(3, 1) + kCellDecorKind), 255);
+  EXPECT_EQ(ctx.read8(cell(1, 2) + kCellDecorKind), 255);
+  EXPECT_FALSE(events().empty());
 }
 
 }  // namespace

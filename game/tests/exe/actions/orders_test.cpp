@@ -147,12 +147,76 @@ TEST_F(RulesReactionTest, OtherModesScanTheTableWithFacingAndSides) {
   EXPECT_EQ(react(), 1);
   EXPECT_EQ(journal_of("Fire"), Journal{"Fire(3,5,5,1)"});
 
-  // Multi-side: players 0..4 never fire at each other; the computer side does.
+  // Multi-side: players 0..4 never fire at each other; player 5 and the computer side do.
   journal.clear();
   support = 1;
   multi_side = 1;
+  ready(6, 5, 1, 0, 50, 5);
   EXPECT_EQ(react(), 1);
-  EXPECT_EQ(journal_of("Fire"), Journal{"Fire(5,5,5,1)"});
+  EXPECT_EQ(journal_of("Fire"), (Journal{"Fire(5,5,5,1)", "Fire(6,5,5,1)"}));
+}
+
+TEST_F(RulesReactionTest, AUnitThatCannotActOnTheTargetOrHasNoChanceHoldsItsFire) {
+  stand_in(CanUnitActOn, [](GuestContext& c, uint32_t r, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t chance_out,
+                            uint32_t) {
+    c.write32(chance_out, c.read8(r + kUnitTurnByte));
+    return c.read8(r + kUnitId) == 3 ? 0u : 1u;
+  });
+  for (const uint8_t mode : {1, 2}) {
+    SCOPED_TRACE(int{mode});
+    plant8(kGameMode, mode);
+    journal.clear();
+    ready(2, 1, 1, 1, 0);   // no chance
+    ready(3, 2, 1, 2, 50);  // cannot act on it
+    ready(4, 3, 1, 3, 1);
+    EXPECT_EQ(react(), 1);
+    EXPECT_EQ(journal_of("Fire"), Journal{"Fire(4,5,5,1)"});
+  }
+  // A failing attack fails the scan of the whole table too.
+  plant8(kGameMode, 2);
+  attack_answer = 0;
+  EXPECT_EQ(react(), 0);
+}
+
+TEST_F(RulesReactionTest, NoSideFiresOnItsOwnUnit) {
+  plant8(acting + kUnitOwner, 3);
+  for (const uint8_t mode : {1, 2}) {
+    SCOPED_TRACE(int{mode});
+    plant8(kGameMode, mode);
+    journal.clear();
+    ready(2, 1, 1, 1, 50, 3);
+    ready(3, 2, 1, 2, 50, 0);
+    EXPECT_EQ(react(), 1);
+    EXPECT_EQ(journal_of("Fire"), Journal{"Fire(3,5,5,1)"});
+  }
+}
+
+TEST_F(RulesReactionTest, TheScansCoverTheTableToItsLastRecordAndNoFurther) {
+  // Records 3 and 6 (each after an empty one) with numbers 1 and 4, record
+  // 199 with 5; past the table's end lies what looks like a ready unit.
+  for (const uint8_t mode : {1, 2}) {
+    SCOPED_TRACE(int{mode});
+    plant8(kGameMode, mode);
+    journal.clear();
+    ready(3, 1, 1, 1);
+    ready(6, 2, 1, 4);
+    ready(199, 3, 1, 5);
+    ready(200, 4, 1, 6);
+    EXPECT_EQ(react(), 1);
+    EXPECT_EQ(journal_of("Fire"), (Journal{"Fire(3,5,5,1)", "Fire(6,5,5,1)", "Fire(199,5,5,1)"}));
+  }
+}
+
+TEST_F(RulesReactionTest, AUnitSequencePlaysTheRemovalScene) {
+  int32_t answer = 1;
+  stand_in(PlayDecorationRemovalSequence, [&](GuestContext&, uint32_t x, uint32_t y, int32_t a, int32_t b) {
+    note("Removal", x, y, a, b);
+    return answer;
+  });
+  EXPECT_EQ(call(RunUnitSequence, 7, 8, 3, 4), 1);
+  EXPECT_EQ(journal, Journal{"Removal(3,4,7,8)"});
+  answer = 0;
+  EXPECT_EQ(call(RunUnitSequence, 7, 8, 3, 4), 0);
 }
 
 TEST_F(RulesReactionTest, RemoteCameraFollowsInTheTurnScreen) {
@@ -196,7 +260,11 @@ class RulesJumpHealTest : public RulesWorldTest {
       return 1;
     });
     stand_in(RecomputeUnitVisibility, [this](GuestContext&, uint32_t p) { return note("Visibility", p), 1; });
-    stand_in(GetCellObject, [](GuestContext&, uint32_t) { return 0u; });
+    // Ground object 5 is the only one; any other id finds none.
+    stand_in(GetCellObject, [](GuestContext&, uint32_t id) { return id == 5 ? test::kRuleObjects : 0u; });
+    stand_in(SetInstancePosition, [this](GuestContext&, int32_t id, int32_t x, int32_t y, int32_t z) {
+      return note("Place", id, x, y, z), 1;
+    });
     stand_in(SetScriptEventVar, [this](GuestContext&, uint32_t letter, int32_t v) {
       return note("Event", letter - 'A', v), 1;
     });
@@ -230,15 +298,27 @@ TEST_F(RulesJumpHealTest, JumpMovesTheUnitAndRaisesTheMoveEvent) {
   journal.clear();
   EXPECT_EQ(jump(6, 4, 0, 5, 4), 1);
   EXPECT_TRUE(journal_of("Turn").empty());
+  EXPECT_TRUE(journal_of("Place").empty());  // no ground object on (6, 4)
+  // Onto a cell with a ground object: the model stands on it, lifted.
+  plant16(cell(2, 6) + kCellGroundObjectId, 5);
+  plant32(test::kRuleObjects + kObjectX, 2200);
+  plant32(test::kRuleObjects + kObjectY, 6300);
+  plant32(test::kRuleObjects + kObjectZ, static_cast<uint32_t>(-40));
+  plant8(jumper + kUnitInstance, 4);
+  journal.clear();
+  EXPECT_EQ(jump(2, 6, 0, 6, 4), 1);
+  EXPECT_EQ(journal_of("Place"), Journal{"Place(4,2200,6300,120)"});
 }
 
 TEST_F(RulesJumpHealTest, JumpOntoADecorationAndCellsOffTheMap) {
   plant8(cell(3, 3) + kCellDecorKind, 2);
   plant8(cell(3, 3) + kCellDecorIndex, 8);
+  plant8(cell(3, 3) + kCellDecorCounter, 3);
   blast_hit_points = 0;
   EXPECT_EQ(jump(3, 3), 1);
   EXPECT_EQ(journal_of("Blast"), Journal{"Blast(3,3)"});
   EXPECT_EQ(ctx.read8(cell(3, 3) + kCellDecorKind), 255);
+  EXPECT_EQ(ctx.read8(cell(3, 3) + kCellDecorCounter), 0);
   EXPECT_TRUE(journal_of("Event").empty());
   // Replayed orders with a cell off the map answer 0 and change nothing.
   journal.clear();

@@ -254,10 +254,14 @@ TEST_F(RulesPushTest, PushesAtMostFourCellsAndWaitsForTheEffects) {
 TEST_F(RulesPushTest, StopsOnADecorationOrSinkingTerrain) {
   plant8(cell(5, 2) + kCellDecorKind, 2);
   plant8(cell(5, 2) + kCellDecorIndex, 4);
+  plant8(cell(5, 2) + kCellDecorCounter, 3);
   EXPECT_EQ(push(), 1);
   EXPECT_EQ(journal_of("Blast"), Journal{"Blast(5,2)"});
+  EXPECT_EQ(ctx.read8(cell(5, 2) + kCellDecorKind), 255);
+  EXPECT_EQ(ctx.read8(cell(5, 2) + kCellDecorCounter), 0);
   EXPECT_EQ(ctx.read8(pushed + kUnitCellX), 5);
   EXPECT_EQ(journal_of("SoundStop").size(), 1u);  // stopped once, before the blast
+  EXPECT_EQ(frames, 8 + 1);                        // two pushes, then the wait for the effects
 
   // Terrain of kind 3 swallows the unit after 50 sinking frames.
   fresh_map();
@@ -281,6 +285,56 @@ TEST_F(RulesPushTest, StopsOnADecorationOrSinkingTerrain) {
   EXPECT_EQ(occupant_of(3, 2), 2);
   EXPECT_EQ(journal, (Journal{"Camera(2,2,320,3,2,320)", "SoundStart()", "Clear(3,2,2)", "SoundStop()"}));
   EXPECT_EQ(frames, 1);
+}
+
+TEST_F(RulesPushTest, TerrainKindsThreeAndFourSinkTheUnitAndNoKindPastTheTable) {
+  struct Case {
+    uint8_t index, kind;
+    bool sinks;
+  };
+  // Terrain records 0..10; the bytes past the table's end look like kind 4.
+  for (const Case& c : {Case{6, 3, true}, Case{7, 4, true}, Case{8, 2, false}, Case{9, 5, false},
+                        Case{10, 4, true}, Case{11, 4, false}}) {
+    SCOPED_TRACE(int{c.index});
+    fresh_map();
+    actor = add_unit(1, 2, 2, 1, 0);
+    plant8(actor + kUnitFacing, 2);
+    pushed = add_unit(2, 3, 2, 1, 1);
+    plant8(kTerrainTable + kTerrainRecordSize * c.index, c.kind);
+    plant8(cell(4, 2) + kCellTerrainIndex, c.index);
+    clear_steps = 1;
+    EXPECT_EQ(push(), 1);
+    EXPECT_EQ(journal_of("RemoveUnit"), c.sinks ? Journal{"RemoveUnit(4,2)"} : Journal{});
+    EXPECT_EQ(frames, c.sinks ? 4 + 50 + 1 : 4 + 1);
+  }
+}
+
+TEST_F(RulesPushTest, AMissingGroundObjectInFrontStopsThePushBeforeItStarts) {
+  stand_in(GetCellObject, [](GuestContext&, uint32_t id) { return id == 2 * 8 + 3 ? 0u : kRuleObjects + 32 * id; });
+  journal.clear();
+  EXPECT_EQ(call(PlaySpecialOrderSequence, actor), 0);
+  EXPECT_TRUE(journal_of("Camera").empty());
+  EXPECT_TRUE(journal_of("Clear").empty());
+  EXPECT_EQ(occupant_of(3, 2), 2);
+  // A blast that fails ends the push there.
+  stand_in(GetCellObject, [](GuestContext&, uint32_t id) { return kRuleObjects + 32 * id; });
+  stand_in(ResolveAttack2, [this](GuestContext&, int32_t x, int32_t y) { return note("Blast", x, y), 0; });
+  plant8(cell(4, 2) + kCellDecorKind, 2);
+  journal.clear();
+  frames = 0;
+  EXPECT_EQ(call(PlaySpecialOrderSequence, actor), 0);
+  EXPECT_EQ(journal_of("Blast"), Journal{"Blast(4,2)"});
+  EXPECT_EQ(frames, 4);  // no wait for the effects
+  // And one that succeeds lets it end as usual.
+  stand_in(ResolveAttack2, [this](GuestContext&, int32_t x, int32_t y) { return note("Blast", x, y), 1; });
+  fresh_map();
+  actor = add_unit(1, 2, 2, 1, 0);
+  plant8(actor + kUnitFacing, 2);
+  pushed = add_unit(2, 3, 2, 1, 1);
+  plant8(cell(4, 2) + kCellDecorKind, 2);
+  frames = 0;
+  EXPECT_EQ(call(PlaySpecialOrderSequence, actor), 1);
+  EXPECT_EQ(frames, 4 + 1);
 }
 
 TEST_F(RulesPushTest, AtTheMapEdgeTheUnitSlidesOntoItsOwnCell) {

@@ -92,6 +92,11 @@ TEST_F(RulesMalfunctionTest, BlowingUpRemovesTheUnitAndAShieldingDecoration) {
   EXPECT_EQ(check(2), 0);
 }
 
+TEST_F(RulesMalfunctionTest, AnOutcomeEntryNamingNoBlockStopsTheRun) {
+  plant32(kMalfunctionTable + 4 * 3, kNothing + 1);
+  EXPECT_FATAL(check(3), "where no case begins");
+}
+
 class RulesTransitionTest : public RulesWorldTest {
  protected:
   RulesTransitionTest() {
@@ -134,6 +139,17 @@ TEST_F(RulesTransitionTest, RuleOneBeforeAnAttackOnAnAdjacentUnitBelowSixteenSte
   EXPECT_EQ(unit_class(), kTransitionClass);
 }
 
+TEST_F(RulesTransitionTest, RuleOneAfterTheAttackSwitchesOnlyClassesThirtyToThirtyTwo) {
+  for (const auto [cls, switched] : {std::pair{29, false}, {30, true}, {31, true}, {32, true}, {33, false}}) {
+    SCOPED_TRACE(cls);
+    plant8(unit_class_record(static_cast<uint32_t>(cls)) + 59, 1);
+    plant8(unit_class_record(static_cast<uint32_t>(cls)) + 63, 9);
+    plant8(unit_ + kUnitClassIndex, static_cast<uint8_t>(cls));
+    EXPECT_EQ(call(ApplyClassTransition, unit_, 0u, 0, 1), 1);
+    EXPECT_EQ(unit_class(), switched ? 9 : cls);
+  }
+}
+
 TEST_F(RulesTransitionTest, RulesByModeAndUnitHit) {
   // Rule 2 needs a friend with byte +42 set next to it.
   const uint32_t friend_unit = add_unit(2, 2, 2, 1, 2);
@@ -165,6 +181,15 @@ TEST_F(RulesTransitionTest, RulesByModeAndUnitHit) {
   EXPECT_EQ(apply(5, hit, 2), 1);
   EXPECT_EQ(journal.size(), 1u);  // destroyed without a roster copy
   EXPECT_EQ(ctx.read8(hit + kUnitInUse), 0);
+  // The roster rule outside a hit leaves the other unit alone.
+  plant8(hit + kUnitInUse, 7);
+  plant8(hit + kUnitRosterMark, 1);
+  journal.clear();
+  for (const int32_t mode : {0, 1}) {
+    EXPECT_EQ(apply(5, hit, mode), 1);
+    EXPECT_EQ(ctx.read8(hit + kUnitInUse), 7) << mode;
+  }
+  EXPECT_TRUE(journal.empty());
   // A hit naming no unit changes nothing; no unit at all fails.
   EXPECT_EQ(apply(4, 0, 2), 1);
   EXPECT_EQ(call(ApplyClassTransition, 0u, 0u, 0, 0), 0);

@@ -66,6 +66,18 @@ TEST_F(NetLobby, ALobbyLaunchStoresTheAdjustedSettings) {
   EXPECT_EQ(ctx.read32(kLobby), 0u);
 }
 
+TEST_F(NetLobby, TheSettingsBlockTakesSixteenBytesAtLeast) {
+  for (const auto [needed, allocated] : {std::pair{15u, 0}, {16u, 1}}) {
+    SCOPED_TRACE(needed);
+    connection_needed = needed;
+    blocks_allocated = 0;
+    answers["GetConnectionSettings"] = {kBufferTooSmall, 0};
+    EXPECT_EQ(call(CheckLobbyLaunch), 0);
+    EXPECT_EQ(blocks_allocated, allocated);
+    EXPECT_EQ(ctx.read32(kLobbyLaunched), 0u);
+  }
+}
+
 TEST_F(NetLobby, AFailedSettingsWriteFreesTheBlock) {
   answers["GetConnectionSettings"] = {kBufferTooSmall, 0};
   answers["SetConnectionSettings"] = {kDpErrGeneric};
@@ -103,6 +115,8 @@ TEST_F(NetLobbyConnect, TheHostOfALobbySessionCreatesTheServerPlayer) {
   EXPECT_EQ(created_flags, 0x100u);
   EXPECT_EQ(ctx.read32(kSessionRecord + kSessionRecordMaxPlayers), 4u);
   EXPECT_EQ(ctx.read32(kSessionRecord + kSessionRecordOpen), 1u);
+  EXPECT_EQ(ctx.read32(kSessionRecord + kSessionRecordOpen2), 1u);
+  EXPECT_EQ(connect_args, (std::vector<std::pair<uint32_t, uint32_t>>{{0, 0}}));
   EXPECT_EQ(ctx.read8(kSessionRecord + kSessionRecordInstance), 0x40);
   EXPECT_EQ(ctx.read8(kSessionRecord + kSessionRecordApplication), 0x60);
   EXPECT_EQ(ctx.read32(kLocalNetSlot), 0u);

@@ -58,6 +58,20 @@ TEST_F(NetMessages, SendingStampsTheRecordAndSendsGuaranteedWithHighPriority) {
   EXPECT_EQ(ctx.read16(kNetScratch + kNetMessageDestination), 2);
 }
 
+TEST_F(NetMessages, WithoutALocalSlotTheSenderIsNoPlayer) {
+  // The words before the first record and after the last look like players' ids.
+  const uint32_t size = record(1) - record(0);
+  plant32(record(0) - size + kNetPlayerId, 0x1ff);
+  plant32(record(kNetPlayerSlots) + kNetPlayerId, 0x2ff);
+  for (const int32_t local : {-1, kNetPlayerSlots}) {
+    plant32(kLocalNetSlot, static_cast<uint32_t>(local));
+    plant_bytes(kNetScratch, game_message(4, 27, 0));
+    EXPECT_EQ(call(SendNetMessage, 2u, kNetScratch, 12u), 1);
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back().from, 0u) << local;
+  }
+}
+
 TEST_F(NetMessages, SendingToTheLocalSlotSendsNothing) {
   EXPECT_EQ(call(SendNetMessage, 1u, kNetScratch, kNetMessageSize), 1);
   EXPECT_TRUE(sent.empty());
@@ -210,10 +224,14 @@ TEST_F(NetMessages, ACreatedPlayersDataGivesItsVersion) {
     EXPECT_EQ(receive(), 1);
     EXPECT_EQ(ctx.read32(record(1) + kNetPlayerVersionNumber), 0u) << size;
   }
+  // Exactly 4 bytes: the version number alone.
+  system({{0, 3}, {4, 1}, {8, 0x101}, {16, fake_bytes(data)}, {20, 4}}, 48);
+  EXPECT_EQ(receive(), 1);
+  EXPECT_EQ(ctx.read32(record(1) + kNetPlayerVersionNumber), 151u);
   system({{0, 3}, {4, 0}, {8, 0x101}}, 48);
   EXPECT_EQ(receive(), 1);
   EXPECT_EQ(event_text(), "group made");
-  EXPECT_EQ(enum_player_flags.size(), 3u);
+  EXPECT_EQ(enum_player_flags.size(), 4u);  // refreshed for the 30, 3 and 4 bytes, not for no data
 }
 
 TEST_F(NetMessages, OtherSystemMessagesCarryTheirTexts) {
@@ -239,6 +257,14 @@ TEST_F(NetMessages, OtherSystemMessagesCarryTheirTexts) {
     EXPECT_EQ(receive(), 1) << c.type;
     EXPECT_EQ(event_text(), c.text) << c.type;
     EXPECT_EQ(event_slot(), c.slot) << c.type;
+  }
+  // The slot of the player leaving the group is found among the bound
+  // slots 0..3 only, by its id.
+  put_player(4, 0x104, "Eve");
+  for (const auto [id, slot] : {std::pair{0x100u, 0}, {0x101u, 1}, {0x104u, 99}, {0x1234u, 99}}) {
+    system({{0, 33}, {4, 0x1000}, {8, id}}, 12);
+    EXPECT_EQ(receive(), 1);
+    EXPECT_EQ(event_slot(), slot) << std::hex << id;
   }
   // A system message too short for its fields reads none beyond its size.
   system({{0, 5}}, 4);

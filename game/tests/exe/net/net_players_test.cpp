@@ -20,7 +20,9 @@ TEST_F(NetPlayers, EachPlayerTakesTheSlotItsLongNameBeginsWith) {
       {0x10a, 1, "Anon", "-", 16},          {0x10b, 1, "Neg", "-1", 16},
   };
   put_player(3, 0x103, "Stale");
+  plant32(record(kNetPlayerSlots) + kNetPlayerInUse, 0x77);  // the word past the last record
   EXPECT_EQ(RefreshNetPlayers(ctx), 1);
+  EXPECT_EQ(ctx.read32(record(kNetPlayerSlots) + kNetPlayerInUse), 0x77u);
   EXPECT_EQ(ctx.read_i32(kNetPlayerCount), 3);
   EXPECT_TRUE(in_use(0) && in_use(1) && in_use(2));
   EXPECT_FALSE(in_use(3) || in_use(4));
@@ -111,6 +113,21 @@ TEST_F(NetPlayers, AJoiningGameTakesTheNextSlotAndReadsTheOthersVersions) {
   EXPECT_EQ(ctx.read32(record(1) + kNetPlayerVersionNumber), 149u);
   EXPECT_EQ(read_text(record(1) + kNetPlayerVersionText), "a-version-t");
   EXPECT_EQ(read_text(record(3) + kNetPlayerVersionText), "old");  // no data: unchanged
+}
+
+TEST_F(NetPlayers, FourBytesOfDataCarryAVersionAndThreeDoNot) {
+  plant32(kNetRole, 2);
+  plant32(kLocalNetSlot, 3);
+  players = {{0x100, 1, "Ann", "0 host", 16}, {0x101, 1, "Bob", "1 guest", 16}};
+  created_id = 0x102;
+  player_data[0x100] = {148, 0, 0, 0};
+  player_data[0x101] = {147, 0, 0};
+  plant32(record(1) + kNetPlayerVersionNumber, 77);
+  plant_cstr(kNetScratch, "Cid");
+  EXPECT_EQ(CreateLocalNetPlayer(ctx, kNetScratch), 1);
+  EXPECT_EQ(ctx.read32(record(0) + kNetPlayerVersionNumber), 148u);
+  EXPECT_EQ(read_text(record(0) + kNetPlayerVersionText), "");
+  EXPECT_EQ(ctx.read32(record(1) + kNetPlayerVersionNumber), 77u);
 }
 
 TEST_F(NetPlayers, ALocalPlayerOutsideTheFirstFourSlotsIsAFailure) {

@@ -93,6 +93,8 @@ TEST_F(NetSessions, SessionGuidsOutsideTheListAreTheApplications) {
   const NetGuid application{0xa1, 0xa2, 0xa3, 0xa4};
   EXPECT_EQ(GetNetSessionGuid(ctx, -1), application);
   EXPECT_EQ(GetNetSessionGuid(ctx, 41), application);
+  plant_dwords(session_entry(0) + kSessionEntryInstance, {5, 6, 7, 8});
+  EXPECT_EQ(GetNetSessionGuid(ctx, 0), (NetGuid{5, 6, 7, 8}));
   plant_dwords(session_entry(40) + kSessionEntryInstance, {1, 2, 3, 4});
   EXPECT_EQ(GetNetSessionGuid(ctx, 40), (NetGuid{1, 2, 3, 4}));
 }
@@ -147,13 +149,22 @@ TEST_F(NetSessions, JoiningTakesTheSessionAsOpenLeftIt) {
   EXPECT_EQ(read_text(kNetScratch + 0x100), "renamed");
 }
 
+TEST_F(NetSessions, AFailedJoinLeavesItsText) {
+  open_session();
+  answers["Open"] = {kDpErrGeneric};
+  plant_cstr(kNetScratch, "their game");
+  EXPECT_EQ(JoinNetSession(ctx, NetGuid{1, 2, 3, 4}, kNetScratch), 0);
+  EXPECT_EQ(read_text(kErrorText), "R2");
+  EXPECT_EQ(ctx.read32(kNetRole), 0u);
+}
+
 TEST_F(NetSessions, StartingTheGameClosesTheSessionToNewcomers) {
   open_session();
   EXPECT_EQ(UpdateNetSessionDesc(ctx), 1);
   EXPECT_EQ(set_desc_flags, 0x44u | 0x21u);
   EXPECT_EQ(registry_writes, (std::vector<uint32_t>{1}));
   EXPECT_EQ(registry_calls, (std::vector<std::string>{"open 80000002 Software\\Game f003f",
-                                                      "set 77 Running type 4 size 4"}));
+                                                      "set 77 Running type 4 size 4", "close 77"}));
   EXPECT_EQ(blocks_allocated, 1);
   EXPECT_EQ(blocks_freed, 1);
 
@@ -179,12 +190,14 @@ TEST_F(NetSessions, ShuttingDownWithNothingCreatedOnlyWritesTheRegistry) {
   EXPECT_EQ(call(ShutdownNetwork), 0);
   EXPECT_EQ(registry_writes, (std::vector<uint32_t>{0}));
   EXPECT_EQ(registry_calls, (std::vector<std::string>{"open 80000002 Software\\Game f003f",
-                                                      "set 77 Running type 4 size 4"}));
+                                                      "set 77 Running type 4 size 4", "close 77"}));
   EXPECT_EQ(calls["Release"], 0);
   EXPECT_EQ(calls["Close"], 0);
   answers["RegOpenKeyExA"] = {2};
+  registry_calls.clear();
   EXPECT_EQ(call(ShutdownNetwork), 0);
   EXPECT_EQ(registry_writes.size(), 1u);
+  EXPECT_EQ(registry_calls, std::vector<std::string>{"open 80000002 Software\\Game f003f"});  // nothing to close
 }
 
 TEST_F(NetSessions, ShuttingDownClosesAndReleasesEverything) {

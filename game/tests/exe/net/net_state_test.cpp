@@ -100,7 +100,13 @@ TEST_F(NetState, ResetClearsTheSessionButNotTheLocalSlotOrNames) {
   EXPECT_EQ(ctx.read32(record(3) + kNetPlayerVersionNumber), 150u);
 
   plant32(kSession, 0);
+  // The words past the last record and past the binding tables (the first
+  // table ends where the second begins).
+  plant32(record(kNetPlayerSlots) + kNetPlayerVersionNumber, 0x77);
+  plant32(kSlotOfGamePlayer + 4 * kNetBindings, 0x55);
   EXPECT_EQ(call(ResetNetSession), 1);
+  EXPECT_EQ(ctx.read32(record(kNetPlayerSlots) + kNetPlayerVersionNumber), 0x77u);
+  EXPECT_EQ(ctx.read32(kSlotOfGamePlayer + 4 * kNetBindings), 0x55u);
   EXPECT_EQ(ctx.read32(kNetRole), 0u);
   EXPECT_EQ(ctx.read_i32(kProviderCount), -1);
   EXPECT_EQ(ctx.read_i32(kSessionCount), -1);

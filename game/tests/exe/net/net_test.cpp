@@ -179,7 +179,10 @@ void NetTest::fake_platform() {
                                registry_writes.push_back(c.read32(data));
                                return 0u;
                              }));
-  plant32(kRegCloseKeySlot, code<uint32_t(uint32_t)>([](GuestContext&, uint32_t) { return 0u; }));
+  plant32(kRegCloseKeySlot, code<uint32_t(uint32_t)>([this](GuestContext&, uint32_t key) {
+            registry_calls.push_back("close " + std::to_string(key));
+            return 0u;
+          }));
 }
 
 void NetTest::fake_session() {
@@ -350,7 +353,8 @@ void NetTest::fake_lobby() {
     ++calls["Lobby Release"];
     return 0u;
   });
-  method<U(U, U, U, U)>(kLobbyTable, 3, [this](GuestContext& c, U, U, U out, U) {
+  method<U(U, U, U, U)>(kLobbyTable, 3, [this](GuestContext& c, U, U flags, U out, U last) {
+    connect_args.emplace_back(flags, last);
     const uint32_t result = answer("Connect");
     if (result == 0) {
       c.write32(out, kDpObject);
@@ -362,9 +366,9 @@ void NetTest::fake_lobby() {
   method<U(U, U, U, U)>(kLobbyTable, 8, [this](GuestContext& c, U, U, U data, U size) {
     constexpr uint32_t kNeeded = 40 + 80 + 16 + 64;
     const uint32_t result = answer("GetConnectionSettings", kDpErrNotLobbiedCode);
-    if (result == kDpErrBufferTooSmallCode) c.write32(size, kNeeded);
+    if (result == kDpErrBufferTooSmallCode) c.write32(size, connection_needed);
     if (result != 0 || data == 0) return data == 0 ? result : result;
-    EXPECT_GE(c.read32(size), kNeeded);
+    if (c.read32(size) < kNeeded) return kDpErrBufferTooSmallCode;  // settings that do not fit
     const uint32_t desc = data + 40, name = desc + 80, text = name + 16;
     guest_fill(c, data, 0, kNeeded);
     c.write32(data, 40);

@@ -143,6 +143,8 @@ class NetTest : public recomp::testkit::GuestTest {
   uint32_t lobby_connection_flags = 2;
   std::string lobby_player = "Lobbyist";
   uint32_t set_connection = 0;
+  uint32_t connection_needed = 40 + 80 + 16 + 64;  // the size the settings ask for
+  std::vector<std::pair<uint32_t, uint32_t>> connect_args;  // flags and the last word of each Connect
   // Memory blocks and the registry.
   int blocks_allocated = 0, blocks_freed = 0;
   bool block_fails = false;

@@ -4,6 +4,7 @@
 // object-library fixture's toolkit stand-in.
 #include "exe/saves/display_preview.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -412,6 +413,21 @@ TEST_F(DisplayPreviewTest, FourthVariantWalksItsTwoPhases) {
   EXPECT_EQ(live_strings(), strings_at_start);
 }
 
+TEST_F(DisplayPreviewTest, SetsWithoutADisplayObjectAreBuiltButHandedToNothing) {
+  call(ResetEngineDisplayState);
+  plant_fourth_variant();
+  open_display(0x4671f2);
+  ctx.write32(kDisplayObject, 0);
+  ctx.write32(kDisplayPhase, 0);
+  loaded.clear();
+  named.clear();
+  EXPECT_EQ(call(LoadDisplayResources), 1);
+  EXPECT_EQ(sets().size(), 1u);
+  EXPECT_TRUE(loaded.empty());
+  EXPECT_TRUE(named.empty());
+  EXPECT_EQ(ctx.read32(kDisplayPhase), 1u);
+}
+
 TEST_F(DisplayPreviewTest, KindsWithoutSetsBuildNothing) {
   // After a reset (kind -1, no object): nothing built, nothing handed on.
   call(ResetEngineDisplayState);
@@ -662,6 +678,17 @@ TEST_F(DisplayPreviewTest, FramesWalkTheSetsAndThePhases) {
   EXPECT_EQ(live_strings(), strings_at_start);
 }
 
+TEST_F(DisplayPreviewTest, TheSceneObjectsDestructorFreesItsBlockByItsFlag) {
+  std::vector<std::string> done;
+  stand_in(DestroySceneView, [&](GuestContext&, uint32_t self) { done.push_back("view " + std::to_string(self)); });
+  stand_in(OperatorDelete, [&](GuestContext&, uint32_t block) { done.push_back("delete " + std::to_string(block)); });
+  EXPECT_EQ(call(DestroyDisplaySceneObject, 0x5000u, 0u), 0x5000u);
+  EXPECT_EQ(done, std::vector<std::string>{"view 20480"});
+  done.clear();
+  EXPECT_EQ(call(DestroyDisplaySceneObject, 0x5000u, 1u), 0x5000u);
+  EXPECT_EQ(done, (std::vector<std::string>{"view 20480", "delete 20480"}));
+}
+
 TEST_F(DisplayPreviewTest, CloseDeletesTheObjectAndShutsTheEngineDown) {
   call(ResetEngineDisplayState);
   EXPECT_EQ(call(CloseEngineDisplay), 0);
@@ -708,9 +735,20 @@ TEST_F(DisplayPreviewTest, ResourceSetClassesOwnTheirStrings) {
   call(ConstructResourceSetIterator, iterator, list);
   EXPECT_EQ(call(CurrentResourceSet, iterator), copy + 8);
   call(DeleteResourceSetNode, list, 0u);  // nothing to delete
+  std::vector<uint32_t> deleted;
+  stand_in(OperatorDelete, [&](GuestContext&, uint32_t block) { deleted.push_back(block); });
   EXPECT_EQ(call(DeleteResourceSetList, list, 0u), list);
   EXPECT_EQ(ctx.read32(list), kResourceSetListTable);
   EXPECT_EQ(live_strings(), before);
+  // Flags 0: the list's cells go, its own block stays.
+  EXPECT_EQ(std::count(deleted.begin(), deleted.end(), list), 0);
+  const uint32_t other = guest_alloc(ctx, 16);
+  tk::construct_list(ctx, other);
+  deleted.clear();
+  EXPECT_EQ(call(DeleteResourceSetList, other, 1u), other);
+  ASSERT_FALSE(deleted.empty());
+  EXPECT_EQ(deleted.back(), other);
+  EXPECT_EQ(std::count(deleted.begin(), deleted.end(), other), 1);
 }
 
 }  // namespace

@@ -8,6 +8,10 @@
 #include <vector>
 
 #include "exe/display/blitter.h"
+#include "exe/shell/file_helpers.h"
+#include "exe/shell/data_paths.h"
+#include "exe/display/options.h"
+#include "exe/display/bitmaps.h"
 #include "exe/display/display.h"
 #include "exe/display/fonts.h"
 #include "exe/display/line_editor.h"
@@ -108,6 +112,60 @@ class SaveMenu : public recomp::testkit::GuestTest {
   size_t clicks = 0;
   std::vector<std::string> calls;
 };
+
+TEST_F(SaveMenu, TheStateStartsWithNoSlotAtTheTop) {
+  plant32(kSaveMenuCurrentSlot, 4);
+  plant32(kSaveMenuFirstSlot, 7);
+  plant32(kSaveMenuThumbOffset, 9);
+  InitSaveMenuState(ctx);
+  EXPECT_EQ(word(kSaveMenuCurrentSlot), -1);
+  EXPECT_EQ(word(kSaveMenuFirstSlot), 0);
+  EXPECT_EQ(word(kSaveMenuThumbOffset), 0);
+}
+
+TEST_F(SaveMenu, EnteringStopsAtAPaletteThatDoesNotLoad) {
+  stand_in(SetCursorKind, [](GuestContext&, uint8_t) { return 1; });
+  stand_in(SetCursorVisible, [](GuestContext&, int32_t) {});
+  stand_in(GetTextBank, [](GuestContext&) { return 2; });
+  stand_in(LoadTextBank, [](GuestContext&, int32_t, uint32_t) { return 1; });
+  stand_in(ReadSaveSlotList, [](GuestContext&) { return 1; });
+  stand_in(BuildDataPath, [](GuestContext&, uint32_t, uint32_t name) { return name; });
+  stand_in(GetOptionWord3, [](GuestContext&) { return 0; });
+  stand_in(LoadSoundSlot, [](GuestContext&, uint32_t, uint32_t, int32_t, int32_t, int32_t) { return 1; });
+  stand_in(ReadFileToBlock, [](GuestContext&, uint32_t, uint32_t) { return 1; });
+  stand_in(HoverSaveMenu, [](GuestContext&) { return 1; });
+  stand_in(LoadBitmapPalette, [this](GuestContext&, uint32_t, uint32_t, int32_t, int32_t) {
+    return logged("LoadBitmapPalette"), 0;
+  });
+  stand_in(SetScreenPalette, [this](GuestContext&, uint32_t) { return logged("SetScreenPalette"); });
+  EXPECT_EQ(call(EnterSaveMenu), 0);
+  EXPECT_EQ(calls, std::vector<std::string>{"LoadBitmapPalette"});
+  EXPECT_EQ(word(kSaveMenuSavedTextBank), 2);
+}
+
+TEST_F(SaveMenu, LeavingGivesBackWhatTheEntryTook) {
+  loaded();
+  plant32(kSaveMenuClickSound, 6);
+  plant32(kSaveMenuHoverSound, 8);
+  plant32(kSaveMenuSavedTextBank, 5);
+  stand_in(FreeTextBank, [this](GuestContext&, int32_t bank) { return logged("FreeTextBank " + std::to_string(bank)); });
+  stand_in(SelectTextBank, [this](GuestContext&, int32_t bank) {
+    return logged("SelectTextBank " + std::to_string(bank));
+  });
+  stand_in(FreeSoundSlot, [this](GuestContext&, int32_t slot) { return logged("FreeSound " + std::to_string(slot)); });
+  stand_in(FreeMemBlock, [this](GuestContext&, int32_t index) { return logged("FreeBlock " + std::to_string(index)); });
+  EXPECT_EQ(call(LeaveSaveMenu), 1);
+  EXPECT_EQ(calls, (std::vector<std::string>{"FreeTextBank 2", "SelectTextBank 5", "FreeSound 6", "FreeSound 8",
+                                             "FreeBlock 3", "FreeBlock 4", "FreeBlock 5"}));
+  for (uint32_t at : {kSaveMenuClickSound, kSaveMenuHoverSound, kSaveMenuBackdropBlock, kSaveMenuPictureBlock,
+                      kSaveMenuPaletteBlock})
+    EXPECT_EQ(word(at), -1) << std::hex << at;
+  // Nothing held and no bank to restore: only the bank is freed.
+  calls.clear();
+  plant32(kSaveMenuSavedTextBank, static_cast<uint32_t>(-1));
+  EXPECT_EQ(call(LeaveSaveMenu), 1);
+  EXPECT_EQ(calls, std::vector<std::string>{"FreeTextBank 2"});
+}
 
 TEST_F(SaveMenu, TheRowUnderTheCursorPicksItemAndSlot) {
   plant32(kSaveMenuFirstSlot, 5);

@@ -286,6 +286,14 @@ TEST_F(SavedGames, ADamagedFileChangesNothingOfTheGameInPlay) {
       {"43 x 20 cells without room for them", with({{rows_at, 43}})},
       {"43 x 42 cells with room for them", too_many_cells},
       {"no cells", with({{row_length_at, 0}})},
+      {"no rows", with({{rows_at, 0}})},
+      {"no rows, no units and no cells in the file",
+       [&] {
+         std::string f = with({{rows_at, 0}});
+         for (uint32_t id = 0; id < 200; ++id) f[kInFile + kUnitsAt + kUnitRecordSize * id + kUnitInUse] = 0;
+         f.erase(kInFile + kCellsAt, 23 * kMapCells);
+         return f;
+       }()},
       {"negative rows", with({{rows_at, 0xFFFFFFECu}})},
       {"wrapping size", with({{row_length_at, 0x0C000000u}})},
       {"network byte", foreign},
@@ -352,6 +360,12 @@ TEST_F(SavedGames, ADamagedFileChangesNothingOfTheGameInPlay) {
   write_file("game05.sav", with({{kScreenInFile + 4, 3}, {kScreenInFile + 8, 0}}));
   plant_game(42);
   EXPECT_EQ(call(LoadGame, 5), 1);
+  // Screen 8, the last there is, stands as the current screen or below it.
+  for (const uint32_t at : {kScreenInFile + 4, kScreenInFile + 8}) {
+    write_file("game05.sav", with({{at, 8}}));
+    plant_game(42);
+    EXPECT_EQ(call(LoadGame, 5), 1) << at;
+  }
   // A slot without a file: nothing to say.
   {
     recomp::testkit::CapturedOutput out;

@@ -196,6 +196,34 @@ TEST_F(UnitEditDialogTest, OpeningShowsTheCopy) {
   EXPECT_EQ(control(1287).lines.size(), 11u);
 }
 
+TEST_F(UnitEditDialogTest, OwnerAndFacingFieldsShowTheCopy) {
+  open();
+  set_copy(69, 3);
+  set_copy(70, 5);
+  call(ShowUnitEditCopy, kDialog);
+  EXPECT_EQ(control(1254).text, "3");
+  EXPECT_EQ(control(1255).text, "5");
+}
+
+TEST_F(UnitEditDialogTest, TheButtonsRunFromTheFirstIdToTheLast) {
+  open();
+  // The first and last ids of the range lead to owner buttons here; the bytes
+  // either side of the range would too.
+  plant8(0x468e9c - 1, 3);
+  plant8(0x468e9c + 0, 1);
+  plant8(0x468e9c + 1365 - 1209, 2);
+  plant8(0x468e9c + 1366 - 1209, 4);
+  set_copy(69, 9);
+  for (const uint32_t id : {1208u, 1366u}) {
+    proc(wm::kWmCommand, id);
+    EXPECT_EQ(copy(69), 9) << id;
+  }
+  proc(wm::kWmCommand, 1209);
+  EXPECT_EQ(copy(69), 0);
+  proc(wm::kWmCommand, 1365);
+  EXPECT_EQ(copy(69), 1);
+}
+
 TEST_F(UnitEditDialogTest, ListChoices) {
   open();
   // A type replaces name, owner and class even after edits.
@@ -399,7 +427,8 @@ TEST_F(StartUpDialogTest, FixedChoicesAndTheOtherActions) {
   EXPECT_EQ(launched, (std::vector<std::string>{"0 setup.exe /config"}));
   press(1331);
   EXPECT_EQ(probes, 1);
-  for (uint32_t id : {1329u, 1339u, 999u, 1004u, command(1000, 1)}) press(id);
+  plant8(0x46a260 + 1340 - 1325, 0);  // past the action bytes: what would be the first action
+  for (uint32_t id : {1329u, 1339u, 999u, 1004u, 1324u, 1340u, command(1000, 1)}) press(id);
   EXPECT_EQ(call(StartUpDialogProc, kDialog, wm::kWmClose, 0u, 0u), 0u);
   EXPECT_TRUE(ended.empty());
 }
