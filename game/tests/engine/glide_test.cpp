@@ -578,6 +578,20 @@ class GlidePolygons : public GlideBackEnd {
     plant_f32(Model::kVertexBuffer + 16 * k + 4, depth);
     plant_f32(Model::kVertexBuffer + 16 * k + 12, 1 / depth);
   }
+  // 24 corners on an ellipse round the screen's middle, at depth 4, in
+  // order; their indices.
+  std::vector<int16_t> ring_of_24(float rx, float ry) {
+    plant_f32(Render::kViewWidthF, 640.0f);
+    plant_f32(Render::kViewHeightF, 480.0f);
+    plant_f32(Clip::kClipLowEdge, 0.0f);
+    std::vector<int16_t> corners;
+    for (uint32_t k = 0; k < 24; ++k) {
+      const double a = 3.14159265358979 * k / 12;
+      vertex(k, static_cast<float>(320 + rx * std::cos(a)), static_cast<float>(240 + ry * std::sin(a)), 4.0f);
+      corners.push_back(static_cast<int16_t>(k));
+    }
+    return corners;
+  }
   // A polygon record at kPolygon: colour word, n indices, then the family data.
   uint32_t polygon(uint16_t colour, std::vector<int16_t> indices, std::vector<uint16_t> data = {}) {
     plant16(kPolygon - 2, colour);
@@ -750,15 +764,7 @@ ENGINE_TEST_F(GlidePolygons, QueueDropsWhenFullAndOversizePolygonsNeverReachTheB
 ENGINE_TEST_F(GlidePolygons, PolygonsOfAsManyCornersAsTheVertexBufferHoldsUseIt) {
   KOSVELT_ONLY();
   open_screen();
-  plant_f32(Render::kViewWidthF, 640.0f);
-  plant_f32(Render::kViewHeightF, 480.0f);
-  plant_f32(Clip::kClipLowEdge, 0.0f);
-  std::vector<int16_t> corners;
-  for (uint32_t k = 0; k < 24; ++k) {
-    const double a = 3.14159265358979 * k / 12;
-    vertex(k, static_cast<float>(320 + 100 * std::cos(a)), static_cast<float>(240 + 100 * std::sin(a)), 4.0f);
-    corners.push_back(static_cast<int16_t>(k));
-  }
+  const std::vector<int16_t> corners = ring_of_24(100, 100);
   std::vector<std::pair<uint32_t, uint32_t>> drawn;  // count, vertex address
   on_draw = [&](uint32_t n, uint32_t vertices) { drawn.emplace_back(n, vertices); };
   std::vector<uint16_t> coords(2 * 24, 64);
@@ -778,15 +784,7 @@ ENGINE_TEST_F(GlidePolygons, PolygonsOfAsManyCornersAsTheVertexBufferHoldsUseIt)
 ENGINE_TEST_F(GlidePolygons, PolygonsThatClippingLeavesBiggerThanTheBuffersAreDrawnWhole) {
   KOSVELT_ONLY();
   open_screen();
-  plant_f32(Render::kViewWidthF, 640.0f);
-  plant_f32(Render::kViewHeightF, 480.0f);
-  plant_f32(Clip::kClipLowEdge, 0.0f);
-  std::vector<int16_t> corners;
-  for (uint32_t k = 0; k < 24; ++k) {
-    const double a = 3.14159265358979 * k / 12;
-    vertex(k, static_cast<float>(320 + 325 * std::cos(a)), static_cast<float>(240 + 245 * std::sin(a)), 4.0f);
-    corners.push_back(static_cast<int16_t>(k));
-  }
+  const std::vector<int16_t> corners = ring_of_24(325, 245);
   std::vector<std::pair<uint32_t, uint32_t>> drawn;  // count, vertex address
   bool inside = true;
   on_draw = [&](uint32_t n, uint32_t vertices) {
