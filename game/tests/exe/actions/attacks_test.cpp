@@ -511,7 +511,7 @@ TEST_F(RulesAttackTest, AUnitDestroyedWithoutDamageCountsNoKill) {
 TEST_F(RulesAttackTest, ShotsStopAtTheClassLimit) {
   plant8(class_record(kAttackClass) + 58, 5);
   stand_in(CheckWeaponMalfunction, [](GuestContext&, uint32_t) { return 1; });
-  for (const auto [before, after] : {std::pair{4, 5}, {5, 5}, {0, 1}}) {
+  for (const auto& [before, after] : {std::pair{4, 5}, {5, 5}, {0, 1}}) {
     SCOPED_TRACE(before);
     plant8(attacker + 62, static_cast<uint8_t>(before));
     plant8(target + kUnitInUse, 200);

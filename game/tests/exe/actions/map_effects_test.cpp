@@ -119,7 +119,7 @@ TEST_F(RulesMapEffectTest, MoveTagsToFreeNeighbours) {
 TEST_F(RulesMapEffectTest, ATagMovesOntoTheLastTerrainRecordButNotPastTheTable) {
   // (2, 3), south of the tag, has terrain 10 (the last record) or 11 (none);
   // the draws try south first, then east.
-  for (const auto [terrain, south] : {std::pair{10, true}, {11, false}}) {
+  for (const auto& [terrain, south] : {std::pair{10, true}, {11, false}}) {
     SCOPED_TRACE(terrain);
     make_map(6, 6);
     for (int32_t y = 0; y < 6; ++y)

@@ -343,7 +343,7 @@ TEST_F(RulesMoveTest, ComputerSideChoosesHowTheWalkIsShown) {
   EXPECT_TRUE(journal_of("Follow").empty());
   EXPECT_EQ(journal_of("Place").size(), 1u);
   // Seen at a target this far into the reach: not shown from there.
-  for (const auto [reach, steps] : {std::pair{6, 1u}, {7, 0u}, {8, 0u}}) {
+  for (const auto& [reach, steps] : {std::pair{6, 1u}, {7, 0u}, {8, 0u}}) {
     SCOPED_TRACE(reach);
     prepare();
     option7 = 1, seen_at_start = 0, seen_at_target = 1;
@@ -352,7 +352,7 @@ TEST_F(RulesMoveTest, ComputerSideChoosesHowTheWalkIsShown) {
     EXPECT_EQ(journal_of("CameraStep").size(), steps);
   }
   // Brought to the unit: the view mode 4 focuses on the cell, a clear view from high up follows.
-  for (const auto [view, clear, focus] : {std::tuple{4, 0, "FocusCell(1,1)"}, {3, 0, "FocusUnit(1,1,6,4,0,1)"},
+  for (const auto& [view, clear, focus] : {std::tuple{4, 0, "FocusCell(1,1)"}, {3, 0, "FocusUnit(1,1,6,4,0,1)"},
                                          {2, 1, "Follow()"}}) {
     SCOPED_TRACE(view);
     prepare();
@@ -368,7 +368,7 @@ TEST_F(RulesMoveTest, ComputerSideChoosesHowTheWalkIsShown) {
 }
 
 TEST_F(RulesMoveTest, APlayersWalkIsShownAsTheCallerAsksByTheModeByte) {
-  for (const auto [mode, follows] : {std::pair{1u, true}, {0x101u, true}, {0u, false}, {0x100u, false}}) {
+  for (const auto& [mode, follows] : {std::pair{1u, true}, {0x101u, true}, {0u, false}, {0x100u, false}}) {
     SCOPED_TRACE(mode);
     reset_walker();
     route({{1, 1}, {2, 1}});

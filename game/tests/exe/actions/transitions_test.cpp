@@ -140,7 +140,7 @@ TEST_F(RulesTransitionTest, RuleOneBeforeAnAttackOnAnAdjacentUnitBelowSixteenSte
 }
 
 TEST_F(RulesTransitionTest, RuleOneAfterTheAttackSwitchesOnlyClassesThirtyToThirtyTwo) {
-  for (const auto [cls, switched] : {std::pair{29, false}, {30, true}, {31, true}, {32, true}, {33, false}}) {
+  for (const auto& [cls, switched] : {std::pair{29, false}, {30, true}, {31, true}, {32, true}, {33, false}}) {
     SCOPED_TRACE(cls);
     plant8(unit_class_record(static_cast<uint32_t>(cls)) + 59, 1);
     plant8(unit_class_record(static_cast<uint32_t>(cls)) + 63, 9);

@@ -171,6 +171,11 @@ TEST_F(MapHeights, PickedGroundObjectsTakeTheLastSceneObjectTheProbeMeets) {
   pick(1, 0);
   pick(2, 0);
   set_height(1, 0, 50);
+  // A cell behind the last, picked and standing on cell 0's object, is no
+  // cell of the map.
+  const uint32_t past = cell(0, 1);
+  for (uint32_t k = 0; k < kMapCellSize; ++k) ctx.write8(past + k, ctx.read8(cell(0, 0) + k));
+  ctx.write8(past + kCellClass, kCellPicked);
   scene_objects = 3;
   // Object 0 and 2 lie under the cells; object 2 comes last and decides.
   model_meets({{0, {{700}}}, {2, {{1600, 1}, {99999}}}});
@@ -183,8 +188,10 @@ TEST_F(MapHeights, PickedGroundObjectsTakeTheLastSceneObjectTheProbeMeets) {
   EXPECT_EQ(probes[0].x, 3200);
   EXPECT_EQ(probes[1].x, 6400);
 
-  // A drawing that lists no plane leaves the height.
+  // A drawing that lists no plane leaves the height, whatever the list's
+  // room holds from before.
   model_meets({{1, {}}});
+  for (uint32_t at = ctx.esp - recomp::testkit::kUnsetStackBytes; at < ctx.esp; at += 4) ctx.write32(at, 0x5a5a5a5au);
   call(ApplyToMarkedCellObjects);
   EXPECT_EQ(object_z(1, 0), 3200 / 4 + 1600);
 

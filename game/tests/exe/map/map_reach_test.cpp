@@ -316,7 +316,13 @@ TEST_F(MapRoute, ADestinationOnTheUnitsCellIsARouteOfNoSteps) {
 
 TEST_F(MapRoute, ClimbsTheMarksAndResetsEverythingElse) {
   plant_marks({"54321", "43210", "32100"});
+  // A cell behind the last is no cell of the map: nothing resets it.
+  const uint32_t past = cell(0, 3);
+  plant8(past + kCellClass, kCellReached);
+  plant8(past + kCellReachMark, 7);
   EXPECT_EQ(route(0, 0, 4, 0), 1);
+  EXPECT_EQ(ctx.read8(past + kCellClass), kCellReached);
+  EXPECT_EQ(ctx.read8(past + kCellReachMark), 7);
   // From (4, 0): (3, 0) of mark 2 and (4, 1) of 0; then along the top row.
   EXPECT_EQ(picture(), (Rows{"#####", ".....", "....."}));
   EXPECT_EQ(ctx.read32(kSteps), 4u);

@@ -67,7 +67,7 @@ TEST_F(NetLobby, ALobbyLaunchStoresTheAdjustedSettings) {
 }
 
 TEST_F(NetLobby, TheSettingsBlockTakesSixteenBytesAtLeast) {
-  for (const auto [needed, allocated] : {std::pair{15u, 0}, {16u, 1}}) {
+  for (const auto& [needed, allocated] : {std::pair{15u, 0}, {16u, 1}}) {
     SCOPED_TRACE(needed);
     connection_needed = needed;
     blocks_allocated = 0;

@@ -261,7 +261,7 @@ TEST_F(NetMessages, OtherSystemMessagesCarryTheirTexts) {
   // The slot of the player leaving the group is found among the bound
   // slots 0..3 only, by its id.
   put_player(4, 0x104, "Eve");
-  for (const auto [id, slot] : {std::pair{0x100u, 0}, {0x101u, 1}, {0x104u, 99}, {0x1234u, 99}}) {
+  for (const auto& [id, slot] : {std::pair{0x100u, 0}, {0x101u, 1}, {0x104u, 99}, {0x1234u, 99}}) {
     system({{0, 33}, {4, 0x1000}, {8, id}}, 12);
     EXPECT_EQ(receive(), 1);
     EXPECT_EQ(event_slot(), slot) << std::hex << id;
