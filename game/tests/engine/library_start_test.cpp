@@ -109,6 +109,21 @@ class LibraryStartTest : public recomp::testkit::GuestTest {
     return *image;
   }
 
+  // Ends an entry laid out by the test (mov eax, 1; ret 12), adds the data
+  // section and maps the image.
+  recomp::PeImage map_entry(PeBuilder& b, Assembler& a, std::vector<uint8_t> data) {
+    a.raw({0xB8, 0x01, 0x00, 0x00, 0x00});  // mov eax, 1
+    a.raw({0xC2, 0x0C, 0x00});              // ret 12
+    b.set_entry(entry - kBase);
+    const auto size = static_cast<uint32_t>(data.size());
+    b.add_section({kDataRva, size, std::move(data), false, 0xC0000040});
+    std::optional<recomp::PeImage> image = recomp::parse_pe_image(b.build());
+    EXPECT_TRUE(image.has_value());
+    if (!image) return {};
+    recomp::copy_module_image(ctx, *image);
+    return *image;
+  }
+
   uint32_t attach(uint32_t reason = kDllProcessAttach) {
     return call<recomp::Stdcall, uint32_t(uint32_t, uint32_t, uint32_t)>(entry, kBase, reason, 0u);
   }
@@ -207,18 +222,12 @@ ENGINE_TEST_F(LibraryStartTest, ATableRunByTheRuntimeLibrarysInittermIsRunToo) {
   a.push(end);
   a.push(begin);
   a.call_word(slot);
-  a.raw({0x83, 0xC4, 0x08});              // add esp, 8
-  a.raw({0xB8, 0x01, 0x00, 0x00, 0x00});  // mov eax, 1
-  a.raw({0xC2, 0x0C, 0x00});              // ret 12
-  b.set_entry(entry - kBase);
+  a.raw({0x83, 0xC4, 0x08});  // add esp, 8
   std::vector<uint8_t> data(0x20, 0);
   for (int k = 0; k < 4; ++k) data[8 + k] = static_cast<uint8_t>(kSecond >> (8 * k));
-  b.add_section({kDataRva, 0x20, data, false, 0xC0000040});
-  std::optional<recomp::PeImage> image = recomp::parse_pe_image(b.build());
-  ASSERT_TRUE(image.has_value());
-  recomp::copy_module_image(ctx, *image);
+  const recomp::PeImage image = map_entry(b, a, data);
   initializer(kSecond, 2);
-  const std::vector<InitializerTable> tables = BindLibraryStart<Library>(ctx, *image);
+  const std::vector<InitializerTable> tables = BindLibraryStart<Library>(ctx, image);
   ASSERT_EQ(tables.size(), 1u);
   EXPECT_EQ(tables[0].begin, begin);
   EXPECT_EQ(tables[0].end, end);
@@ -241,14 +250,8 @@ ENGINE_TEST_F(LibraryStartTest, EightInittermCallsARoutineAreRead) {
     a.call_word(slot);
     a.raw({0x83, 0xC4, 0x08});  // add esp, 8
   }
-  a.raw({0xB8, 0x01, 0x00, 0x00, 0x00});  // mov eax, 1
-  a.raw({0xC2, 0x0C, 0x00});              // ret 12
-  b.set_entry(entry - kBase);
-  b.add_section({kDataRva, 0x100, std::vector<uint8_t>(0x100, 0), false, 0xC0000040});
-  std::optional<recomp::PeImage> image = recomp::parse_pe_image(b.build());
-  ASSERT_TRUE(image.has_value());
-  recomp::copy_module_image(ctx, *image);
-  const std::vector<InitializerTable> tables = BindLibraryStart<Library>(ctx, *image);
+  const std::vector<InitializerTable> tables =
+      BindLibraryStart<Library>(ctx, map_entry(b, a, std::vector<uint8_t>(0x100, 0)));
   ASSERT_EQ(tables.size(), 8u);
   for (uint32_t k = 0; k < 8; ++k) EXPECT_EQ(tables[k].begin, data + 8 * k) << k;
 }
@@ -270,14 +273,8 @@ ENGINE_TEST_F(LibraryStartTest, TablesAreLookedForThreeCallsDeep) {
   a.call(r2), a.ret();
   entry = a.at();
   a.call(r1);
-  a.raw({0xB8, 0x01, 0x00, 0x00, 0x00});
-  a.raw({0xC2, 0x0C, 0x00});
-  b.set_entry(entry - kBase);
-  b.add_section({kDataRva, 0x100, std::vector<uint8_t>(0x100, 0), false, 0xC0000040});
-  std::optional<recomp::PeImage> image = recomp::parse_pe_image(b.build());
-  ASSERT_TRUE(image.has_value());
-  recomp::copy_module_image(ctx, *image);
-  const std::vector<InitializerTable> tables = BindLibraryStart<Library>(ctx, *image);
+  const std::vector<InitializerTable> tables =
+      BindLibraryStart<Library>(ctx, map_entry(b, a, std::vector<uint8_t>(0x100, 0)));
   ASSERT_EQ(tables.size(), 1u);
   EXPECT_EQ(tables[0].begin, shallow);
 }
