@@ -28,9 +28,9 @@ void frame_limiter_hook(GuestContext& ctx) {
   const uint64_t mode = (option + presses) % kModeCount;
 
   // F9's choice isn't kept: the launcher's own row is what the next run
-  // starts with, and the notice says so.
+  // starts with.
   if (std::exchange(ctx.host->frame_limiter_keys_seen, presses) != presses)
-    show_notice(std::string("Frame rate: ") + kModeLabels[mode] + ", for this run only");
+    show_notice(std::string("Frame rate: ") + kModeLabels[mode]);
 
   if (first <= 0 || second <= 0 || mode == kOriginal) return call_replaced(ctx, kLimitFrameRate);
 

@@ -328,6 +328,7 @@ GUEST_BODY(WriteObjectGroupCEntry)(GuestContext& ctx, uint32_t self, uint32_t st
   return WriteObjectGroupC(ctx, self - ctx.read32(self - 4), stream);
 }
 
+// Straight through, as DeleteStreamableObject says why.
 uint32_t DeleteObjectGroupC(GuestContext& ctx, uint32_t self, uint32_t flags) {
   self -= ctx.read32(self - 4);
   const uint32_t object = self - kObjectGroupCStreamable;

@@ -211,6 +211,10 @@ GUEST_BODY(DestroyStreamableObjectWhole)(GuestContext& ctx, uint32_t self) {
 
 GUEST_BODY(DestroyCountedBasePart)(GuestContext& ctx, uint32_t self) { ctx.write32(self + 12, kStreamableTable); }
 
+// Its members are destroyed straight through, with no unwind frame: no guest
+// exception is ever dispatched in this runtime (a throw, a fault or a failed
+// allocation ends the run), so the game's way of still destroying the later
+// members when one of them throws can never be taken.
 uint32_t DeleteStreamableObject(GuestContext& ctx, uint32_t self, uint32_t flags) {
   self -= ctx.read32(self - 4);
   const uint32_t object = self - kObjectStreamable;
@@ -333,6 +337,7 @@ GUEST_BODY(DestroyKeyTrackBaseWhole)(GuestContext& ctx, uint32_t self) {
   ctx.write32(self + kKeyTrackBaseStreamable, kStreamableTable);
 }
 
+// Straight through, as DeleteStreamableObject says why.
 uint32_t DeleteKeyTrackBase(GuestContext& ctx, uint32_t self, uint32_t flags) {
   self -= ctx.read32(self - 4);
   const uint32_t object = self - kKeyTrackBaseStreamable;

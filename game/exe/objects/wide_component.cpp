@@ -181,9 +181,10 @@ void WideNoOp(GuestContext&, uint32_t) {}
 
 void ReleaseWideChildren(GuestContext& ctx, uint32_t self) {
   release_all_created(ctx, self);
-  const uint32_t root = root_node(ctx, self);
-  // The root node is given back, and no longer reachable from here.
-  if (root != 0) give_back(ctx, self, root, 1);
+  // The owner is told of the root node also when there is none (it is then
+  // handed null), as the game's own release does. The word is cleared so
+  // that the forwarders, which test it, no longer reach a node given back.
+  give_back(ctx, self, root_node(ctx, self), 1);
   ctx.write32(self + kWideDefaultParent, 0);
   RemoveAllChildren(ctx, self + kWideBaseInterface);
 }

@@ -215,13 +215,17 @@ GUEST_BODY(PlayCDTrack)(GuestContext& ctx, uint32_t track) {
 GUEST_BODY(StopMusic)(GuestContext& ctx) {
   if (ctx.read_i32(kMusicState) == kMusicClosed) return 0;
   const uint32_t device = ctx.read32(kCdDeviceId);
+  // The close is sent also after a failed stop, so that a drive that won't
+  // stop is still let go; either failure keeps the state.
+  bool failed = false;
   for (uint32_t command : {kMciStop, kMciClose}) {
     const uint32_t error = mci(ctx, device, command, 0, 0);
     if (error != 0) {
       keep_error_text(ctx, error);
-      return 0;
+      failed = true;
     }
   }
+  if (failed) return 0;
   ctx.write32(kMusicState, kMusicClosed);
   return 1;
 }

@@ -59,7 +59,7 @@ TEST_F(FrameLimiter, F9FromThirtyGivesSixtyWhereTheGameAsksForThirty) {
   press_f9();
   testkit::CapturedOutput output;
   frame(10, 30);
-  EXPECT_EQ(output.text(), "note: Frame rate: 60 FPS, for this run only\n");
+  EXPECT_EQ(output.text(), "note: Frame rate: 60 FPS\n");
   EXPECT_EQ(paced_period(), 16'666'667u);
   frame(10, 25);
   EXPECT_EQ(paced_period(), 40'000'000u) << "other rates stay";
@@ -70,7 +70,7 @@ TEST_F(FrameLimiter, F9FromSixtyGivesTheGamesOwnLimiter) {
   press_f9();
   testkit::CapturedOutput output;
   EXPECT_EQ(frame(10, 30), 0x777u);
-  EXPECT_EQ(output.text(), "note: Frame rate: Original, for this run only\n");
+  EXPECT_EQ(output.text(), "note: Frame rate: Original\n");
   ASSERT_EQ(original.count(), 1u);
   EXPECT_EQ(original.last().arg(1), 10u);
   EXPECT_EQ(original.last().arg(2), 30u);
@@ -84,7 +84,7 @@ TEST_F(FrameLimiter, SeveralPressesBetweenFramesGiveOneNotice) {
   testkit::CapturedOutput output;
   frame(10, 30);
   frame(10, 30);
-  EXPECT_EQ(output.text(), "note: Frame rate: 30 FPS, for this run only\n");
+  EXPECT_EQ(output.text(), "note: Frame rate: 30 FPS\n");
   EXPECT_EQ(paced_period(), 33'333'333u) << "three presses come back to the same mode";
 }
 

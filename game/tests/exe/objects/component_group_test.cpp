@@ -564,6 +564,10 @@ TEST_F(WideTest, ReleasingChildrenGivesBackTheRootAndForgetsIt) {
   UpdateCreatedObjects(ctx, wide, 1u);
   EXPECT_EQ(FindTreeNode(ctx, wide, 0u), 0u);
   EXPECT_TRUE(log.empty());
+  // Released again with no root node, the owner is still told, of null.
+  names[0u - 0x20u] = "null";
+  ReleaseWideChildren(ctx, wide);
+  EXPECT_EQ(log, (std::vector<std::string>{"release null 1", "base release"}));
 }
 
 TEST_F(WideTest, ParametersTransformAndInterface) {

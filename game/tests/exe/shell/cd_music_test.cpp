@@ -332,12 +332,20 @@ TEST_F(CdMusicTest, OpeningAndStopping) {
   EXPECT_EQ(commands_of(kMciClose), (std::vector<uint32_t>{0xABCD0001u}));
   EXPECT_EQ(call(GetMusicState), kMusicClosed);
 
-  // A failing stop keeps the state.
+  // A failing stop keeps the state, and the device is closed all the same.
   plant32(kMusicState, kMusicPlaying);
   results[kMciStop] = 5;
+  commands.clear();
   EXPECT_EQ(call(StopMusic), 0);
   EXPECT_EQ(call(GetMusicState), kMusicPlaying);
   EXPECT_EQ(error_texts->last().arg(1), 5u);
+  EXPECT_EQ(commands_of(kMciClose), (std::vector<uint32_t>{0xABCD0001u}));
+  // So does a failing close after a good stop.
+  results.clear();
+  results[kMciClose] = 6;
+  EXPECT_EQ(call(StopMusic), 0);
+  EXPECT_EQ(call(GetMusicState), kMusicPlaying);
+  EXPECT_EQ(error_texts->last().arg(1), 6u);
   results.clear();
   call(StopMusicIfPlaying);
   EXPECT_EQ(call(GetMusicState), kMusicClosed);
