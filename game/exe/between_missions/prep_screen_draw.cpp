@@ -357,7 +357,8 @@ GUEST_BODY(DrawDimmedMapView)(GuestContext& ctx, int32_t choice) {
     RenderScene(ctx);
     UnlockScreen(ctx);
     const uint32_t picture = LockScreenAlt(ctx);
-    // Nothing to copy without the read-back picture or the background.
+    // A failed lock or a background not yet loaded gives null, and a copy
+    // would then read or write the guest's lowest pages: nothing is copied.
     if (picture != 0 && background != 0) {
       const int32_t pitch = GetScreenPitch(ctx);
       const auto bytes = static_cast<uint32_t>(GetDisplayParam(ctx, 2));
