@@ -351,6 +351,21 @@ TEST_F(RunnerTest, ShotWritesTheEmulatedScreenAndKeepsIt) {
   EXPECT_TRUE(decoded(folder / "title.png") == replaced);
 }
 
+TEST_F(RunnerTest, AShotNamesTheFrameItTookWhicheverScreenShowedIt) {
+  // A Glide game never flips: its frames are the screen's swaps.
+  host().glide = std::make_shared<GlideState>();
+  GlideState& glide = *host().glide;
+  glide.width = 4;
+  glide.height = 2;
+  for (auto& buffer : glide.color) buffer.assign(8, 0x00FF0000u);
+  glide.swaps = 7;
+  EXPECT_EQ(run("shot:glide"), "frame 7 saved as glide.png, 1 colours\n");
+  screen();
+  host().ddraw->flip_count = 5;
+  glide.swaps = 9;
+  EXPECT_EQ(run("shot:both"), "frame 14 saved as both.png, 1 colours\n");
+}
+
 TEST_F(RunnerTest, ChangedComparesTheScreenWithASavedShot) {
   const uint32_t p = screen();
   run("shot:before");
