@@ -400,7 +400,9 @@ TEST(SyntheticLibraryModels, TheUnitsModelsPlayFromPlacementToRemoval) {
     expect_the_shown_models_in_their_boxes(attack[0], *attack_view, {kLibraryHowitzer, kLibraryScout});
     for (int k = 1; k < kAttackFramesShown; ++k) {
       const auto changed = changed_in_view(attack[static_cast<size_t>(k) - 1], attack[static_cast<size_t>(k)]);
-      if (k < marker_frame) EXPECT_GT(changed.size(), 50u) << command << ", attack frame " << k + 1;
+      if (k < marker_frame) {
+        EXPECT_GT(changed.size(), 50u) << command << ", attack frame " << k + 1;
+      }
       for (const auto& [x, y] : changed)
         ASSERT_TRUE(howitzer->holds(x, y) || scout_box->holds(x, y))
             << command << ", attack frame " << k + 1 << ": " << x << ", " << y;
@@ -734,7 +736,9 @@ TEST(SyntheticLibraryModels, TheDisplaysMarkersSetItsCameraDepthAndLevel) {
         const Area beside[] = {{0, 0, 640, box.y0}, {0, box.y1 + 1, 640, 480}, {0, box.y0, box.x0, box.y1 + 1},
                                {box.x1 + 1, box.y0, 640, box.y1 + 1}};
         for (const Area& a : beside)
-          if (a.x1 > a.x0 && a.y1 > a.y0) EXPECT_EQ(count_colour(shot, a, colour, 1).first, 0) << command << ", " << texture << " " << colour;
+          if (a.x1 > a.x0 && a.y1 > a.y0) {
+            EXPECT_EQ(count_colour(shot, a, colour, 1).first, 0) << command << ", " << texture << " " << colour;
+          }
       }
   }
 }
