@@ -103,6 +103,12 @@ TEST_F(RunnerTest, InputStepsPostTheirMessages) {
         {kWmKeyUp, 49, 0}},
        320, 240},
       {"type:\xC3\xA9Z", {{kWmKeyDown, 90, 0}, {kWmChar, 90, 0}, {kWmKeyUp, 90, 0}}, 320, 240},
+      // the last small letter takes its capital's key; the characters on
+      // either side of the small letters keep their own
+      {"type:`z{",
+       {{kWmKeyDown, 96, 0}, {kWmChar, 96, 0}, {kWmKeyUp, 96, 0}, {kWmKeyDown, 90, 0}, {kWmChar, 122, 0},
+        {kWmKeyUp, 90, 0}, {kWmKeyDown, 123, 0}, {kWmChar, 123, 0}, {kWmKeyUp, 123, 0}},
+       320, 240},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.steps);

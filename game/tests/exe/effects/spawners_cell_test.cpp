@@ -166,6 +166,15 @@ TEST_F(CellSpawnerTest, Kind13Variants) {
   // Each record faces along its ring direction (speed 10 in variant 256).
   const SpawnRecord e = effect(29);
   EXPECT_EQ(angle_calls.back(), (std::vector<int32_t>{3200, 6400, 500, 3200 + e[9] / 10, 6400 + e[10] / 10, 500}));
+  // The ring turns by 4096 / 30 = 136 a record: the first is 136 round from
+  // the x axis (1600 x sin 136 / 4096 of a turn = 331 across), the fifteenth
+  // 2040 round, all but opposite (the turns' rounding lengthens it a little).
+  call(ClearEffectPool);
+  call(SpawnEffectKind13AtCell, 1u, 2u, 0u);
+  EXPECT_NEAR(std::abs(effect(0)[10]), 331, 12);
+  EXPECT_NEAR(effect(0)[9], 1565, 12);
+  EXPECT_LT(effect(14)[9], -1500);
+  EXPECT_LT(std::abs(effect(14)[10]), 100);
 }
 
 TEST_F(CellSpawnerTest, Kind14MarkerAroundTheUnit) {
