@@ -588,7 +588,9 @@ TEST(SyntheticLibraryModels, IdleUnitsPlayTheIdleModelForItsLength) {
   preload.insert(preload.end(), idle.begin(), idle.end());
   for (int i = 0; i < 4; ++i) preload[static_cast<size_t>(i)] = static_cast<uint8_t>(count >> 8 * i);
   write_folder(files, folder / "game");
-  constexpr int kFrames = 90;
+  // The slots take their units from the general generator, which the game
+  // seeds once, from the clock: 150 frames give it a few plays.
+  constexpr int kFrames = 150;
   std::string script = std::string(kToTheMap) + kToTheBriefing + kToTheGame + round_step(0) + " " + kEndTurn +
                        expect_step(exe::kScreenState, 3) + " " + round_step(1) + " ";
   for (int k = 0; k < kFrames; ++k) script += "frame models ";
