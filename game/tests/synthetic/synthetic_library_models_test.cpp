@@ -589,7 +589,8 @@ TEST(SyntheticLibraryModels, IdleUnitsPlayTheIdleModelForItsLength) {
   for (int i = 0; i < 4; ++i) preload[static_cast<size_t>(i)] = static_cast<uint8_t>(count >> 8 * i);
   write_folder(files, folder / "game");
   // The slots take their units from the general generator, which the game
-  // seeds once, from the clock: 150 frames give it a few plays.
+  // seeds once, from the clock: from the runs' clock, 60000 ms, 150 frames
+  // give three plays (from 1000 ms, one; from 300000 ms, five).
   constexpr int kFrames = 150;
   std::string script = std::string(kToTheMap) + kToTheBriefing + kToTheGame + round_step(0) + " " + kEndTurn +
                        expect_step(exe::kScreenState, 3) + " " + round_step(1) + " ";
