@@ -62,10 +62,13 @@ class TexturedSpans : public SoftwareTest {
   static uint32_t texel(uint32_t u, uint32_t v) { return 0x100 * (v & 0xFF) + (u & 0xFF) + 1; }
 
   // The subtractive blends (I and K) take a texel away from the frame, so
-  // their runs are drawn over a frame that is not 0, where each channel from
-  // blue up loses the texel's and one more, or the borrow from below, down
-  // to 0; K clears the spare bit 15. The others draw their texel over 0.
-  static bool subtractive(const FamilyCase& f) { return f.head == Software::kDrawSpansBlendI || f.head == Software::kDrawSpansBlendK; }
+  // their runs are drawn over a frame that is not 0: each channel, from blue
+  // up, loses the texel's and one more (blue) or the borrow from below
+  // (green, red), down to 0, and K clears the spare bit 15. The others draw
+  // their texel over 0.
+  static bool subtractive(const FamilyCase& f) {
+    return f.head == Software::kDrawSpansBlendI || f.head == Software::kDrawSpansBlendK;
+  }
   static uint16_t frame_under(const FamilyCase& f) {
     if (f.head == Software::kDrawSpansBlendI) return 0xFFFF;
     return f.head == Software::kDrawSpansBlendK ? 0xFBDE : 0;
