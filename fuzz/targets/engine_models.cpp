@@ -78,6 +78,9 @@ std::vector<std::string> seeds() {
   return {model(split + leaf1 + leaf2),
           model(le16(0xFFFF) + std::string(6, '\0') + le16(0xFFFE) + leaf1),  // a split that is its own second child
           model(le16(0) + a),                                                  // a leaf of no faces
+          // a split whose first child leads back to it over a leaf of many faces of length 0
+          model(le16(0xFFFF) + std::string(6, '\0') + le16(0xFFFE) + le16(0xFFFF) + std::string(6, '\0') +
+                le16(static_cast<uint16_t>(-12)) + le16(30000) + face(1, 0, {0}).replace(8, 2, le16(0))),
           model(le16(2) + face(1, 0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24}) + a)};
 }
 

@@ -83,23 +83,32 @@ int32_t plane_distance(GuestContext& ctx, uint32_t face, const Vec& n) {
 
 bool corner_count_fits(uint32_t n) { return n >= 1 && n <= kMaxFaceCorners; }
 
-// The walk of one node: every leaf, first child first. Trees deeper than
+// The walk of one node: every leaf, first child first. The tree is packed
+// depth first, so every node and face of a sound tree starts after all
+// that the walk has been through before it: `next` is the lowest address
+// the next one may take. A child or face that starts below it would walk
+// again what was walked (a split whose children overlap or lead back) and
+// is not walked, so a damaged tree costs at most one step per byte it
+// spans, not the step budget on every query. Trees deeper than
 // kMaxFaceTreeDepth, and walks longer than the step budget, are cut off.
-void walk_node(GuestContext& ctx, uint32_t node, int depth, int32_t& steps) {
-  if (depth > kMaxFaceTreeDepth || --steps < 0) return;
+void walk_node(GuestContext& ctx, uint32_t node, int depth, int32_t& steps, uint32_t& next) {
+  if (depth > kMaxFaceTreeDepth || node < next || --steps < 0) return;
   const int16_t first = ctx.read_i16(node);
   if (first < 0) {
-    walk_node(ctx, node + 10, depth + 1, steps);
-    walk_node(ctx, node + 2 + static_cast<uint32_t>(ctx.read_i16(node + 8)), depth + 1, steps);
+    next = node + 10;
+    walk_node(ctx, node + 10, depth + 1, steps, next);
+    walk_node(ctx, node + 2 + static_cast<uint32_t>(ctx.read_i16(node + 8)), depth + 1, steps, next);
     return;
   }
+  next = node + 2;
   if (first == 0) return;  // a leaf without faces
   set_state(ctx, kQueryFacesLeft, first);
   uint32_t face = node + 2;
   do {
-    if (--steps < 0) return;
+    if (face < next || --steps < 0) return;
     const uint32_t result = call_body(ctx, Collision::kTestModelFace, {.esi = face});
     if (result != 0) set_state(ctx, kQueryTreeResult, i32(result));
+    next = face + 1;
     face += ctx.read16(face + kFaceLength);
     set_state(ctx, kQueryFacesLeft, state(ctx, kQueryFacesLeft) - 1);
   } while (state(ctx, kQueryFacesLeft) > 0);
@@ -126,7 +135,8 @@ ENGINE_BODY(StartModelTreeWalk)(GuestContext& ctx) {
 
 ENGINE_BODY(WalkModelTree)(GuestContext& ctx) {
   int32_t steps = kMaxFaceTreeSteps;
-  walk_node(ctx, ctx.esi, 0, steps);
+  uint32_t next = ctx.esi;
+  walk_node(ctx, ctx.esi, 0, steps, next);
   ctx.eax = u32(state(ctx, kQueryTreeResult));
 }
 

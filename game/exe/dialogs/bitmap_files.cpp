@@ -62,8 +62,6 @@ GUEST_BODY(DrawBitmapFile)(GuestContext& ctx, uint32_t name, uint32_t pixels, in
   }
   const int32_t width = ctx.read_i32(info_header + kBitmapWidth);
   const int32_t height = ctx.read_i32(info_header + kBitmapHeight);
-  last_width = width;
-  last_height = height;
   // The pixel reader writes width x height bytes, whatever the file's size:
   // the block holds exactly that many.
   const uint64_t pixel_bytes = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
@@ -80,6 +78,11 @@ GUEST_BODY(DrawBitmapFile)(GuestContext& ctx, uint32_t name, uint32_t pixels, in
     return 0;
   }
   SetMemBlockInfo(ctx, pixel_block, width, height, width);
+  // Remembered only once the pixels are in, as the game does: a file whose
+  // pixels can't be read leaves the last picture's size to the caller's
+  // layout.
+  last_width = width;
+  last_height = height;
   if (LoadBitmapPalette(ctx, name, palette, 0, 255) == 0) {
     debug_log(ctx, "bitmap_files", "palette");
     FreeMemBlock(ctx, pixel_block);

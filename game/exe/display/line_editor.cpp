@@ -79,6 +79,10 @@ GUEST_BODY(ApplyEditKey)(GuestContext& ctx, uint32_t code, uint32_t out_status) 
   ctx.write8(out_status, kEditAppended);
   if (key < 32 || key == kEditLineMarker) return 0;
   if (ctx.read32(kEditLineDigitsOnly) != 0 && !is_digit(key)) return 0;
+  // The game stops appending only when the length equals the limit, so a
+  // text that starts longer would grow to 161 characters, past a caller's
+  // display field sized for the limit (a text window's 64 bytes): at or past
+  // the limit nothing is appended.
   if (length >= kEditLineLongest || length >= ctx.read32(kEditLineMaxLength)) return 0;
 
   GuestFrame frame(ctx);

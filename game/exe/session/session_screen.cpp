@@ -197,7 +197,7 @@ GUEST_BODY(EnterLobbyScreen)(GuestContext& ctx) {
   set(ctx, lobby_image_data().session_list_top, 0);
   set(ctx, lobby_image_data().mission_list_top, 0);
   SetResultScreenArg(ctx, 0);
-  SeedRandom(ctx, 1.0);
+  SeedGameRandom(ctx, 1.0);
   set(ctx, lobby_image_data().pending_action, 1);
   ResetMouseButtons(ctx);
   start_music(ctx, lobby_image_data().music_track);

@@ -328,44 +328,65 @@ ENGINE_TEST_F(ModelQueries, MalformedTreesAreBounded) {
   call(SetModelParams, kX, kY, kZ + 5, 10, -10);
   call(DrawModel, kCollisionInstance, 1);
   EXPECT_EQ(field(kQueryContactCount), 1);
-  // a split whose second child is itself: the walk ends
+  // a split whose second child is itself: face A once, the split not again
   plant16(tree + 8, static_cast<uint16_t>(-2));
   plant16(leaf1, 1);
   call(SetModelParams, kX, kY, kZ + 5, 10, -10);
   EXPECT_EQ(call(DrawModel, kCollisionInstance, 1), 2u);
-  EXPECT_EQ(field(kQueryContactCount), 10);
+  EXPECT_EQ(field(kQueryContactCount), 1);
 }
 
-// A tree that loops back on itself is walked until its step budget, 2^20
-// node visits and face tests, is spent: no step more, none fewer. N1's
-// second child is N1, N2's is N1, and N2's first is a leaf of 30,000 faces
-// (one face, its length 0), so the budget ends inside a leaf's faces.
-ENGINE_TEST_F(ModelQueries, ALoopingTreeIsWalkedToItsStepBudget) {
-  constexpr uint32_t kTree = 0x08250000u;
-  plant16(kTree, 0xFFFF);                                // N1: a node
-  plant16(kTree + 8, static_cast<uint16_t>(-2));         // second child: itself
-  plant16(kTree + 10, 0xFFFF);                           // N2, N1's first child
-  plant16(kTree + 18, static_cast<uint16_t>(-12));       // second child: N1
-  plant16(kTree + 20, 30000);                            // N2's first child: a leaf
-  plant_face(kTree + 22, 1, 0, {0});
-  plant16(kTree + 22 + kFaceLength, 0);
-  Fake& tests = fake(Collision::kTestModelFace).returns(0);
-  call_body(ctx, Collision::kWalkModelTree, {.esi = kTree});
-  // the same walk, counted here
-  int32_t steps = kMaxFaceTreeSteps;
-  uint64_t faces = 0;
-  std::function<void(int, int)> visit = [&](int node, int depth) {
-    if (depth > kMaxFaceTreeDepth || --steps < 0) return;
-    if (node == 0) return visit(1, depth + 1), visit(0, depth + 1);
-    if (node == 1) return visit(2, depth + 1), visit(0, depth + 1);
-    for (int f = 0; f < 30000; ++f) {
-      if (--steps < 0) return;
-      ++faces;
-    }
+// A damaged tree whose children overlap or lead back walks each of its
+// nodes and faces once: what it walked before is not walked again, so a
+// query costs what the tree's bytes allow, not the step budget. N1 at the
+// tree's start is a split; N2, its first child, is a split whose first
+// child is a leaf L of three faces (F1, F2, F3, each 20 bytes). After L lie
+// two leaves of one face each, A and B: in a sound tree A is N2's second
+// child and B N1's.
+ENGINE_TEST_F(ModelQueries, ATreeThatLeadsBackWalksEachNodeAndFaceOnce) {
+  constexpr uint32_t kTree = 0x08250000u, kN2 = kTree + 10, kLeaf = kN2 + 10, kF1 = kLeaf + 2;
+  constexpr uint32_t kA = kF1 + 60, kB = kA + 34;
+  struct Case {
+    const char* what;
+    uint32_t n1_second, n2_second;
+    uint16_t f2_length;
+    std::vector<uint32_t> tested;
   };
-  visit(0, 0);
-  EXPECT_EQ(tests.count(), faces);
-  EXPECT_GT(faces, 100000u);  // the budget, not the depth, ended it
+  const std::vector<Case> cases = {
+      {"sound", kB, kA, 20, {kF1, kF1 + 20, kF1 + 40, kA + 2, kB + 2}},
+      {"N2's second child is N1", kB, kTree, 20, {kF1, kF1 + 20, kF1 + 40, kB + 2}},
+      {"N2's second child is itself", kB, kN2, 20, {kF1, kF1 + 20, kF1 + 40, kB + 2}},
+      {"N2's second child is its first", kB, kLeaf, 20, {kF1, kF1 + 20, kF1 + 40, kB + 2}},
+      {"N2's second child starts inside L's faces", kB, kF1 + 20, 20, {kF1, kF1 + 20, kF1 + 40, kB + 2}},
+      {"N1's second child is N2", kN2, kA, 20, {kF1, kF1 + 20, kF1 + 40, kA + 2}},
+      {"both second children are A", kA, kA, 20, {kF1, kF1 + 20, kF1 + 40, kA + 2}},
+      {"F2's length is 0", kB, kA, 0, {kF1, kF1 + 20, kA + 2, kB + 2}},
+  };
+  std::vector<uint32_t> tested;
+  install_function(Collision::kTestModelFace, [&](GuestContext& g) {
+    tested.push_back(g.esi);
+    g.eax = 0;
+    g.esp += 4;
+  });
+  for_each_case(cases, [&](const Case& c) {
+    plant16(kTree, 0xFFFF);
+    plant16(kTree + 8, static_cast<uint16_t>(c.n1_second - (kTree + 2)));
+    plant16(kN2, 0xFFFF);
+    plant16(kN2 + 8, static_cast<uint16_t>(c.n2_second - (kN2 + 2)));
+    plant16(kLeaf, 3);
+    for (uint32_t f = 0; f < 3; ++f) {
+      plant_face(kF1 + 20 * f, 1, 0, {0, 1, 2});
+      plant16(kF1 + 20 * f + kFaceLength, 20);
+    }
+    plant16(kF1 + 20 + kFaceLength, c.f2_length);
+    for (uint32_t leaf : {kA, kB}) {
+      plant16(leaf, 1);
+      plant_face(leaf + 2, 1, 0, {0, 1, 2});
+    }
+    tested.clear();
+    call_body(ctx, Collision::kWalkModelTree, {.esi = kTree});
+    EXPECT_EQ(tested, c.tested) << c.what;
+  });
 }
 
 // A point moved onto a plane along its normal: three words out, the fourth

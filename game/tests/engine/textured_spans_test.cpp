@@ -61,6 +61,40 @@ class TexturedSpans : public SoftwareTest {
   }
   static uint32_t texel(uint32_t u, uint32_t v) { return 0x100 * (v & 0xFF) + (u & 0xFF) + 1; }
 
+  // The subtractive blends (I and K) take a texel away from the frame, so
+  // their runs are drawn over a frame that is not 0: each channel, from blue
+  // up, loses the texel's and one more (blue) or the borrow from below
+  // (green, red), down to 0, and K clears the spare bit 15. The others draw
+  // their texel over 0.
+  static bool subtractive(const FamilyCase& f) {
+    return f.head == Software::kDrawSpansBlendI || f.head == Software::kDrawSpansBlendK;
+  }
+  static uint16_t frame_under(const FamilyCase& f) {
+    if (f.head == Software::kDrawSpansBlendI) return 0xFFFF;
+    return f.head == Software::kDrawSpansBlendK ? 0xFBDE : 0;
+  }
+  static uint16_t drawn_over(const FamilyCase& f, uint32_t t) {
+    if (!subtractive(f)) return static_cast<uint16_t>(t);
+    const bool k = f.head == Software::kDrawSpansBlendK;
+    const uint32_t p = frame_under(f);
+    const uint32_t widths[3] = {5, k ? 5u : 6u, 5};
+    uint32_t out = 0, shift = 0, borrow = 1;
+    for (uint32_t w : widths) {
+      const uint32_t mask = (1u << w) - 1;
+      const int32_t d = static_cast<int32_t>((p >> shift) & mask) - static_cast<int32_t>((t >> shift) & mask) -
+                        static_cast<int32_t>(borrow);
+      borrow = d < 0 ? 1 : 0;
+      if (d > 0) out |= static_cast<uint32_t>(d) << shift;
+      shift += w;
+    }
+    return static_cast<uint16_t>(out);
+  }
+  // The blend tables the family reads: 5-5-5 for J and K.
+  void build_blend_tables(const FamilyCase& f) {
+    const bool fifteen = f.head == Software::kDrawSpansBlendJ || f.head == Software::kDrawSpansBlendK;
+    run(fifteen ? Software::kBuildBlendTables555 : Software::kBuildBlendTables565);
+  }
+
   // One line y from xl to xr, u from u0 one texel a pixel, v fixed.
   // D divides by the pixel count, the others by the width: `whole` gives u
   // the step D needs for one texel a pixel.
@@ -81,14 +115,14 @@ class TexturedSpans : public SoftwareTest {
 };
 
 SOFTWARE_TEST_F(TexturedSpans, RunsOfEveryLength) {
-  run(Software::kBuildBlendTables565);
-  for (const char* name : {"B", "C", "D", "F", "H"}) {
+  for (const char* name : {"B", "C", "D", "F", "H", "I", "K"}) {
     const FamilyCase& f = family(name);
+    build_blend_tables(f);
     for (int32_t start : {8, 9}) {
       for (int32_t hidden : {0, 3, 16, 17}) {
         for (int32_t n = 1; n <= 40; ++n) {
           if (f.insert == 0 && hidden != 0) continue;
-          fill_frame(0, 2);
+          fill_frame(frame_under(f), 2);
           const int32_t width = hidden + n + 2;
           std::vector<int32_t> runs;
           if (hidden != 0) runs.push_back(hidden);
@@ -99,7 +133,7 @@ SOFTWARE_TEST_F(TexturedSpans, RunsOfEveryLength) {
           const bool passed = std::string_view(name) == "C" && n == 1;  // a one-pixel run is passed over
           for (int32_t k = -1; k <= width; ++k) {
             const bool drawn = k >= hidden && k < hidden + n && !passed;
-            ASSERT_EQ(pixel(start + k, 1), drawn ? texel(250 + k, 5) : 0)
+            ASSERT_EQ(pixel(start + k, 1), drawn ? drawn_over(f, texel(250 + k, 5)) : frame_under(f))
                 << name << " start " << start << " hidden " << hidden << " n " << n << " k " << k;
           }
         }
@@ -313,12 +347,11 @@ SOFTWARE_TEST_F(TexturedSpans, EveryEntryContinuesTheRoutine) {
   // Each entry entered as a jump with the state the head leaves: c pixels of a
   // run left, then a hidden run of 2 and a visible run of 3 (D: the line ends).
   for (const FamilyCase& f : kFamilies) {
-    if (std::string_view(f.name) == "I" || std::string_view(f.name) == "K") continue;  // blends over 0 are 0
-    run(std::string_view(f.name) == "J" ? Software::kBuildBlendTables555 : Software::kBuildBlendTables565);
+    build_blend_tables(f);
     for (bool draw : {true, false}) {
       if (!draw && f.skip == nullptr) continue;
       for (uint32_t c = 0; c < f.entries; ++c) {
-        fill_frame(0, 2);
+        fill_frame(frame_under(f), 2);
         plant32(Software::kSpanTexelBase, kSpanTextureSlot);
         plant_dwords(Software::kRunList, {draw ? static_cast<uint32_t>(-40) : 40u, 2, static_cast<uint32_t>(-3), 0});
         if (f.cursor != 0) plant32(f.cursor, Software::kRunList);
@@ -345,7 +378,8 @@ SOFTWARE_TEST_F(TexturedSpans, EveryEntryContinuesTheRoutine) {
         for (int32_t k = -1; k < n + 6; ++k) {
           bool drawn = draw && k >= 0 && k < n;
           if (f.skip != nullptr) drawn = drawn || (k >= n + 2 && k < n + 5);
-          ASSERT_EQ(pixel(8 + k, 1), drawn ? texel(10 + k, 5) : 0) << f.name << (draw ? " draw " : " skip ") << c << " k " << k;
+          ASSERT_EQ(pixel(8 + k, 1), drawn ? drawn_over(f, texel(10 + k, 5)) : frame_under(f))
+              << f.name << (draw ? " draw " : " skip ") << c << " k " << k;
         }
       }
     }

@@ -266,8 +266,12 @@ TEST(SyntheticCampaign, WinsTheFirstMissionGivesUpTheSecondAndWinsItFromItsSaveT
       if (c == colour) EXPECT_GT(found, 0) << "line at " << line.y;
       else EXPECT_EQ(found, 0) << "line at " << line.y << ", colour " << c;
       const int early_found = count_colour(early, text, c, 1).first;
-      if (c == colour && static_cast<int32_t>(line.y) + 8 < rows[0]) EXPECT_GT(early_found, 0) << "line at " << line.y;
-      if (static_cast<int32_t>(line.y) > rows[0] + 1) EXPECT_EQ(early_found, 0) << "line at " << line.y;
+      if (c == colour && static_cast<int32_t>(line.y) + 8 < rows[0]) {
+        EXPECT_GT(early_found, 0) << "line at " << line.y;
+      }
+      if (static_cast<int32_t>(line.y) > rows[0] + 1) {
+        EXPECT_EQ(early_found, 0) << "line at " << line.y;
+      }
     }
     // The rule a row below the line's top, under its text, where the
     // glyphs' sides do not cover it.

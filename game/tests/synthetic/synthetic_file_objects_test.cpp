@@ -222,8 +222,12 @@ void play_the_file_objects(const char* command) {
       // No cell is left picked; the shared drop's cell keeps the drop's
       // marking, the one under the sunk object has its new terrain.
       EXPECT_NE(c[exe::kCellClass], exe::kCellPicked) << command << ", cell " << x << ", " << y;
-      if (x == kTaggedCell.first && y == kTaggedCell.second) EXPECT_EQ(c[exe::kCellTerrainIndex], 1) << command;
-      if (x == kSharedCell.first && y == kSharedCell.second) EXPECT_EQ(c[exe::kCellTerrainIndex], 2) << command;
+      if (x == kTaggedCell.first && y == kTaggedCell.second) {
+        EXPECT_EQ(c[exe::kCellTerrainIndex], 1) << command;
+      }
+      if (x == kSharedCell.first && y == kSharedCell.second) {
+        EXPECT_EQ(c[exe::kCellTerrainIndex], 2) << command;
+      }
     }
   const std::vector<uint32_t> hits = entered(run.output);
   for (const auto& [address, what] : {std::pair{exe::PlayScriptSequence9.address, "scene 9"},

@@ -185,7 +185,9 @@ TEST(SyntheticFrontEnd, TheSetUpPageInTheDoubleByteLanguage) {
         const Shown s = shown(run.output, w, k);
         const auto it = expected[k].find(w);
         EXPECT_EQ(s.open, it != expected[k].end()) << "report " << k << ", window " << w;
-        if (it != expected[k].end()) EXPECT_EQ(s.text, it->second) << "report " << k << ", window " << w;
+        if (it != expected[k].end()) {
+          EXPECT_EQ(s.text, it->second) << "report " << k << ", window " << w;
+        }
       }
     // The list's rows before and after the scrolls: the twelve missions
     // for two players (the Arena, the campaign's five, the six added), in

@@ -664,8 +664,9 @@ TEST(SyntheticGame, StartsTheBaseGamesCampaignOnTheDisplayThenTheMap) {
         const Area beside[] = {{0, 0, 640, box.y0}, {0, box.y1 + 1, 640, 480}, {0, box.y0, box.x0, box.y1 + 1},
                                {box.x1 + 1, box.y0, 640, box.y1 + 1}};
         for (const Area& a : beside)
-          if (a.x1 > a.x0 && a.y1 > a.y0)
+          if (a.x1 > a.x0 && a.y1 > a.y0) {
             EXPECT_EQ(count_colour(shot, a, colour, 1).first, 0) << command << ", " << texture << " " << colour;
+          }
       }
   }
 }

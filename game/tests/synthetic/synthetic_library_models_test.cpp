@@ -400,7 +400,9 @@ TEST(SyntheticLibraryModels, TheUnitsModelsPlayFromPlacementToRemoval) {
     expect_the_shown_models_in_their_boxes(attack[0], *attack_view, {kLibraryHowitzer, kLibraryScout});
     for (int k = 1; k < kAttackFramesShown; ++k) {
       const auto changed = changed_in_view(attack[static_cast<size_t>(k) - 1], attack[static_cast<size_t>(k)]);
-      if (k < marker_frame) EXPECT_GT(changed.size(), 50u) << command << ", attack frame " << k + 1;
+      if (k < marker_frame) {
+        EXPECT_GT(changed.size(), 50u) << command << ", attack frame " << k + 1;
+      }
       for (const auto& [x, y] : changed)
         ASSERT_TRUE(howitzer->holds(x, y) || scout_box->holds(x, y))
             << command << ", attack frame " << k + 1 << ": " << x << ", " << y;
@@ -586,7 +588,10 @@ TEST(SyntheticLibraryModels, IdleUnitsPlayTheIdleModelForItsLength) {
   preload.insert(preload.end(), idle.begin(), idle.end());
   for (int i = 0; i < 4; ++i) preload[static_cast<size_t>(i)] = static_cast<uint8_t>(count >> 8 * i);
   write_folder(files, folder / "game");
-  constexpr int kFrames = 90;
+  // The slots take their units from the general generator, which the game
+  // seeds once, from the clock: from the runs' clock, 60000 ms, 150 frames
+  // give three plays (from 1000 ms, one; from 300000 ms, five).
+  constexpr int kFrames = 150;
   std::string script = std::string(kToTheMap) + kToTheBriefing + kToTheGame + round_step(0) + " " + kEndTurn +
                        expect_step(exe::kScreenState, 3) + " " + round_step(1) + " ";
   for (int k = 0; k < kFrames; ++k) script += "frame models ";
@@ -734,7 +739,9 @@ TEST(SyntheticLibraryModels, TheDisplaysMarkersSetItsCameraDepthAndLevel) {
         const Area beside[] = {{0, 0, 640, box.y0}, {0, box.y1 + 1, 640, 480}, {0, box.y0, box.x0, box.y1 + 1},
                                {box.x1 + 1, box.y0, 640, box.y1 + 1}};
         for (const Area& a : beside)
-          if (a.x1 > a.x0 && a.y1 > a.y0) EXPECT_EQ(count_colour(shot, a, colour, 1).first, 0) << command << ", " << texture << " " << colour;
+          if (a.x1 > a.x0 && a.y1 > a.y0) {
+            EXPECT_EQ(count_colour(shot, a, colour, 1).first, 0) << command << ", " << texture << " " << colour;
+          }
       }
   }
 }

@@ -563,7 +563,7 @@ std::vector<uint8_t> polygon_kinds_object() {
   for (const PolygonKindTile& t : tiles) {
     const auto first = static_cast<uint16_t>(s.vertices.size());
     constexpr int32_t h = kKindTileSize / 2;
-    for (const auto [dx, dy] : {std::pair{-h, -h}, {h, -h}, {h, h}, {-h, h}})
+    for (const auto& [dx, dy] : {std::pair{-h, -h}, {h, -h}, {h, h}, {-h, h}})
       s.vertices.push_back({t.x + dx, t.y + dy, kKindTileRise});
     s.faces.push_back({first, static_cast<uint16_t>(first + 1), static_cast<uint16_t>(first + 2),
                        static_cast<uint16_t>(first + 3)});

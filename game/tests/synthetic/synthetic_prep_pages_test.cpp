@@ -367,11 +367,16 @@ TEST(SyntheticPrepPages, TheMainPageOpensTheOverviewAndTheMapPage) {
       EXPECT_EQ(word(exe::kWindowWidth), w.width);
       EXPECT_EQ(word(exe::kWindowHeight), w.height);
     }
-    if (!picture_button)
+    if (!picture_button) {
       EXPECT_EQ(colour(exe::kWindowNormalColour), w.command == kGreyLabelCommand.entry ? 0xCE59 : 0x0780);
+    }
     // The green button centres its text, the other its text on the left.
-    if (w.command == kGreenButtonCommand.entry) EXPECT_EQ(r[exe::kWindowAlign], 1);
-    if (w.command == kLeftTextButtonCommand.entry) EXPECT_EQ(r[exe::kWindowAlign], 0);
+    if (w.command == kGreenButtonCommand.entry) {
+      EXPECT_EQ(r[exe::kWindowAlign], 1);
+    }
+    if (w.command == kLeftTextButtonCommand.entry) {
+      EXPECT_EQ(r[exe::kWindowAlign], 0);
+    }
   }
 }
 

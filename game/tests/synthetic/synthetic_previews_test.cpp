@@ -70,11 +70,17 @@ void expect_framed_picture(const recomp::png_test::DecodedPng& shot, ScreenPoint
   for (const auto& [ring, colour] : {std::pair{1, uint16_t{0x0000}}, {2, uint16_t{0x31A6}}}) {
     // The frame's left and right columns and its top and bottom rows.
     for (int y = std::max(at.y - ring, 0); y <= at.y + h - 1 + ring; y += 3) {
-      if (at.x - ring >= 0) EXPECT_TRUE(shows(shot, at.x - ring, y, colour)) << "left, ring " << ring << ", y " << y;
-      if (at.x + w - 1 + ring < 640) EXPECT_TRUE(shows(shot, at.x + w - 1 + ring, y, colour)) << "right, y " << y;
+      if (at.x - ring >= 0) {
+        EXPECT_TRUE(shows(shot, at.x - ring, y, colour)) << "left, ring " << ring << ", y " << y;
+      }
+      if (at.x + w - 1 + ring < 640) {
+        EXPECT_TRUE(shows(shot, at.x + w - 1 + ring, y, colour)) << "right, y " << y;
+      }
     }
     for (int x = std::max(at.x - ring, 0); x <= at.x + w - 1 + ring && x < 640; x += 3) {
-      if (at.y - ring >= 0) EXPECT_TRUE(shows(shot, x, at.y - ring, colour)) << "top, ring " << ring << ", x " << x;
+      if (at.y - ring >= 0) {
+        EXPECT_TRUE(shows(shot, x, at.y - ring, colour)) << "top, ring " << ring << ", x " << x;
+      }
       EXPECT_TRUE(shows(shot, x, at.y + h - 1 + ring, colour)) << "bottom, ring " << ring << ", x " << x;
     }
   }

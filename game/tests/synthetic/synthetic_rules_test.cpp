@@ -713,7 +713,9 @@ void play_the_attack_areas(const char* command) {
   for (AreaUnit which : {kAreaTarget, kBesideTarget, kBesideBombard, kBehindTarget}) {
     const uint8_t* unit = saved_unit_record(saved, mission, area_unit(1, which));
     EXPECT_EQ(unit[exe::kUnitOrderCode] == kImmobilised, which == kAreaTarget) << command << ", unit " << which;
-    if (which == kAreaTarget) EXPECT_EQ(unit[exe::kUnitMovesLeft], 0) << command;
+    if (which == kAreaTarget) {
+      EXPECT_EQ(unit[exe::kUnitMovesLeft], 0) << command;
+    }
   }
   // In the cell view over the bombard after its attack, the models of the
   // units still standing and none where a unit was destroyed: the own

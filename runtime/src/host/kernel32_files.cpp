@@ -292,6 +292,8 @@ uint32_t CopyFileA(GuestContext& ctx, uint32_t from, uint32_t to, uint32_t fail_
   const std::string host_from = guest_path_to_host(ctx, read_guest_cstr(ctx, from));
   const std::string host_to = guest_path_to_host(ctx, read_guest_cstr(ctx, to));
   if (host_from.empty() || host_to.empty()) return 0;
+  // bFailIfExists is honoured, as Windows does: a caller that passes it means
+  // to keep a file already there, and overwriting it would lose that file.
   return !sys::copy_file(host_from, host_to, !fail_if_exists) ? 1 : 0;
 }
 

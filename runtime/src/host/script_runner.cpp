@@ -202,6 +202,13 @@ uint32_t count_colours(const std::vector<uint8_t>& pixels) {
 
 uint64_t ddraw_frames(const HostState& host) { return host.ddraw ? host.ddraw->flip_count : 0; }
 
+// Every frame put on the screen so far, DirectDraw's flips and the Glide
+// screen's swaps alike (a Glide game never flips).
+uint64_t frames_shown(HostState& host) {
+  GlideState* glide = glide_state(host);
+  return ddraw_frames(host) + (glide ? glide->swaps : 0);
+}
+
 void shot(GuestContext& ctx, ScriptState& script, const std::string& name) {
   std::optional<SavedShot> picture = current_screen(ctx);
   if (!picture) {
@@ -210,7 +217,7 @@ void shot(GuestContext& ctx, ScriptState& script, const std::string& name) {
   }
   const bool written = write_picture(script, name, picture->width, picture->height, picture->pixels);
   const uint32_t colours = count_colours(picture->pixels);
-  std::printf("frame %" PRIu64 " %s %s.png, %" PRIu32 " colours\n", ddraw_frames(*ctx.host),
+  std::printf("frame %" PRIu64 " %s %s.png, %" PRIu32 " colours\n", frames_shown(*ctx.host),
               written ? "saved as" : "not saved as", printable(name).c_str(), colours);
   store_shot(script, name, std::move(*picture));
 }
@@ -306,7 +313,7 @@ float at_fraction(const std::vector<float>& sorted, float p) {
 
 void fps(ScriptState& script, HostState& host) {
   GlideState* glide = glide_state(host);
-  const uint64_t frames = ddraw_frames(host) + (glide ? glide->swaps : 0);
+  const uint64_t frames = frames_shown(host);
   // The Glide screen's swaps leave the count when it closes.
   const uint64_t since = frames >= script.frames_at_last_fps ? frames - script.frames_at_last_fps : 0;
   const uint64_t now = sys::monotonic_ns();

@@ -293,12 +293,20 @@ TEST_F(CxxTest, TheExceptionClass) {
   const uint32_t what = call<Thiscall, uint32_t(uint32_t)>(fn("?what@exception@@UBEPBDXZ"), e);
   EXPECT_EQ(read(what), "bad thing");
   EXPECT_NE(what, ctx.read32(ref)) << "the object keeps its own copy";
+  // Every constructor and the destructor store the class's table, the one
+  // the library exports, where the object's code looks for its functions.
+  const uint32_t vftable = fn("??_7exception@@6B@");
+  ASSERT_NE(vftable, 0u);
+  EXPECT_EQ(ctx.read32(e), vftable);
 
   const uint32_t copy = dwords({0, 0, 0});
   call<Thiscall, uint32_t(uint32_t, uint32_t)>(fn("??0exception@@QAE@ABV0@@Z"), copy, e);
   EXPECT_EQ(read(ctx.read32(copy + 4)), "bad thing");
   EXPECT_NE(ctx.read32(copy + 4), what);
+  EXPECT_EQ(ctx.read32(copy), vftable);
+  ctx.write32(e, 0);
   call<Thiscall, void(uint32_t)>(fn("??1exception@@UAE@XZ"), e);
+  EXPECT_EQ(ctx.read32(e), vftable);
   EXPECT_EQ(host().heap.live_blocks.count(what), 0u) << "the destructor frees the text";
 
   // Assigned from an exception that doesn't own its text: the text is
@@ -312,6 +320,7 @@ TEST_F(CxxTest, TheExceptionClass) {
 
   const uint32_t plain = dwords({0, 0, 0});
   call<Thiscall, uint32_t(uint32_t)>(fn("??0exception@@QAE@XZ"), plain);
+  EXPECT_EQ(ctx.read32(plain), vftable);
   EXPECT_EQ(read(call<Thiscall, uint32_t(uint32_t)>(fn("?what@exception@@UBEPBDXZ"), plain)), "Unknown exception");
 }
 

@@ -397,7 +397,7 @@ TEST_F(Kernel32Files, FilesAndFolders) {
   EXPECT_EQ(k32("CopyFileA", kPath, kPath2, 0u), 1u);
   EXPECT_EQ(file_content(game / "Saves/copy.dat"), "0123456789");
   write_content(game / "Saves/copy.dat", "mine");
-  EXPECT_EQ(k32("CopyFileA", kPath, kPath2, 1u), 0u);  // fail if it exists
+  EXPECT_EQ(k32("CopyFileA", kPath, kPath2, 1u), 0u);  // fail if it exists: the file is kept
   EXPECT_EQ(file_content(game / "Saves/copy.dat"), "mine");
   EXPECT_EQ(k32("CopyFileA", kPath, kPath2, 0u), 1u);
   EXPECT_EQ(file_content(game / "Saves/copy.dat"), "0123456789");

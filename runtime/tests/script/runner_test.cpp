@@ -103,6 +103,12 @@ TEST_F(RunnerTest, InputStepsPostTheirMessages) {
         {kWmKeyUp, 49, 0}},
        320, 240},
       {"type:\xC3\xA9Z", {{kWmKeyDown, 90, 0}, {kWmChar, 90, 0}, {kWmKeyUp, 90, 0}}, 320, 240},
+      // the last small letter takes its capital's key; the characters on
+      // either side of the small letters keep their own
+      {"type:`z{",
+       {{kWmKeyDown, 96, 0}, {kWmChar, 96, 0}, {kWmKeyUp, 96, 0}, {kWmKeyDown, 90, 0}, {kWmChar, 122, 0},
+        {kWmKeyUp, 90, 0}, {kWmKeyDown, 123, 0}, {kWmChar, 123, 0}, {kWmKeyUp, 123, 0}},
+       320, 240},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.steps);
@@ -349,6 +355,21 @@ TEST_F(RunnerTest, ShotWritesTheEmulatedScreenAndKeepsIt) {
   const std::vector<uint8_t> replaced = capture_screen(ctx)->pixels;
   EXPECT_TRUE(find_shot(script(), "title")->pixels == replaced);
   EXPECT_TRUE(decoded(folder / "title.png") == replaced);
+}
+
+TEST_F(RunnerTest, AShotNamesTheFrameItTookWhicheverScreenShowedIt) {
+  // A Glide game never flips: its frames are the screen's swaps.
+  host().glide = std::make_shared<GlideState>();
+  GlideState& glide = *host().glide;
+  glide.width = 4;
+  glide.height = 2;
+  for (auto& buffer : glide.color) buffer.assign(8, 0x00FF0000u);
+  glide.swaps = 7;
+  EXPECT_EQ(run("shot:glide"), "frame 7 saved as glide.png, 1 colours\n");
+  screen();
+  host().ddraw->flip_count = 5;
+  glide.swaps = 9;
+  EXPECT_EQ(run("shot:both"), "frame 14 saved as both.png, 1 colours\n");
 }
 
 TEST_F(RunnerTest, ChangedComparesTheScreenWithASavedShot) {

@@ -384,7 +384,9 @@ TEST_F(GameThreadTest, ALeadingClockStepStartsTheGamesClockAtItsTickCount) {
     run();
     ASSERT_TRUE(g_at_entry.reached) << c.script;
     EXPECT_EQ(g_at_entry.clock_scripted, c.scripted) << c.script;
-    if (c.scripted) EXPECT_EQ(g_at_entry.tick, c.tick) << c.script;
+    if (c.scripted) {
+      EXPECT_EQ(g_at_entry.tick, c.tick) << c.script;
+    }
     EXPECT_EQ(g_at_entry.script_left, c.left) << c.script;
   }
 }

@@ -134,14 +134,40 @@ TEST_F(BitmapFiles, ABitmapWithoutPixelsIsRefusedBeforeItsBlock) {
   }
 }
 
-TEST_F(BitmapFiles, AFileShorterThanItsHeadersHasNoSizeBeyondWhatItHolds) {
-  // The width is there, the height is not: it reads 0, not the stack's word.
+TEST_F(BitmapFiles, TheSizeIsRememberedOnlyOnceThePixelsAreIn) {
+  // A short file: the width is there, the height is not (it reads 0, not the
+  // stack's word). It is refused before its pixels and keeps the size of the
+  // last picture drawn.
+  ASSERT_EQ(draw(12, 9, 0, 0, kBitmapKeyOpaque), 1);
   write_file("short.bmp", plain_bitmap_file(8, 8).substr(0, 14 + 8));
   for (uint32_t at = ctx.esp - recomp::testkit::kUnsetStackBytes; at < ctx.esp; at += 4) ctx.write32(at, 2);
   EXPECT_EQ(call(DrawBitmapFile, plant_cstr(kText, "short.bmp"), kBitmapTarget, kScreenPitch, 0, 0, kBitmapKeyOpaque), 0);
-  EXPECT_EQ(call(GetLastBitmapWidth), 8);
-  EXPECT_EQ(call(GetLastBitmapHeight), 0);
+  EXPECT_EQ(call(GetLastBitmapWidth), 12);
+  EXPECT_EQ(call(GetLastBitmapHeight), 9);
   EXPECT_EQ(blocks_in_use(), 0);
+
+  // Pixels that won't read keep the old size; a palette that won't read
+  // comes after them and takes the new one.
+  std::string failing;
+  stand_in(LoadBitmapPixels, [&](GuestContext& g, uint32_t path, uint32_t to) {
+    return failing == "pixels" ? 0 : LoadBitmapPixels.call_original(g, path, to);
+  });
+  stand_in(LoadBitmapPalette, [&](GuestContext& g, uint32_t path, uint32_t palette, int32_t first, int32_t last) {
+    return failing == "palette" ? 0 : LoadBitmapPalette.call_original(g, path, palette, first, last);
+  });
+  struct Case {
+    const char* failing;
+    int32_t width, height;
+  };
+  for (const Case& c : {Case{"pixels", 12, 9}, Case{"palette", 20, 15}}) {
+    failing.clear();
+    ASSERT_EQ(draw(12, 9, 0, 0, kBitmapKeyOpaque), 1);
+    failing = c.failing;
+    EXPECT_EQ(draw(20, 15, 0, 0, kBitmapKeyOpaque), 0) << c.failing;
+    EXPECT_EQ(call(GetLastBitmapWidth), c.width) << c.failing;
+    EXPECT_EQ(call(GetLastBitmapHeight), c.height) << c.failing;
+    EXPECT_EQ(blocks_in_use(), 0) << c.failing;
+  }
 }
 
 TEST_F(BitmapFiles, AFailedStepFreesWhatItTookAndNothingElse) {

@@ -110,7 +110,10 @@ TEST_F(LineEditorTest, KeySequences) {
       {"tab maps to no character", "AB", 25, 250, false, tab, {0}, "AB", "AB_", true},
       {"length limit", "ABC", 3, 250, false, "D", {0}, "ABC", "ABC_", true},
       {"up to the length limit", "A", 3, 250, false, "BCD", {1, 1, 0}, "ABC", "ABC_", true},
+      // growing would overrun the caller's display field, sized for the limit
       {"longer than the limit: no growth", "ABCDE", 3, 250, false, "F" + bs + "F", {0, 1, 0}, "ABCD", "ABCD_", true},
+      {"longer than the limit, below 161: no growth either", std::string(64, 'A'), 25, 100000, false, "B", {0},
+       std::string(64, 'A'), std::string(64, 'A') + "_", true},
       {"width limit", "ABC", 25, 35, false, "D", {0}, "ABC", "ABC_", true},
       {"width limit exactly met", "ABC", 25, 40, false, "D", {1}, "ABCD", "ABCD_", true},
       {"digits only", "1", 25, 250, true, "7A", {1, 0}, "17", "17_", true},

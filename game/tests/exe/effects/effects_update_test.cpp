@@ -659,6 +659,35 @@ TEST_F(HomingTest, ExplodesOnceAndAboveSignalsOnlyOnArrival) {
   run(0x41fb8a, {.vx = 0, .vy = 0, .vz = 0, .size = 5}, 9);
   EXPECT_EQ(ctx.read_i32(kEffectHitSignal), 1);
   EXPECT_EQ(ctx.read8(record(0) + kEffectLife), 0);
+  // Signal: running out of life far away signals all the same; on its way
+  // with life left it does not.
+  instance_position[2] = 3000;
+  for (const auto& [life, signal] : {std::pair{9, 0}, std::pair{1, 1}}) {
+    plant32(kEffectHitSignal, 0);
+    instance_position[0] = 90000;
+    EXPECT_EQ(run(0x42030a, {.vx = 0, .vy = 0, .vz = 0, .size = 5}, static_cast<uint8_t>(life)), 1);
+    EXPECT_EQ(ctx.read_i32(kEffectHitSignal), signal) << "life " << life;
+  }
+}
+
+TEST_F(HomingTest, ArrivalIsTestedWhereThisFramesMoveLeftIt) {
+  // No steering: only the damping, v - v / 6. From x = 1000, 500 becomes
+  // 417 and -600 becomes -500.
+  plant_f64(0x4b1238, 0.0);
+  struct Case {
+    const char* what;
+    int32_t target_x, vx;
+    bool arrived;
+  };
+  for (const Case& c : {Case{"2000 away before the move, 1583 after", 3000, 500, true},
+                        Case{"1500 away before the move, 2000 after", 2500, -600, false}}) {
+    plant32(kEffectHitSignal, 0);
+    instance_position[0] = c.target_x;
+    EXPECT_EQ(run(0x42030a, {.vx = c.vx, .vy = 0, .vz = 0, .size = 5}, 9), 1) << c.what;
+    EXPECT_EQ(read(record(0)).x, 1000 + c.vx - c.vx / 6) << c.what;
+    EXPECT_EQ(ctx.read8(record(0) + kEffectLife), c.arrived ? 0 : 8) << c.what;
+    EXPECT_EQ(ctx.read_i32(kEffectHitSignal), c.arrived ? 1 : 0) << c.what;
+  }
 }
 
 TEST_F(HomingTest, AMissingTargetStopsTheBehaviour) {

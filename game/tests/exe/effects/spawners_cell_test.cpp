@@ -166,6 +166,15 @@ TEST_F(CellSpawnerTest, Kind13Variants) {
   // Each record faces along its ring direction (speed 10 in variant 256).
   const SpawnRecord e = effect(29);
   EXPECT_EQ(angle_calls.back(), (std::vector<int32_t>{3200, 6400, 500, 3200 + e[9] / 10, 6400 + e[10] / 10, 500}));
+  // The ring turns by 4096 / 30 = 136 a record: the first is 136 round from
+  // the x axis (1600 x sin 136 / 4096 of a turn = 331 across), the fifteenth
+  // 2040 round, all but opposite (the turns' rounding lengthens it a little).
+  call(ClearEffectPool);
+  call(SpawnEffectKind13AtCell, 1u, 2u, 0u);
+  EXPECT_NEAR(std::abs(effect(0)[10]), 331, 12);
+  EXPECT_NEAR(effect(0)[9], 1565, 12);
+  EXPECT_LT(effect(14)[9], -1500);
+  EXPECT_LT(std::abs(effect(14)[10]), 100);
 }
 
 TEST_F(CellSpawnerTest, Kind14MarkerAroundTheUnit) {
@@ -285,6 +294,54 @@ TEST_F(CellSpawnerTest, RandomBursts) {
   call(SpawnModelsKind3AtCell, 1u, 2u, 9u);
   EXPECT_EQ(effect(0), (SpawnRecord{3, 0, 3200, 6400, 500, 0, 0, 0, 10, 0, 0, 800, 0, 9}));
   EXPECT_EQ(looked_up.back(), unit_type_record(kSpawnType) + kTypeModelName);
+}
+
+// The bursts at the object, each record's draws in its own order (the plan
+// is taken in the order the draws are made): the first record and its
+// draws, the model each looks up, the number of records.
+TEST_F(CellSpawnerTest, BurstsAtTheObjectDrawInTheirOwnOrder) {
+  plant_cstr(0x4c24f8, "kind24");
+  plant_cstr(0x4c23c4, "kind5");
+  struct Case {
+    const char* what;
+    uint32_t address;
+    std::vector<double> plan;
+    SpawnRecord first;
+    Draws first_draws;
+    const char* model;
+    int32_t records;
+  };
+  const std::vector<Case> cases = {
+      // vz, vx, vy
+      {"Kind24", SpawnModelsKind24AtCell.address, {0.25, 0.5, 0.75},
+       {24, 0, 3200, 6400, 500, 0, 0, 0, 60, 0, 150, 275, 0, 0},
+       {{200, 300}, {-300, 600}, {-300, 600}}, "kind24", 40},
+      // vz, vx, vy, +40, +38, +36
+      {"Kind5", SpawnModelKind5AtCell.address, {0.25, 0.5, 0.75, 0.125, 0.375, 0.625},
+       {5, 0, 3200, 6400, 500, 2560, 1536, 512, 100, 0, 150, 775, 0, 0},
+       {{600, 700}, {-300, 600}, {-300, 600}, {0, 4096}, {0, 4096}, {0, 4096}}, "kind5", 15},
+      // size, vy, vx
+      {"Kind59", SpawnParticlesKind59AtCell.address, {0.5, 0.25, 0.75},
+       {59, 2, 3200, 6400, 500, 1, 0, 0, 20, 500, -500, 0, 15, 0},
+       {{5, 20}, {-1000, 2000}, {-1000, 2000}}, nullptr, 1},
+  };
+  for_each_case(cases, [&](const Case& c) {
+    call(ClearEffectPool);
+    draws.clear();
+    fractions.assign(c.plan.begin(), c.plan.end());
+    looked_up_names.clear();
+    EXPECT_EQ(spawner(c.address, 1, 2), 1) << c.what;
+    EXPECT_EQ(live_records(), c.records) << c.what;
+    EXPECT_EQ(effect(0), c.first) << c.what;
+    ASSERT_GE(draws.size(), c.first_draws.size()) << c.what;
+    EXPECT_EQ(Draws(draws.begin(), draws.begin() + static_cast<std::ptrdiff_t>(c.first_draws.size())), c.first_draws)
+        << c.what;
+    EXPECT_EQ(draws.size(), c.first_draws.size() * static_cast<size_t>(c.records)) << c.what;
+    if (c.model) {
+      ASSERT_FALSE(looked_up_names.empty()) << c.what;
+      EXPECT_EQ(looked_up_names.front(), c.model) << c.what;
+    }
+  });
 }
 
 // Fifteen passes of two rising particles each, a pass a frame later.

@@ -300,6 +300,23 @@ TEST_F(MapDecorations, OverlaysOfVariantTwoTurnIntoVariantOne) {
   EXPECT_EQ(overlay(1, 0), (std::vector<int>{1, 4, 2}));
 }
 
+TEST_F(MapDecorations, AnOverlayThatCannotTurnLeavesItsOwnCellWithoutOneAndItsNeighboursAlone) {
+  plant_map(3, 1);
+  draws = {0.0, 0.0};
+  call(PlaceCellDecoration4, 1, 0, 2);
+  const int index = byte(1, 0, kCellOverlayIndex);
+  ASSERT_EQ(overlay(1, 0), (std::vector<int>{index, 4, 2}));
+  set_byte(0, 0, kCellOverlayIndex, 0x33);
+  set_byte(2, 0, kCellOverlayIndex, 0x44);
+  missing.insert("overlay1");
+  removed.clear();
+  call(ScatterCellDecorations);
+  EXPECT_EQ(removed, (std::vector<int32_t>{index}));
+  EXPECT_EQ(byte(1, 0, kCellOverlayIndex), 0xff) << "never left naming the freed record";
+  EXPECT_EQ(byte(0, 0, kCellOverlayIndex), 0x33);
+  EXPECT_EQ(byte(2, 0, kCellOverlayIndex), 0x44);
+}
+
 TEST_F(MapDecorations, FeaturesFollowTheMarkers) {
   plant_map(5, 1);
   const uint8_t markers[] = {79, 80, 85, 89, 90};

@@ -148,6 +148,21 @@ TEST_F(ScriptDefinitionsTest, OrderRecordsTerrainTextSetsAndTheMissionText) {
   command(ScriptDefineTerrain, {11, 1}, {"Out"});
   EXPECT_EQ(ctx.read8(t + kTerrainRecordSize), 0x11);
 
+  // Record 0 is a record like the others, of terrain and of orders; -1 is
+  // refused and leaves what lies before the tables.
+  command(ScriptDefineTerrain, {0, 4, 5, 6}, {"Plain"});
+  EXPECT_EQ(bytes(kTerrainTable, 3), std::string("\x04\x05\x06", 3));
+  EXPECT_EQ(guest_text(kTerrainTable + kTerrainName), "Plain");
+  command(ScriptDefineOrderRecord, {0, 1}, {"First", "Fa"});
+  EXPECT_EQ(ctx.read8(kOrderRecordTable + kOrderDefined), 1);
+  EXPECT_EQ(guest_text(kOrderRecordTable + kOrderName), "First");
+  plant8(kTerrainTable - kTerrainRecordSize, 0x22);
+  plant8(kOrderRecordTable - kOrderRecordSize + kOrderDefined, 0x22);
+  command(ScriptDefineTerrain, {-1, 1}, {"Before"});
+  command(ScriptDefineOrderRecord, {-1, 1}, {"Before"});
+  EXPECT_EQ(ctx.read8(kTerrainTable - kTerrainRecordSize), 0x22);
+  EXPECT_EQ(ctx.read8(kOrderRecordTable - kOrderRecordSize + kOrderDefined), 0x22);
+
   // Text sets are overwritten whole: left-out texts become empty.
   command(ScriptDefineTextSet, {0}, {"a", "b", "c", "d", "e", "f"});
   command(ScriptDefineTextSet, {0}, {"one", "two"});

@@ -45,7 +45,10 @@ TEST_F(SceneEffectTest, SinkingObjectBurstsEveryMarkedCellAndGoes) {
   EXPECT_EQ(ctx.read_i32(o + kObjectZ), 9599 - 12 * 480);  // sank in every frame
   ASSERT_EQ(loads.size(), 1u);
   EXPECT_EQ(loads[0].level, 86);
-  EXPECT_EQ(plays.at(0).frame, 0);
+  ASSERT_EQ(plays.size(), 1u);
+  EXPECT_EQ(plays[0].slot, loads[0].slot);
+  EXPECT_EQ(plays[0].frame, 0);
+  EXPECT_EQ(calls[1].plays_before, 0u);  // after the bursts
   EXPECT_TRUE(loaded.empty());
   EXPECT_EQ(modes.back(), kOverlayStatusOnly);
 }
@@ -119,6 +122,7 @@ TEST_F(SceneEffectTest, LostUnitShowsItsDebrisByTheOptionAtTheTenthPass) {
     EXPECT_EQ(loads[0].level, 97);
     EXPECT_EQ(loads[1].level, 50);
     ASSERT_EQ(plays.size(), 2u);
+    EXPECT_EQ(plays[0].slot, loads[0].slot);
     EXPECT_EQ(plays[0].frame, 0);
     EXPECT_EQ(plays[1].slot, loads[1].slot);
     EXPECT_EQ(plays[1].frame, 9);  // after nine frames
@@ -161,7 +165,7 @@ TEST_F(SceneEffectTest, OneEffectScenesPlayTheirSoundUntilTheEffectsEnd) {
     SCOPED_TRACE(c.what);
     for (const uint32_t result : {1u, 0u}) {
       spawner_result[c.effect] = result;  // 0: a cell outside the map
-      calls.clear(), loads.clear();
+      calls.clear(), loads.clear(), plays.clear();
       frames = 0;
       live_until = result != 0 ? 8 : 0;
       const int32_t r = c.ten ? call(PlayActionSequence10, 2u, 3u) : call(PlayActionSequence9, 2u, 3u, 1u, 1u);
@@ -172,7 +176,11 @@ TEST_F(SceneEffectTest, OneEffectScenesPlayTheirSoundUntilTheEffectsEnd) {
       ASSERT_EQ(loads.size(), 1u);
       EXPECT_EQ(loads[0].name, c.sound);
       EXPECT_EQ(loads[0].level, c.level);
-      EXPECT_EQ(plays.back().frame, 0);
+      // The scene's sound, once, before its effect.
+      ASSERT_EQ(plays.size(), 1u);
+      EXPECT_EQ(plays[0].slot, loads[0].slot);
+      EXPECT_EQ(plays[0].frame, 0);
+      EXPECT_EQ(calls[0].plays_before, 1u);
       EXPECT_TRUE(loaded.empty());
     }
   }

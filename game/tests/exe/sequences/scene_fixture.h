@@ -56,6 +56,7 @@ class SequenceSceneTest : public MapTest {
     std::string what;
     std::vector<int32_t> args;
     int frame;
+    size_t plays_before = 0;  // sounds played before the call (effects only)
   };
 
   SequenceSceneTest() {
@@ -170,7 +171,7 @@ class SequenceSceneTest : public MapTest {
       const std::string what = name;
       install_function(address, [this, what](recomp::GuestContext& c) {
         const uint32_t sp = c.esp;
-        calls.push_back({what, {c.read_i32(sp + 4), c.read_i32(sp + 8)}, frames});
+        calls.push_back({what, {c.read_i32(sp + 4), c.read_i32(sp + 8)}, frames, plays.size()});
         c.eax = spawner_result.count(what) != 0 ? spawner_result[what] : 1u;
         c.esp = sp + 4;
       });

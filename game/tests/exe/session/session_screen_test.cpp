@@ -1,3 +1,4 @@
+#include <bit>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,6 @@ class LobbyScreen : public LobbyTest {
     stand_in(BuildDataPath, [](GuestContext&, uint32_t, uint32_t name) { return name; });
     stand_in(SetUpTextWindows, [this](GuestContext&, uint32_t) { return logged("text windows"); });
     stand_in(SetResultScreenArg, [this](GuestContext&, int32_t v) { return logged("result arg " + std::to_string(v)); });
-    stand_in(SeedRandom, [this](GuestContext&, double seed) { log("seed " + std::to_string(seed)); });
     stand_in(ResetMouseButtons, [](GuestContext&) {});
     stand_in(GetMusicState, [this](GuestContext&) { return music_state; });
     stand_in(StopMusic, named("stop music"));
@@ -236,6 +236,20 @@ TEST_F(LobbyScreen, EntryPutsTheListsAtTheirTopsAndStartsTheMenuMusic) {
       if (line == "stop music" || line.rfind("track ", 0) == 0 || line == "start music") music.push_back(line);
     EXPECT_EQ(music, c.music) << c.state << " " << c.opens;
   }
+}
+
+TEST_F(LobbyScreen, EntryStartsThePeersSharedSequenceAgainAndLeavesTheGeneralOneAlone) {
+  // Both generators somewhere along their sequences, the game one with draws
+  // counted: entering puts the game generator back to 1.0 with a fresh count.
+  ctx.write64(kRandomState, std::bit_cast<uint64_t>(12345.0));
+  ctx.write64(kGameRandomState, std::bit_cast<uint64_t>(777.0));
+  ctx.write32(kGameRandomDraws, 9);
+  ctx.write32(kGameRandomSum, 40);
+  EXPECT_EQ(enter(), 1);
+  EXPECT_EQ(std::bit_cast<double>(ctx.read64(kGameRandomState)), 1.0);
+  EXPECT_EQ(ctx.read32(kGameRandomDraws), 0u);
+  EXPECT_EQ(ctx.read32(kGameRandomSum), 0u);
+  EXPECT_EQ(std::bit_cast<double>(ctx.read64(kRandomState)), 12345.0);
 }
 
 TEST_F(LobbyScreen, LeavingFreesTheScreensBlockWindowsResourcesAndTexts) {
