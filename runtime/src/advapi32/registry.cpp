@@ -9,7 +9,7 @@
 //   <escaped value path>=%<type>:<data>
 // A plain reader skips such a line (its type doesn't parse), and every line
 // of the plain form reads exactly as it always did.
-#include "host/registry.h"
+#include "advapi32/registry.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -23,7 +23,7 @@
 #include "cpu/routine.h"
 #include "host/heap.h"
 #include "host/host_state.h"
-#include "host/imports.h"
+#include "loader/imports.h"
 #include "sys/host_files.h"
 #include "sys/text.h"
 

@@ -1,9 +1,9 @@
-#include "host/com.h"
+#include "com/com.h"
 
 #include <cstdio>
 
 #include "host/heap.h"
-#include "host/imports.h"
+#include "loader/imports.h"
 
 namespace recomp {
 

@@ -3,7 +3,7 @@
 // IDirectDrawPalette methods. Surface pixels live in guest memory, so the
 // game reads and writes them directly after a Lock; blits, fills, flips and
 // palettes are done here.
-#include "host/ddraw.h"
+#include "ddraw/ddraw.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,11 +11,11 @@
 #include <utility>
 
 #include "cpu/routine.h"
-#include "host/com.h"
-#include "host/frame_pacing.h"
+#include "com/com.h"
+#include "ddraw/frame_pacing.h"
 #include "host/heap.h"
 #include "host/host_state.h"
-#include "host/imports.h"
+#include "loader/imports.h"
 #include "sys/fatal.h"
 
 namespace recomp {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "cpu/guest_context.h"
-#include "host/video/video.h"
+#include "video/video.h"
 
 namespace recomp {
 

@@ -1,15 +1,15 @@
 // Frame pacing after a Flip or a buffer swap.
-#include "host/frame_pacing.h"
+#include "ddraw/frame_pacing.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <memory>
 
-#include "host/ddraw.h"
+#include "ddraw/ddraw.h"
 #include "host/host_state.h"
-#include "host/kernel32.h"
+#include "kernel32/kernel32.h"
 #include "host/script.h"
-#include "host/video/video.h"
+#include "video/video.h"
 #include "sys/platform.h"
 
 namespace recomp {

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "host/ddraw.h"
-#include "host/glide.h"
+#include "ddraw/ddraw.h"
+#include "glide/glide.h"
 #include "host/host_state.h"
 
 namespace recomp {

@@ -1,17 +1,17 @@
 // Emulation of DirectInput: DirectInputCreateA and the IDirectInput and
 // IDirectInputDevice objects. There is a keyboard and a mouse, both read by
 // polling one shared key state; no buffered data, no joystick device.
-#include "host/dinput.h"
+#include "dinput/dinput.h"
 
 #include <algorithm>
 #include <memory>
 
 #include "cpu/routine.h"
-#include "host/com.h"
+#include "com/com.h"
 #include "host/host_state.h"
-#include "host/imports.h"
-#include "host/kernel32.h"
-#include "host/messages.h"
+#include "loader/imports.h"
+#include "kernel32/kernel32.h"
+#include "user32/messages.h"
 #include "sys/platform.h"
 
 namespace recomp {

@@ -1,16 +1,16 @@
 // The gamepad turned into mouse and keyboard input.
-#include "host/gamepad.h"
+#include "dinput/gamepad.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
 
 #include "cpu/routine.h"
-#include "host/dinput.h"
+#include "dinput/dinput.h"
 #include "host/host_state.h"
-#include "host/kernel32.h"
-#include "host/messages.h"
-#include "host/video/events.h"
+#include "kernel32/kernel32.h"
+#include "user32/messages.h"
+#include "video/events.h"
 #include "sys/platform.h"
 
 namespace recomp {

@@ -1,4 +1,4 @@
-#include "host/disc.h"
+#include "disc/disc.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,7 +11,7 @@
 
 #include "host/heap.h"
 #include "pe/pe_image.h"
-#include "host/launcher.h"
+#include "launcher/launcher.h"
 #include "loader/game_files.h"
 #include "sys/host_files.h"
 #include "sys/platform.h"

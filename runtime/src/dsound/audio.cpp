@@ -1,6 +1,6 @@
 // Emulation of dsound.dll: IDirectSound and IDirectSoundBuffer over guest
 // sample memory, and the mixer that the message pump runs.
-#include "host/audio.h"
+#include "dsound/audio.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "cpu/routine.h"
-#include "host/cd_music.h"
-#include "host/com.h"
+#include "winmm/cd_music.h"
+#include "com/com.h"
 #include "host/heap.h"
 #include "host/host_state.h"
-#include "host/imports.h"
-#include "host/kernel32.h"
+#include "loader/imports.h"
+#include "kernel32/kernel32.h"
 #include "sys/platform.h"
 
 namespace recomp {

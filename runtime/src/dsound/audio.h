@@ -8,7 +8,7 @@
 #include <unordered_map>
 
 #include "cpu/guest_context.h"
-#include "host/video/sdl.h"
+#include "video/sdl.h"
 
 namespace recomp {
 

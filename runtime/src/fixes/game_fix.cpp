@@ -1,5 +1,5 @@
 // The fix table and the services of the game fixes.
-#include "host/mod/game_fix.h"
+#include "fixes/game_fix.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,10 +11,10 @@
 #include <memory>
 
 #include "cpu/dispatch.h"
-#include "host/frame_pacing.h"
+#include "ddraw/frame_pacing.h"
 #include "host/host_state.h"
-#include "host/kernel32.h"
-#include "host/video/dialog.h"
+#include "kernel32/kernel32.h"
+#include "video/dialog.h"
 #include "sys/platform.h"
 #include "sys/text.h"
 #include "sys/host_files.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "host/launcher.h"
-#include "host/mod/game_fix.h"
-#include "host/mod/text_file.h"
+#include "launcher/launcher.h"
+#include "fixes/game_fix.h"
+#include "fixes/text_file.h"
 #include "loader/game_files.h"
 
 namespace recomp {

@@ -1,5 +1,5 @@
 // Reading the game's ".lcl" text files.
-#include "host/mod/text_file.h"
+#include "fixes/text_file.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // the queries, the buffer swap and clear, and the drawing calls with the
 // triangle batch. Textures are in glide_textures.cpp, the linear frame-buffer
 // lock in glide_lfb.cpp.
-#include "host/glide.h"
+#include "glide/glide.h"
 
 #include <algorithm>
 #include <array>
@@ -15,11 +15,11 @@
 #include <variant>
 
 #include "cpu/routine.h"
-#include "host/frame_pacing.h"
-#include "host/glide_raster.h"
+#include "ddraw/frame_pacing.h"
+#include "glide/glide_raster.h"
 #include "host/heap.h"
 #include "host/host_state.h"
-#include "host/imports.h"
+#include "loader/imports.h"
 #include "sys/platform.h"
 #include "sys/text.h"
 

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "cpu/guest_context.h"
-#include "host/glide_batch.h"
-#include "host/pool.h"
-#include "host/video/glide_gl.h"
-#include "host/video/video.h"
+#include "glide/glide_batch.h"
+#include "glide/pool.h"
+#include "glide/glide_gl.h"
+#include "video/video.h"
 
 namespace recomp {
 

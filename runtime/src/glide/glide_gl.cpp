@@ -1,4 +1,4 @@
-#include "host/video/glide_gl.h"
+#include "glide/glide_gl.h"
 
 #include <algorithm>
 #include <array>

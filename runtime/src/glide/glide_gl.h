@@ -10,8 +10,8 @@
 #include <optional>
 #include <vector>
 
-#include "host/glide_batch.h"
-#include "host/video/gl.h"
+#include "glide/glide_batch.h"
+#include "video/gl.h"
 
 namespace recomp {
 

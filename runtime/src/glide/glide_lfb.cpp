@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "cpu/routine.h"
-#include "host/glide.h"
+#include "glide/glide.h"
 #include "host/host_state.h"
 #include "sys/fatal.h"
 #include "sys/platform.h"

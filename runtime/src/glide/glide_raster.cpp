@@ -1,4 +1,4 @@
-#include "host/glide_raster.h"
+#include "glide/glide_raster.h"
 
 #include <emmintrin.h>
 
@@ -11,7 +11,7 @@
 #include <limits>
 #include <vector>
 
-#include "host/glide_raster_span.h"
+#include "glide/glide_raster_span.h"
 #include "sys/platform.h"
 
 namespace recomp {

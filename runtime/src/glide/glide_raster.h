@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "host/glide_batch.h"
-#include "host/pool.h"
+#include "glide/glide_batch.h"
+#include "glide/pool.h"
 
 namespace recomp {
 

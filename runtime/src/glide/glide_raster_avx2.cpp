@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "host/glide_raster_span.h"
+#include "glide/glide_raster_span.h"
 
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
@@ -18,7 +18,7 @@
 
 #define RASTER_LANES 8
 #define RASTER_ROUTINES wide_routines_avx2
-#include "host/glide_raster_lanes.inc"
+#include "glide/glide_raster_lanes.inc"
 
 #if defined(__clang__)
 #pragma clang attribute pop

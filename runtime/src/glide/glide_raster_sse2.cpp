@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <utility>
 
-#include "host/glide_raster_span.h"
+#include "glide/glide_raster_span.h"
 
 #define RASTER_LANES 4
 #define RASTER_ROUTINES wide_routines_sse2
-#include "host/glide_raster_lanes.inc"
+#include "glide/glide_raster_lanes.inc"

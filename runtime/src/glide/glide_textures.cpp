@@ -6,9 +6,9 @@
 #include <unordered_map>
 
 #include "cpu/routine.h"
-#include "host/glide.h"
+#include "glide/glide.h"
 #include "host/host_state.h"
-#include "host/imports.h"
+#include "loader/imports.h"
 
 namespace recomp {
 

@@ -1,4 +1,4 @@
-#include "host/pool.h"
+#include "glide/pool.h"
 
 #include <condition_variable>
 #include <exception>

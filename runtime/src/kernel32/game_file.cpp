@@ -1,6 +1,6 @@
 // Game files: host files through the platform layer, in-memory files as a
 // buffer and a position, and the run's open-file and listing tables.
-#include "host/game_file.h"
+#include "kernel32/game_file.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -16,8 +16,8 @@
 #include "cpu/routine.h"
 #include "host/heap.h"
 #include "host/host_state.h"
-#include "host/imports.h"
-#include "host/kernel32.h"
+#include "loader/imports.h"
+#include "kernel32/kernel32.h"
 #include "sys/fatal.h"
 #include "sys/platform.h"
 

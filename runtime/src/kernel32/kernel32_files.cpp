@@ -1,6 +1,6 @@
 // kernel32: files and folders. Every path goes through the game-folder view
 // (host/paths.h); open files and folder listings live in the run's
-// FileTables (host/game_file.h).
+// FileTables (kernel32/game_file.h).
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "cpu/routine.h"
-#include "host/game_file.h"
+#include "kernel32/game_file.h"
 #include "host/heap.h"
 #include "host/host_state.h"
-#include "host/imports.h"
-#include "host/kernel32.h"
+#include "loader/imports.h"
+#include "kernel32/kernel32.h"
 #include "host/paths.h"
 #include "sys/host_files.h"
 

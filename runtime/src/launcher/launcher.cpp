@@ -1,16 +1,17 @@
 // The launcher as the program start sees it: whether to show it, its picture
-// for a test script, and the launcher window itself (host/launcher/).
-#include "host/launcher.h"
+// for a test script, and the launcher window itself (the folder's other
+// files).
+#include "launcher/launcher.h"
 
 #include <cstdio>
 #include <filesystem>
 
-#include "host/launcher/loop.h"
-#include "host/launcher/rows.h"
-#include "host/launcher/status.h"
-#include "host/launcher/window.h"
+#include "launcher/loop.h"
+#include "launcher/rows.h"
+#include "launcher/status.h"
+#include "launcher/window.h"
 #include "host/script.h"
-#include "host/video/png.h"
+#include "video/png.h"
 #include "sys/platform.h"
 #include "sys/host_files.h"
 

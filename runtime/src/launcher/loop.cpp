@@ -1,13 +1,13 @@
 // The launcher's main loop: events, row actions, chosen paths and the
 // unpacking of a disc image when the user starts from one.
-#include "host/launcher/loop.h"
+#include "launcher/loop.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
-#include "host/disc.h"
-#include "host/launcher/settings.h"
+#include "disc/disc.h"
+#include "launcher/settings.h"
 #include "sys/host_files.h"
 #include "sys/platform.h"
 

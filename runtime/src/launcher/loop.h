@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "host/launcher/rows.h"
-#include "host/launcher/status.h"
-#include "host/launcher/window.h"
+#include "launcher/rows.h"
+#include "launcher/status.h"
+#include "launcher/window.h"
 #include "loader/game_description.h"
 
 namespace recomp {

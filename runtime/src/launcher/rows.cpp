@@ -1,5 +1,5 @@
 // The launcher's rows, their values and the drawing of a whole screen.
-#include "host/launcher/rows.h"
+#include "launcher/rows.h"
 
 #include <algorithm>
 

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "host/launcher/status.h"
-#include "host/launcher/window.h"
+#include "launcher/status.h"
+#include "launcher/window.h"
 #include "loader/game_description.h"
 
 namespace recomp {

@@ -1,7 +1,7 @@
 // The launcher's settings file: found beside the program or in the user's
 // preference folder, read once before the launcher opens, written once when
 // the game is started.
-#include "host/launcher/settings.h"
+#include "launcher/settings.h"
 
 
 #include <algorithm>
@@ -11,10 +11,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include "host/disc.h"
-#include "host/launcher.h"
-#include "host/launcher/status.h"
-#include "host/video/sdl.h"
+#include "disc/disc.h"
+#include "launcher/launcher.h"
+#include "launcher/status.h"
+#include "video/sdl.h"
 #include "loader/game_files.h"
 #include "sys/host_files.h"
 #include "sys/platform.h"

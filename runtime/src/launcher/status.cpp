@@ -1,6 +1,6 @@
 // The launcher's game-file status, the patch check, the file dialogs with
 // their pending path, and the unpacking screen's layout.
-#include "host/launcher/status.h"
+#include "launcher/status.h"
 
 #include <algorithm>
 #include <atomic>
@@ -11,7 +11,7 @@
 #include <mutex>
 #include <system_error>
 
-#include "host/launcher.h"
+#include "launcher/launcher.h"
 #include "loader/game_files.h"
 #include "pe/pe_image.h"
 #include "sys/host_files.h"

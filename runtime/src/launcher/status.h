@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "host/disc.h"
-#include "host/video/sdl.h"
+#include "disc/disc.h"
+#include "video/sdl.h"
 #include "loader/game_description.h"
 
 namespace recomp {

@@ -1,5 +1,5 @@
 // The launcher's window, its skin and the drawing kit its screens are made of.
-#include "host/launcher/window.h"
+#include "launcher/window.h"
 
 
 #include <algorithm>

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/video/sdl.h"
+#include "video/sdl.h"
 #include "loader/game_description.h"
 
 namespace recomp {

@@ -1,4 +1,4 @@
-#include "host/image_rules.h"
+#include "loader/image_rules.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,7 +8,7 @@
 #include "cpu/dispatch.h"
 #include "cpu/guest_context.h"
 #include "host/heap.h"
-#include "host/imports.h"
+#include "loader/imports.h"
 #include "pe/code_probe.h"
 
 namespace recomp {

@@ -1,4 +1,4 @@
-#include "host/imports.h"
+#include "loader/imports.h"
 
 #include <string>
 

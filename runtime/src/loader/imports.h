@@ -19,7 +19,7 @@ uint32_t register_import_slot(std::vector<ImportSlot>& slots, std::string_view n
 // lower case; function names compare exactly. Ordinals come as "#" + decimal.
 GuestFn resolve_import(std::string_view dll, std::string_view function);
 
-// The resolver of each emulated DLL (one per source file under host/).
+// The resolver of each emulated DLL (each in its interface's folder).
 GuestFn kernel32_resolve(std::string_view name);
 GuestFn resolve_advapi32(std::string_view name);
 GuestFn user32_resolve(std::string_view name);

@@ -1,8 +1,8 @@
-#include "host/module_loader.h"
+#include "loader/module_loader.h"
 
 #include <optional>
 
-#include "host/imports.h"
+#include "loader/imports.h"
 
 namespace recomp {
 

@@ -5,7 +5,7 @@
 // Guest memory needs no handler of its own here: the reservation is an
 // anonymous private mapping, so the system hands each page out zero-filled
 // on its first touch, which is all the game expects of untouched memory.
-#include "loader/game_thread.h"
+#include "start/game_thread.h"
 
 #include <cstdio>
 #include <fstream>
@@ -16,10 +16,10 @@
 #include "crt/crt.h"
 #include "host/host_state.h"
 #include "sys/text.h"
-#include "host/imports.h"
-#include "host/kernel32.h"
-#include "host/module_loader.h"
-#include "host/registry.h"
+#include "loader/imports.h"
+#include "kernel32/kernel32.h"
+#include "loader/module_loader.h"
+#include "advapi32/registry.h"
 #include "host/script.h"
 #include "loader/game_files.h"
 #include "pe/pe_image.h"

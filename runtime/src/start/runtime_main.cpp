@@ -1,14 +1,14 @@
-#include "loader/runtime_main.h"
+#include "start/runtime_main.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
 
-#include "host/disc.h"
-#include "host/launcher.h"
-#include "host/launcher/settings.h"
-#include "host/video/dialog.h"
+#include "disc/disc.h"
+#include "launcher/launcher.h"
+#include "launcher/settings.h"
+#include "video/dialog.h"
 #include "loader/game_files.h"
 #include "sys/fatal.h"
 #include "sys/platform.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "loader/game_description.h"
-#include "loader/game_thread.h"
+#include "start/game_thread.h"
 
 namespace recomp {
 

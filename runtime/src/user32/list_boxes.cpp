@@ -1,11 +1,11 @@
-#include "host/list_boxes.h"
+#include "user32/list_boxes.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <memory>
 
 #include "host/host_state.h"
-#include "host/messages.h"
+#include "user32/messages.h"
 
 namespace recomp {
 namespace {

@@ -1,21 +1,21 @@
 // The message queue, the pump, and the window functions of user32: class
 // registration, the one main window, and the calls into the game's window
 // procedure.
-#include "host/messages.h"
+#include "user32/messages.h"
 
 #include <memory>
 #include <unordered_map>
 
 #include "cpu/routine.h"
-#include "host/audio.h"
-#include "host/gamepad.h"
+#include "dsound/audio.h"
+#include "dinput/gamepad.h"
 #include "host/host_state.h"
-#include "host/imports.h"
-#include "host/kernel32.h"
-#include "host/list_boxes.h"
+#include "loader/imports.h"
+#include "kernel32/kernel32.h"
+#include "user32/list_boxes.h"
 #include "host/script.h"
-#include "host/timers.h"
-#include "host/video/video.h"
+#include "winmm/timers.h"
+#include "video/video.h"
 #include "sys/platform.h"
 
 namespace recomp {

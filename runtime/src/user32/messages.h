@@ -69,7 +69,7 @@ struct MessageQueue {
     uint32_t lparam = 0;
   } last_press;
   bool shown = false;                 // the main window's first ShowWindow came
-  std::shared_ptr<ChildWindows> children;  // the later windows (host/list_boxes.h)
+  std::shared_ptr<ChildWindows> children;  // the later windows (user32/list_boxes.h)
 };
 
 // The run's queue, made on first use.

@@ -12,11 +12,11 @@
 #include "cpu/routine.h"
 #include "host/heap.h"
 #include "host/host_state.h"
-#include "host/imports.h"
-#include "host/messages.h"
-#include "host/video/dialog.h"
-#include "host/video/events.h"
-#include "host/video/video.h"
+#include "loader/imports.h"
+#include "user32/messages.h"
+#include "video/dialog.h"
+#include "video/events.h"
+#include "video/video.h"
 
 namespace recomp {
 namespace {

@@ -1,9 +1,9 @@
-#include "host/video/bitmap_font.h"
+#include "video/bitmap_font.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "host/video/video.h"
+#include "video/video.h"
 
 namespace recomp {
 

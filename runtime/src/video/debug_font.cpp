@@ -1,4 +1,4 @@
-#include "host/video/debug_font.h"
+#include "video/debug_font.h"
 
 #include <string_view>
 

@@ -1,12 +1,12 @@
 // The runtime's error box. The question dialog, which needs the window, is
 // in question.cpp.
-#include "host/video/dialog.h"
+#include "video/dialog.h"
 
 #include <atomic>
 #include <cstdio>
 
 #include "host/script.h"
-#include "host/video/sdl.h"
+#include "video/sdl.h"
 #include "sys/platform.h"
 
 namespace recomp {

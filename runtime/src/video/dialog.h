@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/video/bitmap_font.h"
+#include "video/bitmap_font.h"
 
 namespace recomp {
 

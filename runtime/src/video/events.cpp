@@ -1,16 +1,16 @@
 // Window events turned into the game's input: window messages, the
 // DirectInput key state, the gamepad and the emulated 640 x 480 cursor.
-#include "host/video/events.h"
+#include "video/events.h"
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
 
-#include "host/dinput.h"
-#include "host/gamepad.h"
+#include "dinput/dinput.h"
+#include "dinput/gamepad.h"
 #include "host/host_state.h"
-#include "host/messages.h"
-#include "host/video/video.h"
+#include "user32/messages.h"
+#include "video/video.h"
 #include "sys/platform.h"
 
 namespace recomp {

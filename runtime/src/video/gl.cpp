@@ -1,11 +1,11 @@
-#include "host/video/gl.h"
+#include "video/gl.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
 #include "host/paths.h"
-#include "host/video/video.h"
+#include "video/video.h"
 
 namespace recomp {
 

@@ -1,4 +1,4 @@
-#include "host/video/png.h"
+#include "video/png.h"
 #include "sys/host_files.h"
 
 #include <algorithm>

@@ -7,9 +7,9 @@
 
 #include "cpu/guest_context.h"
 #include "host/host_state.h"
-#include "host/video/dialog.h"
-#include "host/video/png.h"
-#include "host/video/video.h"
+#include "video/dialog.h"
+#include "video/png.h"
+#include "video/video.h"
 #include "sys/platform.h"
 
 namespace recomp {

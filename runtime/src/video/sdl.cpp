@@ -1,4 +1,4 @@
-#include "host/video/sdl.h"
+#include "video/sdl.h"
 
 #include <atomic>
 #include <cstdio>
@@ -6,7 +6,7 @@
 #include <string>
 
 #ifndef RECOMP_NO_SDL2_ADAPTER
-#include "host/video/sdl2_adapter.h"
+#include "video/sdl2_adapter.h"
 #endif
 #include "sys/fatal.h"
 #include "sys/platform.h"

@@ -1,4 +1,4 @@
-#include "host/video/sdl2_adapter.h"
+#include "video/sdl2_adapter.h"
 
 #include <cstdio>
 #include <cstring>
@@ -17,7 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "host/video/debug_font.h"
+#include "video/debug_font.h"
 #include "sys/platform.h"
 
 namespace recomp {

@@ -8,7 +8,7 @@
 
 #include <string_view>
 
-#include "host/video/sdl.h"
+#include "video/sdl.h"
 
 namespace recomp {
 

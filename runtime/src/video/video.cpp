@@ -1,6 +1,6 @@
 // The game's window: set-up, event polling and presentation of the emulated
 // display, the notice line and the statistics panel.
-#include "host/video/video.h"
+#include "video/video.h"
 
 #include <algorithm>
 #include <cctype>

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "host/video/events.h"
-#include "host/video/gl.h"
-#include "host/video/sdl.h"
+#include "video/events.h"
+#include "video/gl.h"
+#include "video/sdl.h"
 
 namespace recomp {
 

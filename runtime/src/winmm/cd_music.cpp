@@ -1,6 +1,6 @@
 // Emulation of the MCI and mixer functions of "audio.dll": CD tracks as Ogg
 // Vorbis files, and the one music volume control.
-#include "host/cd_music.h"
+#include "winmm/cd_music.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,11 +9,11 @@
 #include <system_error>
 
 #include "cpu/routine.h"
-#include "host/audio.h"
+#include "dsound/audio.h"
 #include "host/host_state.h"
-#include "host/imports.h"
-#include "host/messages.h"
-#include "host/ogg_decoder.h"
+#include "loader/imports.h"
+#include "user32/messages.h"
+#include "winmm/ogg_decoder.h"
 #include "host/paths.h"
 #include "sys/host_files.h"
 #include "sys/platform.h"

@@ -1,6 +1,6 @@
 // The Ogg Vorbis decoder: stb_vorbis reading straight from the file, so a
 // track cut short plays up to where it breaks.
-#include "host/ogg_decoder.h"
+#include "winmm/ogg_decoder.h"
 
 #include <climits>
 

@@ -1,7 +1,7 @@
 // Emulation of the multimedia functions of winmm.dll: the timers, and the
 // MIDI functions the game calls but never hears (its music comes from the
 // CD-audio tracks).
-#include "host/timers.h"
+#include "winmm/timers.h"
 
 #include <algorithm>
 #include <atomic>
@@ -12,7 +12,7 @@
 
 #include "cpu/routine.h"
 #include "host/host_state.h"
-#include "host/imports.h"
+#include "loader/imports.h"
 #include "sys/fatal.h"
 #include "sys/platform.h"
 

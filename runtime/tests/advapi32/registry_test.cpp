@@ -1,6 +1,6 @@
 // The emulated registry: keys and handles, values, and the registry file
 // that keeps them from one run to the next.
-#include "host/registry.h"
+#include "advapi32/registry.h"
 
 #include <unistd.h>
 
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "guest_test.h"
-#include "host/imports.h"
+#include "loader/imports.h"
 
 namespace {
 using namespace recomp;

@@ -4,9 +4,9 @@
 
 #include "cpu/dispatch.h"
 #include "guest_test.h"
-#include "host/com.h"
+#include "com/com.h"
 #include "host/heap.h"
-#include "host/imports.h"
+#include "loader/imports.h"
 
 namespace {
 using namespace recomp;

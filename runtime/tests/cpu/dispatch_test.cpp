@@ -3,7 +3,7 @@
 #include "cpu/dispatch.h"
 
 #include "guest_test.h"
-#include "host/imports.h"
+#include "loader/imports.h"
 
 namespace recomp {
 namespace {

@@ -3,7 +3,7 @@
 // with and without a colour key, colour fills and palettes.
 #include "display_test.h"
 #include "host/heap.h"
-#include "host/video/video.h"
+#include "video/video.h"
 
 namespace {
 using namespace recomp;

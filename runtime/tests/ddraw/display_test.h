@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "guest_test.h"
-#include "host/ddraw.h"
-#include "host/frame_pacing.h"
-#include "host/imports.h"
+#include "ddraw/ddraw.h"
+#include "ddraw/frame_pacing.h"
+#include "loader/imports.h"
 #include "sys/platform.h"
 
 namespace recomp::display_test {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "display_test.h"
-#include "host/kernel32.h"
+#include "kernel32/kernel32.h"
 #include "host/script.h"
 
 namespace {

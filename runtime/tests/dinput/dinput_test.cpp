@@ -3,7 +3,7 @@
 // relative motion and the capabilities record.
 #include <algorithm>
 
-#include "input_test.h"
+#include "../user32/input_test.h"
 
 namespace {
 using namespace recomp;

@@ -1,6 +1,6 @@
 // The gamepad as mouse and keyboard: stick motion integrated over a fake
 // clock, the triggers' hysteresis, and the buttons' messages.
-#include "input_test.h"
+#include "../user32/input_test.h"
 
 namespace {
 using namespace recomp;

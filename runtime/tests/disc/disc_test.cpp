@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "../support/disc_builder.h"
-#include "host/disc.h"
+#include "disc/disc.h"
 #include "pe_builder.h"
 #include "sys/host_files.h"
 #include "sys/platform.h"

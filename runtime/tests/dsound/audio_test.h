@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "guest_test.h"
-#include "host/audio.h"
-#include "host/cd_music.h"
-#include "host/imports.h"
-#include "host/messages.h"
+#include "dsound/audio.h"
+#include "winmm/cd_music.h"
+#include "loader/imports.h"
+#include "user32/messages.h"
 #include "sys/platform.h"
 
 namespace recomp::audio_test {

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "audio_test.h"
-#include "host/com.h"
-#include "host/video/sdl.h"
+#include "com/com.h"
+#include "video/sdl.h"
 
 namespace {
 using namespace recomp;

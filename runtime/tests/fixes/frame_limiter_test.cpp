@@ -1,6 +1,6 @@
 // The frame limiter: the game's own routine, or frames paced by the runtime
 // at the game's rate or at 60 where the game asks for 30; F9 cycles.
-#include "host/frame_pacing.h"
+#include "ddraw/frame_pacing.h"
 #include "host/host_state.h"
 #include "mod_test.h"
 

@@ -1,10 +1,10 @@
 // The fix table and the services the fixes use: option values, the tick
 // clock, frame pacing, guest calls and the command line.
 #include "description.h"
-#include "host/frame_pacing.h"
-#include "host/game_file.h"
+#include "ddraw/frame_pacing.h"
+#include "kernel32/game_file.h"
 #include "host/host_state.h"
-#include "host/kernel32.h"
+#include "kernel32/kernel32.h"
 #include "mod_test.h"
 
 namespace recomp {

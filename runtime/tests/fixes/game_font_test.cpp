@@ -1,7 +1,7 @@
 // The game's fonts and save-screen picture for the runtime's questions.
 #include "game_font/game_font.h"
 #include "host/host_state.h"
-#include "host/video/dialog.h"
+#include "video/dialog.h"
 #include "mod_test.h"
 
 namespace recomp {

@@ -2,10 +2,10 @@
 // German ".lcl" files completed with the English entries they lack, and the
 // launcher's check for German texts in the English folder.
 #include "german_fallback/german_fallback.h"
-#include "host/game_file.h"
+#include "kernel32/game_file.h"
 #include "host/host_state.h"
-#include "host/launcher.h"
-#include "host/mod/text_file.h"
+#include "launcher/launcher.h"
+#include "fixes/text_file.h"
 #include "mod_test.h"
 
 namespace recomp {

@@ -2,7 +2,7 @@
 // language, and what each answer does.
 #include "../video/fake_window.h"
 #include "host/host_state.h"
-#include "host/video/dialog.h"
+#include "video/dialog.h"
 #include "mod_test.h"
 
 namespace recomp {

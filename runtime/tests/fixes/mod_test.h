@@ -13,7 +13,7 @@
 
 #include "cpu/dispatch.h"
 #include "guest_test.h"
-#include "host/mod/game_fix.h"
+#include "fixes/game_fix.h"
 #include "mods.h"
 #include "sys/platform.h"
 #include "temp_folder.h"

@@ -1,6 +1,6 @@
 // Game files: the in-memory kind's position rules, the host kind through a
 // real file, and handles for files the runtime builds itself.
-#include "host/game_file.h"
+#include "kernel32/game_file.h"
 
 #ifndef _WIN32
 #include <fcntl.h>

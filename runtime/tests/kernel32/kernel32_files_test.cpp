@@ -13,9 +13,9 @@
 
 #include "guest_test.h"
 #include "temp_folder.h"
-#include "host/game_file.h"
+#include "kernel32/game_file.h"
 #include "host/heap.h"
-#include "host/kernel32.h"
+#include "kernel32/kernel32.h"
 
 namespace recomp {
 namespace {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "guest_test.h"
-#include "host/imports.h"
-#include "host/kernel32.h"
+#include "loader/imports.h"
+#include "kernel32/kernel32.h"
 #include "sys/platform.h"
 
 namespace {

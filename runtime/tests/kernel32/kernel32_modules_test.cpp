@@ -4,8 +4,8 @@
 #include "guest_test.h"
 #include "temp_folder.h"
 #include "host/heap.h"
-#include "host/imports.h"
-#include "host/kernel32.h"
+#include "loader/imports.h"
+#include "kernel32/kernel32.h"
 #include "sys/platform.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "cpu/dispatch.h"
 #include "guest_test.h"
 #include "host/host_state.h"
-#include "host/imports.h"
+#include "loader/imports.h"
 
 namespace {
 using namespace recomp;

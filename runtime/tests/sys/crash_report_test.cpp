@@ -15,7 +15,7 @@
 
 #include "guest_test.h"
 #include "sys/platform.h"
-#include "host/video/dialog.h"
+#include "video/dialog.h"
 #include "sys/fatal.h"
 
 namespace {
@@ -210,7 +210,7 @@ TEST_F(CrashReport, StopWithTheHookReportsThenUnwinds) {
   ASSERT_TRUE(caught);
   EXPECT_EQ(caught->message, "couldn't start the game's thread: no memory");
   // Relative to the project, wherever it was built.
-  EXPECT_THAT(caught->location, StartsWith("runtime/tests/core/crash_report_test.cpp:"));
+  EXPECT_THAT(caught->location, StartsWith("runtime/tests/sys/crash_report_test.cpp:"));
 
   const auto log = crash_log();
   ASSERT_TRUE(log);

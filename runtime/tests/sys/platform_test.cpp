@@ -440,7 +440,7 @@ TEST_F(PlatformHooks, TheRealServicesWorkWithoutHooks) {
 
   auto exe = sys::program_file();
   ASSERT_TRUE(exe.has_value());
-  EXPECT_THAT(*exe, ::testing::HasSubstr("runtime_core_tests"));
+  EXPECT_THAT(*exe, ::testing::HasSubstr("runtime_sys_tests"));
 }
 
 TEST_F(PlatformHooks, HooksReplaceTheClockSleepAndEnvironment) {

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "guest_test.h"
-#include "host/dinput.h"
-#include "host/gamepad.h"
-#include "host/imports.h"
-#include "host/messages.h"
-#include "host/video/events.h"
-#include "host/video/video.h"
+#include "dinput/dinput.h"
+#include "dinput/gamepad.h"
+#include "loader/imports.h"
+#include "user32/messages.h"
+#include "video/events.h"
+#include "video/video.h"
 #include "sys/platform.h"
 
 namespace recomp {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "host/list_boxes.h"
+#include "user32/list_boxes.h"
 #include "input_test.h"
 
 namespace {

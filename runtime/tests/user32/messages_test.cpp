@@ -2,9 +2,9 @@
 // reach the game's window procedure.
 #include <string>
 
-#include "host/audio.h"
+#include "dsound/audio.h"
 #include "host/script.h"
-#include "host/video/video.h"
+#include "video/video.h"
 #include "input_test.h"
 
 namespace {

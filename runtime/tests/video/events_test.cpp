@@ -3,7 +3,7 @@
 // window coordinates through the 4:3 letterbox.
 #include <cmath>
 
-#include "input_test.h"
+#include "../user32/input_test.h"
 
 namespace {
 using namespace recomp;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "guest_test.h"
-#include "host/video/png.h"
+#include "video/png.h"
 #include "png_decode.h"
 #include "temp_folder.h"
 

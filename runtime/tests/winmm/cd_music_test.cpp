@@ -5,8 +5,8 @@
 #include <cmath>
 #include <fstream>
 
-#include "audio_test.h"
-#include "host/ogg_decoder.h"
+#include "../dsound/audio_test.h"
+#include "winmm/ogg_decoder.h"
 #include "sys/host_files.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "guest_test.h"
-#include "host/imports.h"
+#include "loader/imports.h"
 
 namespace {
 using namespace recomp;

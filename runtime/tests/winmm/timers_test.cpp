@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "guest_test.h"
-#include "host/imports.h"
-#include "host/messages.h"
-#include "host/timers.h"
+#include "loader/imports.h"
+#include "user32/messages.h"
+#include "winmm/timers.h"
 #include "sys/platform.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "sys/host_files.h"
 #include "guest_test.h"
-#include "host/launcher.h"
+#include "launcher/launcher.h"
 #include "host/script.h"
 #include "sys/platform.h"
 
