@@ -1,6 +1,5 @@
 // The launcher as the program start sees it: whether to show it, its picture
-// for a test script, and the launcher window itself (the folder's other
-// files).
+// for a test script, and the launcher window (the folder's other files).
 #include "launcher/launcher.h"
 
 #include <cstdio>
