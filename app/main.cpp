@@ -1,6 +1,6 @@
 // The program's entry: hands this game's description to the runtime.
 #include "description.h"
-#include "loader/runtime_main.h"
+#include "start/runtime_main.h"
 #include "sys/platform.h"
 
 int main(int argc, char** argv) {

@@ -14,7 +14,7 @@
 #include "guest_world.h"
 #include "host/heap.h"
 #include "host/host_state.h"
-#include "host/imports.h"
+#include "loader/imports.h"
 #include "sys/platform.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "host/glide_batch.h"
+#include "glide/glide_batch.h"
 
 namespace recomp::bench {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "glide_bench_batch.h"
-#include "host/video/glide_gl.h"
-#include "host/video/video.h"
+#include "glide/glide_gl.h"
+#include "video/video.h"
 #include "sys/platform.h"
 
 namespace {

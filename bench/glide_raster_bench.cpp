@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "glide_bench_batch.h"
-#include "host/glide_raster.h"
-#include "host/pool.h"
+#include "glide/glide_raster.h"
+#include "glide/pool.h"
 
 namespace {
 using namespace recomp;

@@ -20,7 +20,7 @@
 #include "engine/startup/library_start.h"
 #include "harvolink/library_start.h"
 #include "host/host_state.h"
-#include "host/launcher.h"
+#include "launcher/launcher.h"
 #include "pe/code_probe.h"
 #include "pe/pe_image.h"
 #include "sys/fatal.h"

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "host/host_state.h"
-#include "host/kernel32.h"
+#include "kernel32/kernel32.h"
 #include "host/script.h"
 #include "mods.h"
 

@@ -3,7 +3,7 @@
 #include <cctype>
 
 #include "game_font/game_font.h"
-#include "host/video/dialog.h"
+#include "video/dialog.h"
 #include "mods.h"
 
 namespace recomp::mods {

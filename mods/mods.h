@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/mod/game_fix.h"
+#include "fixes/game_fix.h"
 
 namespace recomp::mods {
 

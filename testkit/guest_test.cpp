@@ -9,7 +9,7 @@
 
 #include "cpu/dispatch.h"
 #include "host/heap.h"
-#include "host/imports.h"
+#include "loader/imports.h"
 #include "sys/platform.h"
 
 namespace recomp::testkit {

@@ -22,7 +22,7 @@
 #include "exe/scenes/scene_tables.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/units/units.h"
-#include "host/imports.h"
+#include "loader/imports.h"
 
 namespace {
 using namespace recomp;

@@ -7,7 +7,7 @@
 #include "exe/display/bitmaps.h"
 #include "exe/shell/files.h"
 #include "fuzz_target.h"
-#include "host/imports.h"
+#include "loader/imports.h"
 #include "shell/file_builders.h"
 #include "shell/shell_test.h"
 

@@ -6,7 +6,7 @@
 
 #include "compiled_code.h"
 #include "fuzz_target.h"
-#include "host/image_rules.h"
+#include "loader/image_rules.h"
 #include "pe/code_probe.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "disc_builder.h"
 #include "fuzz_target.h"
-#include "host/disc.h"
+#include "disc/disc.h"
 #include "temp_folder.h"
 
 namespace recomp::fuzz {

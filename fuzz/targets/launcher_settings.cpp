@@ -3,7 +3,7 @@
 // back to the same settings.
 #include "description.h"
 #include "fuzz_target.h"
-#include "host/launcher/settings.h"
+#include "launcher/settings.h"
 
 namespace recomp::fuzz {
 namespace {

@@ -1,7 +1,7 @@
 // The registry file: every value that loads must come back unchanged from a
 // save and a load, and the text written must read back to the same text.
 #include "fuzz_target.h"
-#include "host/registry.h"
+#include "advapi32/registry.h"
 
 namespace recomp::fuzz {
 

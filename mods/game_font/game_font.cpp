@@ -11,9 +11,9 @@
 #include <string>
 
 #include "host/host_state.h"
-#include "host/mod/game_fix.h"
+#include "fixes/game_fix.h"
 #include "host/paths.h"
-#include "host/video/dialog.h"
+#include "video/dialog.h"
 
 namespace recomp::mods {
 

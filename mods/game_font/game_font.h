@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cpu/guest_context.h"
-#include "host/video/bitmap_font.h"
+#include "video/bitmap_font.h"
 
 namespace recomp::mods {
 

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "host/game_file.h"
+#include "kernel32/game_file.h"
 #include "host/heap.h"
-#include "host/mod/text_file.h"
+#include "fixes/text_file.h"
 #include "host/paths.h"
 #include "mods.h"
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "cpu/guest_context.h"
-#include "host/image_rules.h"
+#include "loader/image_rules.h"
 
 namespace game::exe {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "exe/common/image_data.h"
-#include "host/image_rules.h"
+#include "loader/image_rules.h"
 
 namespace game::exe::image_rows {
 

@@ -11,7 +11,7 @@
 #include "exe/common/window_messages.h"
 #include "exe/dialogs/picture_tools.h"
 #include "exe/shell/cd_music.h"
-#include "host/imports.h"
+#include "loader/imports.h"
 #include "sys/fatal.h"
 
 namespace game::exe::picture {

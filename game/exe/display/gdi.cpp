@@ -3,7 +3,7 @@
 #include "exe/display/presentation.h"
 #include "exe/shell/window_helpers.h"
 #include "exe/shell/window_state.h"
-#include "host/imports.h"
+#include "loader/imports.h"
 
 namespace game::exe {
 

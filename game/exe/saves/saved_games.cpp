@@ -24,7 +24,7 @@
 #include "exe/shell/text_banks.h"
 #include "exe/turns/turns.h"
 #include "exe/units/units.h"
-#include "host/imports.h"
+#include "loader/imports.h"
 #include "host/script.h"
 
 namespace game::exe {

@@ -15,7 +15,7 @@
 #include "exe/shell/crt_entries.h"
 #include "exe/shell/window_helpers.h"
 #include "harvolink/toolkit_message.h"
-#include "host/imports.h"
+#include "loader/imports.h"
 #include "pe/code_probe.h"
 
 namespace game::exe {

@@ -2,7 +2,7 @@
 
 #include "exe/shell/files.h"
 #include "exe/shell/memory_blocks.h"
-#include "host/imports.h"
+#include "loader/imports.h"
 
 namespace game::exe {
 

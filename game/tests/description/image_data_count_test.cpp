@@ -14,7 +14,7 @@
 #include "exe/common/toolkit_imports.h"
 #include "exe/scenes/scene_tables.h"
 #include "guest_test.h"
-#include "host/module_loader.h"
+#include "loader/module_loader.h"
 #include "pe/pe_image.h"
 #include "pe_builder.h"
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "host/imports.h"
+#include "loader/imports.h"
 #include "kostrab/support_exports.h"
 
 namespace game::engine::ENGINE_NS::test {

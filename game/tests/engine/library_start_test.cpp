@@ -8,7 +8,7 @@
 
 #include "engine/startup/library_start.h"
 #include "engine_fixture.h"
-#include "host/module_loader.h"
+#include "loader/module_loader.h"
 #include "pe/pe_image.h"
 #include "pe_builder.h"
 

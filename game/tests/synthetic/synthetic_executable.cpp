@@ -54,7 +54,7 @@
 #include "synthetic_rule_code.h"
 #include "synthetic_switch_tables.h"
 #include "description.h"
-#include "host/image_rules.h"
+#include "loader/image_rules.h"
 #include "pe/pe_image.h"
 #include <cstdio>
 

@@ -40,7 +40,7 @@
 #include "exe/shell/text_banks.h"
 #include "exe/units/units.h"
 #include "guest_test.h"
-#include "host/imports.h"
+#include "loader/imports.h"
 #include "synthetic_files.h"
 #include "synthetic_library.h"
 #include "synthetic_mission.h"

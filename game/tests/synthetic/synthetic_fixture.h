@@ -22,7 +22,7 @@
 #include "exe/shell/memory_helpers.h"
 #include "exe/shell/process.h"
 #include "exe/shell/text_banks.h"
-#include "host/imports.h"
+#include "loader/imports.h"
 #include "synthetic_game.h"
 
 namespace game::synthetic {

@@ -7,7 +7,7 @@
 
 #include "exe/common/image_data.h"
 #include "game_sized_code.h"
-#include "host/image_rules.h"
+#include "loader/image_rules.h"
 #include "pe/code_probe.h"
 #include "pe/pe_image.h"
 #include "synthetic_game.h"

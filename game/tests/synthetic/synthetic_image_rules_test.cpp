@@ -13,7 +13,7 @@
 #include <optional>
 
 #include "description.h"
-#include "host/image_rules.h"
+#include "loader/image_rules.h"
 #include "exe/common/image_data.h"
 #include "exe/session/session_screen.h"
 #include "loader/game_description.h"

@@ -46,7 +46,7 @@
 #include "exe/units/unit_occupancy.h"
 #include "exe/units/units.h"
 #include "guest_test.h"
-#include "host/imports.h"
+#include "loader/imports.h"
 #include "kostrab/support_exports.h"
 #include "pe/pe_image.h"
 #include "synthetic_file_objects.h"

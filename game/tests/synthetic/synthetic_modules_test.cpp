@@ -17,7 +17,7 @@
 #include "engine/library.h"
 #include "engine/startup/library_start.h"
 #include "exe/common/image_data.h"
-#include "host/imports.h"
+#include "loader/imports.h"
 #include "pe/pe_image.h"
 #include "synthetic_game.h"
 

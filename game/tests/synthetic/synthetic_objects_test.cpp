@@ -26,7 +26,7 @@
 #include "exe/scenes/scene_tables.h"
 #include "exe/shell/crt_entries.h"
 #include "exe/shell/data_paths.h"
-#include "host/imports.h"
+#include "loader/imports.h"
 #include "objects/objects_test.h"
 #include "synthetic_class_tables.h"
 #include "synthetic_files.h"

@@ -30,7 +30,7 @@
 #include <tuple>
 
 #include "exe/common/image_data.h"
-#include "host/image_rules.h"
+#include "loader/image_rules.h"
 
 namespace game::synthetic {
 

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "description.h"
-#include "host/launcher/status.h"
+#include "launcher/status.h"
 #include "loader/game_description.h"
 #include "sys/host_files.h"
 #include "sys/platform.h"

@@ -9,7 +9,7 @@
 #include "crt/crt_internal.h"
 #include "host/heap.h"
 #include "host/host_state.h"
-#include "host/imports.h"
+#include "loader/imports.h"
 
 namespace recomp {
 

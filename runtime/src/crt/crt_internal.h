@@ -15,7 +15,7 @@
 
 #include "cpu/guest_context.h"
 #include "cpu/routine.h"
-#include "host/game_file.h"
+#include "kernel32/game_file.h"
 
 namespace recomp {
 

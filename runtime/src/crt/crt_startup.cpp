@@ -9,10 +9,10 @@
 
 #include "cpu/dispatch.h"
 #include "crt/crt_internal.h"
-#include "host/kernel32.h"
+#include "kernel32/kernel32.h"
 #include "host/heap.h"
 #include "host/host_state.h"
-#include "host/imports.h"
+#include "loader/imports.h"
 #include "sys/fatal.h"
 #include "sys/platform.h"
 

@@ -18,7 +18,7 @@
 #include "crt/crt_internal.h"
 #include "host/heap.h"
 #include "host/host_state.h"
-#include "host/kernel32.h"
+#include "kernel32/kernel32.h"
 #include "host/paths.h"
 #include "sys/host_files.h"
 

@@ -1,6 +1,6 @@
 // The test script. RECOMP_SCRIPT holds the script's text itself, its steps
 // separated by white space; RECOMP_OUT names the folder for its pictures.
-// The runner that carries the steps out is in script_runner.cpp.
+// The runner that carries the steps out is in script/script_runner.cpp.
 #include "host/script.h"
 
 #include <optional>

@@ -1,6 +1,6 @@
 // The test script: steps read from RECOMP_SCRIPT, pictures written to
 // RECOMP_OUT. The start takes its leading "errors:" and "watch:" steps; the
-// script runner (script_runner.cpp) takes the rest.
+// script runner (script/script_runner.cpp) takes the rest.
 #pragma once
 
 #include <cstdint>

@@ -10,7 +10,7 @@
 #include <optional>
 #include <system_error>
 
-#include "host/video/dialog.h"
+#include "video/dialog.h"
 #include "sys/host_files.h"
 #include "sys/platform.h"
 

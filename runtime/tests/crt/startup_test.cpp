@@ -7,8 +7,8 @@
 
 #include "crt_test.h"
 #include "host/heap.h"
-#include "host/imports.h"
-#include "host/kernel32.h"
+#include "loader/imports.h"
+#include "kernel32/kernel32.h"
 #include "sys/platform.h"
 
 namespace recomp::crt_test {

@@ -1,4 +1,4 @@
-#include "host/glide_batch.h"
+#include "glide/glide_batch.h"
 
 #include <gtest/gtest.h>
 

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "host/glide_raster.h"
-#include "host/pool.h"
-#include "host/video/glide_gl.h"
-#include "host/video/video.h"
+#include "glide/glide_raster.h"
+#include "glide/pool.h"
+#include "glide/glide_gl.h"
+#include "video/video.h"
 #include "sys/platform.h"
 #include "window_check.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "guest_test.h"
-#include "host/glide.h"
+#include "glide/glide.h"
 #include "host/host_state.h"
 #include "sys/platform.h"
 

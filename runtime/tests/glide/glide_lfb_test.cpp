@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "glide_calls.h"
-#include "host/glide_raster.h"
-#include "host/video/video.h"
+#include "glide/glide_raster.h"
+#include "video/video.h"
 #include "window_check.h"
 
 namespace recomp::glide_calls {

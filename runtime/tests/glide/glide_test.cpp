@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "glide_calls.h"
-#include "host/video/video.h"
+#include "video/video.h"
 
 namespace recomp::glide_calls {
 namespace {

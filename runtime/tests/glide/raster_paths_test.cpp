@@ -12,7 +12,7 @@
 #include <random>
 #include <vector>
 
-#include "host/glide_raster.h"
+#include "glide/glide_raster.h"
 
 namespace {
 using namespace recomp;

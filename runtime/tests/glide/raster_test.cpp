@@ -1,4 +1,4 @@
-#include "host/glide_raster.h"
+#include "glide/glide_raster.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "host/video/debug_font.h"
+#include "video/debug_font.h"
 
 namespace recomp::testkit {
 

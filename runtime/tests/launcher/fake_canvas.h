@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/launcher/window.h"
+#include "launcher/window.h"
 
 namespace recomp::testkit {
 

@@ -10,8 +10,8 @@
 
 #include "fake_canvas.h"
 #include "guest_test.h"
-#include "host/launcher/loop.h"
-#include "host/launcher/settings.h"
+#include "launcher/loop.h"
+#include "launcher/settings.h"
 #include "launcher_game.h"
 #include "sys/platform.h"
 #include "temp_folder.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "fake_canvas.h"
-#include "host/launcher/rows.h"
+#include "launcher/rows.h"
 #include "launcher_game.h"
 
 namespace recomp {

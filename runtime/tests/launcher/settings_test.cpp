@@ -1,4 +1,4 @@
-#include "host/launcher/settings.h"
+#include "launcher/settings.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 #include <iterator>
 #include <map>
 
-#include "host/video/sdl.h"
+#include "video/sdl.h"
 #include "sys/host_files.h"
 #include "sys/platform.h"
 #include "temp_folder.h"

@@ -1,4 +1,4 @@
-#include "host/launcher/status.h"
+#include "launcher/status.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "pe_builder.h"
-#include "host/video/sdl.h"
+#include "video/sdl.h"
 #include "pe/pe_image.h"
 #include "sys/platform.h"
 #include "sys/sha256.h"

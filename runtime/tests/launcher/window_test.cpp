@@ -7,8 +7,8 @@
 #include <set>
 
 #include "fake_canvas.h"
-#include "host/launcher.h"
-#include "host/launcher/window.h"
+#include "launcher/launcher.h"
+#include "launcher/window.h"
 #include "sys/fatal.h"
 #include "sys/platform.h"
 

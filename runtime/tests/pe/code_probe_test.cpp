@@ -12,7 +12,7 @@
 #include "pe_builder.h"
 #include "compiled_code.h"
 #include "corpus.h"
-#include "host/image_rules.h"
+#include "loader/image_rules.h"
 
 namespace recomp {
 namespace {

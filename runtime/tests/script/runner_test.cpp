@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "../display/display_test.h"
-#include "host/audio.h"
-#include "host/dinput.h"
-#include "host/gamepad.h"
-#include "host/glide.h"
-#include "host/kernel32.h"
-#include "host/messages.h"
+#include "../ddraw/display_test.h"
+#include "dsound/audio.h"
+#include "dinput/dinput.h"
+#include "dinput/gamepad.h"
+#include "glide/glide.h"
+#include "kernel32/kernel32.h"
+#include "user32/messages.h"
 #include "host/script.h"
 #include "png_decode.h"
 #include "temp_folder.h"

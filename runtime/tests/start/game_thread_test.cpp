@@ -9,10 +9,10 @@
 #include "pe_builder.h"
 #include "guest_test.h"
 #include "host/host_state.h"
-#include "host/kernel32.h"
-#include "host/registry.h"
+#include "kernel32/kernel32.h"
+#include "advapi32/registry.h"
 #include "host/script.h"
-#include "loader/game_thread.h"
+#include "start/game_thread.h"
 #include "pe/pe_image.h"
 #include "sys/platform.h"
 

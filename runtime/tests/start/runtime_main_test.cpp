@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "guest_test.h"
-#include "host/video/dialog.h"
-#include "loader/runtime_main.h"
+#include "video/dialog.h"
+#include "start/runtime_main.h"
 #include "pe_builder.h"
 #include "sys/fatal.h"
 #include "sys/platform.h"

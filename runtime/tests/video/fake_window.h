@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/video/video.h"
+#include "video/video.h"
 #include "guest_test.h"
 
 namespace recomp::testkit {

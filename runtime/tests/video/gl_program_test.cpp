@@ -8,9 +8,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "host/video/video.h"
+#include "video/video.h"
 
-#include "host/video/gl.h"
+#include "video/gl.h"
 
 namespace recomp {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "host/video/video.h"
+#include "video/video.h"
 
 namespace recomp {
 namespace {

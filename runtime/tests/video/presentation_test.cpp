@@ -7,7 +7,7 @@
 
 #include "fake_window.h"
 #include "host/host_state.h"
-#include "host/messages.h"
+#include "user32/messages.h"
 #include "sys/platform.h"
 
 namespace recomp {

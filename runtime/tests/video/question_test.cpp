@@ -7,8 +7,8 @@
 
 #include "fake_window.h"
 #include "host/host_state.h"
-#include "host/messages.h"
-#include "host/video/dialog.h"
+#include "user32/messages.h"
+#include "video/dialog.h"
 #include "sys/platform.h"
 
 namespace recomp {

@@ -9,12 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "host/video/dialog.h"
-#include "host/video/png.h"
-#include "host/video/sdl2_adapter.h"
-#include "host/video/video.h"
+#include "video/dialog.h"
+#include "video/png.h"
+#include "video/sdl2_adapter.h"
+#include "video/video.h"
 #include "sys/platform.h"
 #include "guest_test.h"
+#include "png_decode.h"
 
 #if __has_include(<SDL2/SDL.h>)
 #define SDL_MAIN_HANDLED
@@ -348,10 +349,7 @@ TEST_F(Sdl2Served, AnAddedPadIsNamedByItsInstance) {
 }
 #endif
 
-// Reads big-endian 32 bits.
-uint32_t be32(const std::vector<uint8_t>& b, size_t at) {
-  return uint32_t{b[at]} << 24 | uint32_t{b[at + 1]} << 16 | uint32_t{b[at + 2]} << 8 | b[at + 3];
-}
+using png_test::be32;  // the picture reader's, shared with the picture tests
 
 TEST(Png, SmallPictureHasTheFixedLayout) {
   const std::vector<uint8_t> pixels = {255, 0, 0, 0, 255, 0};  // 2 x 1

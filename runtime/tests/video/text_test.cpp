@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "fake_window.h"
-#include "host/video/bitmap_font.h"
-#include "host/video/debug_font.h"
+#include "video/bitmap_font.h"
+#include "video/debug_font.h"
 
 namespace recomp {
 namespace {

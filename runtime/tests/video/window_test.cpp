@@ -10,8 +10,8 @@
 #include <fstream>
 
 #include "host/host_state.h"
-#include "host/video/dialog.h"
-#include "host/video/video.h"
+#include "video/dialog.h"
+#include "video/video.h"
 #include "sys/platform.h"
 #include "guest_test.h"
 #include "window_check.h"

@@ -19,7 +19,7 @@
 #include "exe/shell/text_banks.h"
 #include "exe/scripts/mission_scripts.h"
 #include "guest_test.h"
-#include "host/imports.h"
+#include "loader/imports.h"
 
 namespace game::exe::test {
 

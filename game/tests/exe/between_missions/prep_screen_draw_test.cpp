@@ -43,7 +43,7 @@
 #include "exe/shell/window_state.h"
 #include "exe/turns/network.h"
 #include "guest_test.h"
-#include "host/imports.h"
+#include "loader/imports.h"
 #include "test_memory.h"
 
 namespace game::exe::test {

@@ -38,7 +38,7 @@
 #include "exe/units/unit_targets.h"
 #include "exe/units/units.h"
 #include "guest_test.h"
-#include "host/imports.h"
+#include "loader/imports.h"
 
 namespace game::exe::test {
 namespace {

@@ -21,7 +21,7 @@
 #include "exe/session/session_screen.h"
 #include "exe/shell/crt_entries.h"
 #include "guest_test.h"
-#include "host/module_loader.h"
+#include "loader/module_loader.h"
 #include "pe/pe_image.h"
 #include "pe_builder.h"
 

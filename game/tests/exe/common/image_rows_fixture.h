@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "exe/common/image_data.h"
-#include "host/image_rules.h"
+#include "loader/image_rules.h"
 #include "pe/pe_image.h"
 #include "pe_builder.h"
 

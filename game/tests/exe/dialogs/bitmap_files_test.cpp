@@ -13,7 +13,7 @@
 #include "exe/display/palette.h"
 #include "exe/shell/files.h"
 #include "exe/shell/memory_blocks.h"
-#include "host/imports.h"
+#include "loader/imports.h"
 #include "shell/shell_test.h"
 #include "little_endian.h"
 #include "test_memory.h"

@@ -7,7 +7,7 @@
 #include "exe/shell/text_banks.h"
 #include "exe/shell/window_helpers.h"
 #include "exe/shell/window_state.h"
-#include "host/imports.h"
+#include "loader/imports.h"
 
 namespace game::exe::test {
 

@@ -11,7 +11,7 @@
 #include "exe/display/gdi.h"
 #include "exe/shell/files.h"
 #include "exe/shell/window_helpers.h"
-#include "host/imports.h"
+#include "loader/imports.h"
 #include "shell/file_builders.h"
 
 namespace game::exe::test {

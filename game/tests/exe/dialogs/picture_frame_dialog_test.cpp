@@ -17,7 +17,7 @@
 #include "exe/display/mouse.h"
 #include "exe/shell/files.h"
 #include "exe/shell/memory_blocks.h"
-#include "host/imports.h"
+#include "loader/imports.h"
 
 namespace game::exe::test {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "exe/shell/files.h"
 #include "exe/shell/memory_blocks.h"
-#include "host/imports.h"
+#include "loader/imports.h"
 #include "shell/file_builders.h"
 #include "shell/shell_test.h"
 #include "test_memory.h"

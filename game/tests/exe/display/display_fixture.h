@@ -19,8 +19,8 @@
 #include "exe/shell/text_banks.h"
 #include "exe/shell/window_state.h"
 #include "guest_test.h"
-#include "host/ddraw.h"
-#include "host/imports.h"
+#include "ddraw/ddraw.h"
+#include "loader/imports.h"
 
 namespace game::exe::test {
 

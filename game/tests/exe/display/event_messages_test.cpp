@@ -19,7 +19,7 @@
 #include "exe/shell/process.h"
 #include "exe/shell/text_banks.h"
 #include "guest_test.h"
-#include "host/imports.h"
+#include "loader/imports.h"
 #include "test_memory.h"
 
 namespace game::exe::test {

@@ -16,7 +16,7 @@
 #include "exe/shell/text_banks.h"
 #include "exe/display/text_windows.h"
 #include "guest_test.h"
-#include "host/imports.h"
+#include "loader/imports.h"
 
 namespace game::exe::test {
 namespace {

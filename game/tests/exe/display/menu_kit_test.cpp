@@ -28,7 +28,7 @@
 #include "exe/shell/sound.h"
 #include "exe/shell/text_banks.h"
 #include "exe/display/text_windows.h"
-#include "host/imports.h"
+#include "loader/imports.h"
 #include "shell/shell_test.h"
 #include "little_endian.h"
 #include "test_memory.h"

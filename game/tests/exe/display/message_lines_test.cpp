@@ -8,7 +8,7 @@
 
 #include "exe/display/fonts.h"
 #include "guest_test.h"
-#include "host/imports.h"
+#include "loader/imports.h"
 
 namespace game::exe::test {
 namespace {

@@ -20,7 +20,7 @@
 #include "exe/display/presentation.h"
 #include "exe/shell/text_banks.h"
 #include "exe/units/units.h"
-#include "host/imports.h"
+#include "loader/imports.h"
 #include "shell/shell_test.h"
 #include "little_endian.h"
 #include "test_memory.h"

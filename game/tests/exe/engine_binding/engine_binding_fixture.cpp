@@ -14,7 +14,7 @@
 #include "exe/shell/process.h"
 #include "exe/shell/system_probe.h"
 #include "exe/shell/text_banks.h"
-#include "host/imports.h"
+#include "loader/imports.h"
 #include "test_memory.h"
 
 namespace game::exe::test {

@@ -54,7 +54,7 @@
 #include "exe/turns/turns.h"
 #include "exe/units/units.h"
 #include "guest_test.h"
-#include "host/imports.h"
+#include "loader/imports.h"
 
 namespace game::exe::test {
 namespace {

@@ -23,8 +23,8 @@
 #include "exe/screens/screens.h"
 #include "exe/turns/turns.h"
 #include "guest_test.h"
-#include "host/imports.h"
-#include "host/messages.h"
+#include "loader/imports.h"
+#include "user32/messages.h"
 #include "sys/platform.h"
 #include "exe/module.h"
 

@@ -22,7 +22,7 @@
 #include "exe/shell/files.h"
 #include "exe/shell/text_banks.h"
 #include "guest_test.h"
-#include "host/imports.h"
+#include "loader/imports.h"
 
 namespace game::exe::test {
 namespace {

@@ -16,7 +16,7 @@
 #include "exe/shell/memory_blocks.h"
 #include "exe/shell/system_probe.h"
 #include "guest_test.h"
-#include "host/imports.h"
+#include "loader/imports.h"
 
 namespace game::exe::test {
 

@@ -20,7 +20,7 @@
 #include "exe/shell/random.h"
 #include "exe/units/units.h"
 #include "guest_test.h"
-#include "host/imports.h"
+#include "loader/imports.h"
 
 namespace game::exe::test {
 

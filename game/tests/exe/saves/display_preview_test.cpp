@@ -18,7 +18,7 @@
 #include "exe/shell/crt_entries.h"
 #include "exe/shell/data_paths.h"
 #include "exe/shell/files.h"
-#include "host/imports.h"
+#include "loader/imports.h"
 #include "objects/objects_test.h"
 
 namespace game::exe::test {

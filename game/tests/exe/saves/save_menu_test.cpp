@@ -29,7 +29,7 @@
 #include "exe/shell/text_banks.h"
 #include "exe/shell/window_helpers.h"
 #include "guest_test.h"
-#include "host/imports.h"
+#include "loader/imports.h"
 
 namespace game::exe::test {
 namespace {

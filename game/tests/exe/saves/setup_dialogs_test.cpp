@@ -15,7 +15,7 @@
 #include "exe/shell/window_helpers.h"
 #include "exe/shell/window_state.h"
 #include "exe/units/units.h"
-#include "host/imports.h"
+#include "loader/imports.h"
 #include "saves/dialog_controls.h"
 
 namespace game::exe::test {

@@ -4,7 +4,7 @@
 #include "exe/objects/registry.h"
 #include "exe/common/toolkit_imports.h"
 #include "exe/shell/crt_entries.h"
-#include "host/module_loader.h"
+#include "loader/module_loader.h"
 #include "pe/pe_image.h"
 #include "pe_builder.h"
 #include "scenes/scene_test.h"

@@ -8,7 +8,7 @@
 #include "exe/shell/cd_music.h"
 #include "exe/shell/memory_helpers.h"
 #include "exe/units/units.h"
-#include "host/imports.h"
+#include "loader/imports.h"
 
 namespace game::exe::test {
 

@@ -13,7 +13,7 @@
 #include "exe/shell/memory_blocks.h"
 #include "exe/shell/text_banks.h"
 #include "guest_test.h"
-#include "host/imports.h"
+#include "loader/imports.h"
 
 namespace game::exe::test {
 

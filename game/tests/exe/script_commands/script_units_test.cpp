@@ -15,7 +15,7 @@
 #include "exe/shell/files.h"
 #include "exe/shell/text_banks.h"
 #include "exe/units/unit_values.h"
-#include "host/imports.h"
+#include "loader/imports.h"
 #include "scripts/script_fixture.h"
 
 namespace game::exe::test {

@@ -29,7 +29,7 @@
 #include "exe/shell/text_banks.h"
 #include "exe/units/unit_values.h"
 #include "exe/units/units.h"
-#include "host/imports.h"
+#include "loader/imports.h"
 #include "map/map_fixture.h"
 
 namespace game::exe::test {

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "exe/common/image_data.h"
-#include "host/image_rules.h"
+#include "loader/image_rules.h"
 #include "net/net_test.h"
 
 namespace game::exe::test {

@@ -12,7 +12,7 @@
 #include "exe/shell/data_paths.h"
 #include "exe/shell/files.h"
 #include "exe/shell/system_probe.h"
-#include "host/imports.h"
+#include "loader/imports.h"
 #include "session/session_test.h"
 
 namespace game::exe::test {

@@ -18,7 +18,7 @@
 #include "exe/shell/process.h"
 #include "exe/shell/text_banks.h"
 #include "exe/units/units.h"
-#include "host/imports.h"
+#include "loader/imports.h"
 #include "session/session_test.h"
 
 namespace game::exe::test {

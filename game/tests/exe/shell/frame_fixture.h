@@ -8,7 +8,7 @@
 #include "exe/shell/cd_music.h"
 #include "exe/shell/frame.h"
 #include "guest_test.h"
-#include "host/imports.h"
+#include "loader/imports.h"
 #include "sys/platform.h"
 
 namespace game::exe::test {

@@ -11,7 +11,7 @@
 #include "exe/shell/memory_blocks.h"
 #include "exe/shell/memory_helpers.h"
 #include "exe/shell/process.h"
-#include "host/imports.h"
+#include "loader/imports.h"
 #include "test_memory.h"
 
 namespace game::exe::test {

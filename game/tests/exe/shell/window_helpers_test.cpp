@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "guest_test.h"
-#include "host/imports.h"
+#include "loader/imports.h"
 
 namespace game::exe::test {
 namespace {

@@ -16,7 +16,7 @@
 #include "exe/turns/network.h"
 #include "exe/screens/ingame_controls.h"
 #include "guest_test.h"
-#include "host/imports.h"
+#include "loader/imports.h"
 
 namespace game::exe::test {
 

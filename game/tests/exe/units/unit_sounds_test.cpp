@@ -13,7 +13,7 @@
 #include "exe/shell/random.h"
 #include "exe/shell/sound.h"
 #include "exe/units/unit_sounds.h"
-#include "host/imports.h"
+#include "loader/imports.h"
 #include "units/unit_world.h"
 #include "test_memory.h"
 

@@ -1,0 +1,124 @@
+#include "video/png.h"
+#include "sys/host_files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace recomp {
+
+namespace {
+
+constexpr uint64_t kStoredBlockBytes = 65535;
+constexpr uint64_t kLargestChunk = 0x7FFFFFFF;  // PNG's limit on a chunk's data length
+
+void put32(std::vector<uint8_t>& out, uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
+}
+
+uint32_t crc32(const uint8_t* data, size_t size) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (size_t i = 0; i < size; ++i) {
+    crc ^= data[i];
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+uint32_t adler32(const std::vector<uint8_t>& data) {
+  uint32_t a = 1, b = 0;
+  for (uint8_t byte : data) {
+    a = (a + byte) % 65521;
+    b = (b + a) % 65521;
+  }
+  return b << 16 | a;
+}
+
+void write_png_chunk(std::vector<uint8_t>& file, const char type[4], const std::vector<uint8_t>& data) {
+  put32(file, static_cast<uint32_t>(data.size()));
+  const size_t typed = file.size();
+  file.insert(file.end(), type, type + 4);
+  file.insert(file.end(), data.begin(), data.end());
+  put32(file, crc32(file.data() + typed, file.size() - typed));
+}
+
+// Bytes of the filtered image: every row led by its filter byte.
+uint64_t filtered_size(uint32_t width, uint32_t height) { return uint64_t{height} * (1 + uint64_t{width} * 3); }
+
+}  // namespace
+
+std::optional<std::string> png_refusal(uint32_t width, uint32_t height, size_t size) {
+  if (width == 0 || height == 0)
+    return "a picture of " + std::to_string(width) + " x " + std::to_string(height) + " pixels holds nothing";
+  if (size / 3 / width < height)  // fewer than width x height x 3 bytes
+    return "only " + std::to_string(size) + " pixel bytes for a picture of " + std::to_string(width) + " x " +
+           std::to_string(height);
+  if (1 + uint64_t{width} * 3 > kLargestChunk) return "the picture is too large for a PNG file";
+  const uint64_t filtered = filtered_size(width, height);
+  const uint64_t blocks = (filtered + kStoredBlockBytes - 1) / kStoredBlockBytes;
+  if (2 + 5 * blocks + filtered + 4 > kLargestChunk) return "the picture is too large for a PNG file";
+  return std::nullopt;
+}
+
+std::vector<uint8_t> encode_png(uint32_t width, uint32_t height, std::span<const uint8_t> pixels) {
+  if (png_refusal(width, height, pixels.size())) return {};
+  std::vector<uint8_t> file = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
+  std::vector<uint8_t> header;
+  put32(header, width);
+  put32(header, height);
+  header.insert(header.end(), {8, 2, 0, 0, 0});
+  write_png_chunk(file, "IHDR", header);
+
+  std::vector<uint8_t> filtered;
+  filtered.reserve(filtered_size(width, height));
+  const size_t row = size_t{width} * 3;
+  for (uint32_t y = 0; y < height; ++y) {
+    filtered.push_back(0);
+    const uint8_t* from = pixels.data() + size_t{y} * row;
+    filtered.insert(filtered.end(), from, from + row);
+  }
+  std::vector<uint8_t> zlib = {0x78, 0x01};
+  zlib.reserve(filtered.size() + filtered.size() / kStoredBlockBytes * 5 + 16);
+  size_t at = 0;
+  do {
+    const size_t n = std::min<size_t>(kStoredBlockBytes, filtered.size() - at);
+    const bool last = at + n == filtered.size();
+    zlib.push_back(last ? 1 : 0);
+    zlib.push_back(static_cast<uint8_t>(n));
+    zlib.push_back(static_cast<uint8_t>(n >> 8));
+    zlib.push_back(static_cast<uint8_t>(~n));
+    zlib.push_back(static_cast<uint8_t>(~n >> 8));
+    zlib.insert(zlib.end(), filtered.begin() + static_cast<std::ptrdiff_t>(at),
+                filtered.begin() + static_cast<std::ptrdiff_t>(at + n));
+    at += n;
+  } while (at < filtered.size());
+  put32(zlib, adler32(filtered));
+  write_png_chunk(file, "IDAT", zlib);
+  write_png_chunk(file, "IEND", {});
+  return file;
+}
+
+bool write_png(const std::string& path, uint32_t width, uint32_t height, std::span<const uint8_t> pixels) {
+  if (std::optional<std::string> refusal = png_refusal(width, height, pixels.size())) {
+    std::printf("couldn't write %s: %s\n", path.c_str(), refusal->c_str());
+    return false;
+  }
+  const std::vector<uint8_t> file = encode_png(width, height, pixels);
+  std::FILE* out = sys::open_stdio_file(path, "wb");
+  if (!out) {
+    std::printf("couldn't write %s: %s\n", path.c_str(), std::strerror(errno));
+    return false;
+  }
+  int error = 0;
+  errno = 0;
+  if (std::fwrite(file.data(), 1, file.size(), out) != file.size()) error = errno ? errno : EIO;
+  if (std::fclose(out) != 0 && error == 0) error = errno ? errno : EIO;
+  if (error == 0) return true;
+  // A cut-off picture would pass for a saved one.
+  std::remove(path.c_str());
+  std::printf("couldn't write %s: %s\n", path.c_str(), std::strerror(error));
+  return false;
+}
+
+}  // namespace recomp
