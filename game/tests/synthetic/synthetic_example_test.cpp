@@ -1,8 +1,8 @@
-// The README's scripted example, run as the README writes it: the blocks
-// marked to be run are read from the README itself and run by the shell in
-// a folder whose build/ holds this build's programs, and each picture the
-// example's script takes must show the screen it is named after. An
-// example that no longer reaches its screens fails here.
+// The synthetic game's scripted example, run as its document writes it: the
+// blocks marked to be run are read from the document itself and run by the
+// shell in a folder whose build/ holds this build's programs, and each
+// picture the example's script takes must show the screen it is named
+// after. An example that no longer reaches its screens fails here.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -30,8 +30,8 @@ namespace {
 #ifndef _WIN32
 namespace fs = std::filesystem;
 
-// The line that marks the next fenced block of the README as one the tests
-// run.
+// The line that marks the next fenced block of the document as one the
+// tests run.
 constexpr char kRunMark[] = "<!-- the test suite runs this block as written -->";
 
 std::string file_text(const std::string& path) {
@@ -42,9 +42,9 @@ std::string file_text(const std::string& path) {
 }
 
 // The commands of every marked block, in order.
-std::vector<std::string> marked_blocks(const std::string& readme) {
+std::vector<std::string> marked_blocks(const std::string& document) {
   std::vector<std::string> blocks;
-  std::istringstream lines(readme);
+  std::istringstream lines(document);
   enum { outside, marked, inside } state = outside;
   std::string block;
   for (std::string line; std::getline(lines, line);) {
@@ -86,9 +86,9 @@ double share_changed(const recomp::png_test::DecodedPng& a, const recomp::png_te
   return recomp::fraction_changed({a.width, a.height, a.pixels}, {b.width, b.height, b.pixels});
 }
 
-TEST(SyntheticReadme, TheScriptedExampleReachesTheScreensItsPicturesName) {
-  const std::vector<std::string> blocks = marked_blocks(file_text(RECOMP_README));
-  ASSERT_FALSE(blocks.empty()) << "no block of " << RECOMP_README << " is marked " << kRunMark;
+TEST(SyntheticExample, TheScriptedExampleReachesTheScreensItsPicturesName) {
+  const std::vector<std::string> blocks = marked_blocks(file_text(RECOMP_EXAMPLE_DOC));
+  ASSERT_FALSE(blocks.empty()) << "no block of " << RECOMP_EXAMPLE_DOC << " is marked " << kRunMark;
   std::string commands;
   for (const std::string& block : blocks) commands += block;
 
@@ -97,12 +97,12 @@ TEST(SyntheticReadme, TheScriptedExampleReachesTheScreensItsPicturesName) {
   const std::regex shot_step(R"(shot:([^\s"']+))");
   for (std::sregex_iterator it(commands.begin(), commands.end(), shot_step), end; it != end; ++it)
     shots.push_back((*it)[1]);
-  ASSERT_FALSE(shots.empty()) << "the README's example takes no picture:\n" << commands;
+  ASSERT_FALSE(shots.empty()) << "the example takes no picture:\n" << commands;
   std::smatch out;
   ASSERT_TRUE(std::regex_search(commands, out, std::regex(R"(RECOMP_OUT=([^\s"']+))")))
-      << "the README's example names no folder for its pictures:\n" << commands;
+      << "the example names no folder for its pictures:\n" << commands;
 
-  // The README's paths are the clone's: build/ is this build's.
+  // The document's paths are the clone's: build/ is this build's.
   recomp::testkit::TempFolder folder;
   const std::optional<std::string> program = recomp::sys::program_file();
   ASSERT_TRUE(program);
@@ -127,7 +127,7 @@ TEST(SyntheticReadme, TheScriptedExampleReachesTheScreensItsPicturesName) {
   const std::string pictures = (recomp::sys::to_path(folder.path()) / out[1].str()).string();
   std::optional<recomp::png_test::DecodedPng> before;
   for (const std::string& name : shots) {
-    SCOPED_TRACE("the README's picture " + name);
+    SCOPED_TRACE("the example's picture " + name);
     const auto screen = known_screens().find(name);
     if (screen == known_screens().end()) {
       ADD_FAILURE() << "the test does not know the screen " << name << " names";
@@ -151,8 +151,8 @@ TEST(SyntheticReadme, TheScriptedExampleReachesTheScreensItsPicturesName) {
   }
 }
 #else
-TEST(SyntheticReadme, TheScriptedExampleReachesTheScreensItsPicturesName) {
-  GTEST_SKIP() << "the README's commands are a Linux shell's";
+TEST(SyntheticExample, TheScriptedExampleReachesTheScreensItsPicturesName) {
+  GTEST_SKIP() << "the example's commands are a Linux shell's";
 }
 #endif
 
