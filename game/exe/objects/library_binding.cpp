@@ -200,6 +200,11 @@ constexpr LibraryBinding by_code_or_stop(uint32_t table, uint32_t slot, const ch
   return {{table, slot, what}, K::ByCodeOrStop, nullptr, 0, 0, missing, 0, candidates};
 }
 
+// A place whose routine answers a constant, told by its code.
+constexpr LibraryBinding constant_answer(uint32_t table, uint32_t slot, const char* what, const char* missing) {
+  return {{table, slot, what}, K::ConstantAnswer, nullptr, 0, 0, missing};
+}
+
 // A group's operations as another group's child, which the parent's
 // StartAll and StopAll call on each of its children: its start (slot 8)
 // starts each of its own children (their slot 8) and marks the group
@@ -304,9 +309,8 @@ constexpr LibraryBinding frame_pass(uint32_t slot) {
 #define LISTENER(table, name, notification)                                                                   \
   by_code_or_stop(table, 4, name ": the notice of its subscription's removal", kListenerNoticeCandidates,     \
                   "its code is not a notice that does nothing (a bare return)"),                               \
-      unidentified(table, 8, name ": whether a notification stops the clock's step",                          \
-                   "no routine of this build but ReturnOne (0x0042c490, which says that it does) is known to "  \
-                   "answer it"),                                                                                \
+      constant_answer(table, 8, name ": whether a notification stops the clock's step",                       \
+                      "its code does more than answer a constant"),                                            \
       entry(table, 12, name ": the notification", notification)
 // A track instance's value interface: the value defaults in slots 0 to 3,
 // through entries that take 32 off ECX.
@@ -642,6 +646,20 @@ constexpr std::array<GuestFn, sizeof...(I)> unidentified_stops(std::index_sequen
 }
 constexpr auto kStops = unidentified_stops(std::make_index_sequence<std::size(kBindings)>{});
 
+// The answers the constant places' code gives, by place, and the routines
+// that give them.
+std::array<uint32_t, std::size(kBindings)> constant_answers{};
+template <size_t I>
+void answer_constant(GuestContext& ctx) {
+  ctx.eax = constant_answers[I];
+  ctx.esp += 4;
+}
+template <size_t... I>
+constexpr std::array<GuestFn, sizeof...(I)> constant_routines(std::index_sequence<I...>) {
+  return {&answer_constant<I>...};
+}
+constexpr auto kConstantAnswers = constant_routines(std::make_index_sequence<std::size(kBindings)>{});
+
 // The routines a this-adjusting entry of the copy is served with: as its
 // code does, the displacement word below the interface taken off first
 // where the entry does so.
@@ -670,6 +688,9 @@ bool is_routine(const GuestContext& ctx, uint32_t address) {
 // Whether two places of the list may share one word: they bind it alike
 // (the places served with a routine, with the routine each serves it with).
 bool bind_alike(const LibraryBinding& a, GuestFn a_routine, const LibraryBinding& b, GuestFn b_routine) {
+  // Two places that answer a constant: the same answer.
+  if (a.kind == K::ConstantAnswer && b.kind == K::ConstantAnswer)
+    return constant_answers[static_cast<size_t>(&a - kBindings)] == constant_answers[static_cast<size_t>(&b - kBindings)];
   const auto by_routine = [](const LibraryBinding& x) {
     return x.kind == K::Routine || x.kind == K::ByCode || x.kind == K::ByCodeOrStop || x.kind == K::OneOfThree ||
            x.kind == K::ParameterAccess;
@@ -944,6 +965,66 @@ AccessorReading ReadAccessor(const LibraryImage& image, uint32_t word) {
   return {};
 }
 
+ConstantAnswerReading ReadConstantAnswer(const LibraryImage& image, uint32_t word) {
+  namespace x86 = recomp::x86;
+  // The bytes pushed since the entry, and where the frame pointer was set.
+  int64_t depth = 0;
+  std::optional<int64_t> frame;
+  std::optional<uint32_t> eax;
+  uint32_t at = word;
+  const auto refused = [&](const std::string& what) {
+    return ConstantAnswerReading{std::nullopt, "the code at " + recomp::hex8(word) + " " + what};
+  };
+  const auto is_reg = [](const x86::Instruction& in, uint8_t reg) { return !in.memory.present && in.rm_reg == reg; };
+  for (size_t count = 0; count < kMaxRoutineInstructions; ++count) {
+    const std::span<const uint8_t> bytes = image.code(at);
+    if (bytes.empty()) return refused("runs out of the executable's code at " + recomp::hex8(at));
+    const x86::Instruction in = x86::decode(bytes.first(std::min(bytes.size(), kMaxEntryInstruction)), at);
+    if (!in.valid()) return refused("holds no instruction at " + recomp::hex8(at));
+    const auto other = [&] { return refused("does more than answer a constant at " + recomp::hex8(at)); };
+    if (in.operand16 || in.address16) return other();
+    const uint16_t op = in.opcode;
+    at = in.end();
+    if (in.kind == x86::Kind::Ret) {
+      if (op != 0xC3) return refused("returns removing " + std::to_string(in.immediate) + " bytes");
+      if (depth != 0) return refused("returns with its stack moved by " + std::to_string(depth) + " bytes");
+      if (!eax) return refused("returns without setting EAX to a constant");
+      return {eax, {}};
+    }
+    if (in.kind == x86::Kind::JmpRel) {
+      if (in.target < word || in.target - word >= kMaxRoutineSpan) return other();
+      at = in.target;
+    } else if (in.kind == x86::Kind::PushReg) {
+      depth += 4;
+    } else if (op >= 0x58 && op <= 0x5F) {  // pop reg
+      if (in.reg == x86::kEax) eax.reset();
+      if ((depth -= 4) < 0) return other();
+    } else if (in.kind == x86::Kind::MovRegImm && in.reg == x86::kEax) {
+      eax = in.immediate;
+    } else if ((op == 0x33 || op == 0x31 || op == 0x2B || op == 0x29) && in.reg == x86::kEax &&
+               is_reg(in, x86::kEax)) {  // xor or sub eax, eax
+      eax = 0;
+    } else if ((op == 0x8B && in.reg == x86::kEbp && is_reg(in, x86::kEsp)) ||
+               (op == 0x89 && in.reg == x86::kEsp && is_reg(in, x86::kEbp))) {  // mov ebp, esp
+      frame = depth;
+    } else if ((op == 0x8B && in.reg == x86::kEsp && is_reg(in, x86::kEbp)) ||
+               (op == 0x89 && in.reg == x86::kEbp && is_reg(in, x86::kEsp)) || op == 0xC9) {  // mov esp, ebp; leave
+      if (!frame) return other();
+      depth = *frame;
+      if (op == 0xC9 && (depth -= 4) < 0) return other();
+    } else if ((op == 0x81 || op == 0x83) && is_reg(in, x86::kEsp) && (in.extension == 5 || in.extension == 0)) {
+      depth += in.extension == 5 ? int64_t{in.immediate} : -int64_t{in.immediate};  // sub or add esp, n
+      if (depth < 0) return other();
+    } else if (op == 0x89 && in.memory.present && in.memory.index == x86::kNoReg &&
+               (in.memory.base == x86::kEbp || in.memory.base == x86::kEsp)) {
+      // A register kept in the frame (this, in the library's unoptimised code).
+    } else if (op != 0x90) {
+      return other();
+    }
+  }
+  return refused("goes on for more than " + std::to_string(kMaxRoutineInstructions) + " instructions");
+}
+
 CodeIdentification IdentifyRoutineByCode(const LibraryImage& image, uint32_t word,
                                          std::span<const LibraryCandidate> candidates) {
   const CodeReading reading = read_routine(image, word);
@@ -1078,6 +1159,17 @@ void BindLibraryTables(GuestContext& ctx, const LibraryImage& image) {
         // Anything else is left to the stop below.
         break;
       }
+      case K::ConstantAnswer: {
+        require_code(b, word);
+        // A routine of this build (ReturnOne, the library's own constant
+        // answers) runs as it is.
+        if (claimed.count(word) == 0 && is_routine(ctx, word)) break;
+        const ConstantAnswerReading read = ReadConstantAnswer(image, word);
+        if (!read.answer) break;  // left to the stop below
+        constant_answers[i] = *read.answer;
+        serve(i, word, kConstantAnswers[i]);
+        break;
+      }
       case K::ParameterAccess: {
         require_code(b, word);
         if (claimed.count(word) != 0 || is_routine(ctx, word)) break;
@@ -1099,7 +1191,7 @@ void BindLibraryTables(GuestContext& ctx, const LibraryImage& image) {
   for (size_t i = 0; i < std::size(kBindings); ++i) {
     const LibraryBinding& b = kBindings[i];
     if (b.kind != K::Unidentified && b.kind != K::OneOfThree && b.kind != K::ParameterAccess &&
-        b.kind != K::ByCodeOrStop)
+        b.kind != K::ByCodeOrStop && b.kind != K::ConstantAnswer)
       continue;
     const uint32_t word = word_of(b, b.place.slot);
     if (ctx.functions.find(word) == nullptr) recomp::replace_function(ctx, word, kStops[i]);

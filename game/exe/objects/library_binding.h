@@ -64,6 +64,11 @@ enum class LibraryPlaceKind {
   // of 4 bytes); any other word is served with a stop naming it, `missing`
   // saying why.
   ParameterAccess,
+  // A routine without arguments whose code only sets EAX to a constant and
+  // returns (in a stack frame or not): served with that answer. A word
+  // that runs a routine of this build runs as it is; any other code is
+  // served with a stop naming the place, `missing` saying why.
+  ConstantAnswer,
 };
 
 // What tells a routine apart by its code, read from its entry along its
@@ -162,6 +167,18 @@ struct AccessorReading {
   uint32_t offset = 0;
 };
 AccessorReading ReadAccessor(const LibraryImage& image, uint32_t word);
+
+// A routine's code read straight on to its return, where it does nothing
+// but set EAX to a constant: its frame built and taken down again (pushes,
+// pops, the frame pointer, room on the stack, registers kept in the frame),
+// the constant loaded (mov eax, n; xor or sub eax, eax), short jumps
+// followed, a return that removes nothing. Other code is refused, saying
+// what was found.
+struct ConstantAnswerReading {
+  std::optional<uint32_t> answer;
+  std::string refused;
+};
+ConstantAnswerReading ReadConstantAnswer(const LibraryImage& image, uint32_t word);
 
 // Binds every place of `library_bindings()` from the tables in guest
 // memory. Stops the run, naming the place, at a table laid out otherwise.

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -10,11 +11,13 @@
 #include <string>
 #include <utility>
 
+#include "exe/objects/callbacks.h"
 #include "exe/objects/component_base.h"
 #include "exe/objects/component_group.h"
 #include "exe/objects/library_scene.h"
 #include "exe/objects/node_hierarchy.h"
 #include "exe/objects/scene_nodes.h"
+#include "exe/objects/scene_view.h"
 #include "exe/objects/wide_component.h"
 #include "objects_test.h"
 
@@ -300,6 +303,10 @@ class LibraryBindingTest : public ObjectsTest {
         case LibraryPlaceKind::ByCodeOrStop:
           at = shaped += 0x200;
           code[at] = shaped_code({b.place.table, b.place.slot}, at);
+          break;
+        case LibraryPlaceKind::ConstantAnswer:
+          at = shaped += 0x200;
+          code[at] = {0xB8, 0x01, 0, 0, 0, 0xC3};  // mov eax, 1; ret
           break;
         case LibraryPlaceKind::OneOfThree: at = next += 16; break;
         case LibraryPlaceKind::ParameterAccess: at = next += 16; break;
@@ -605,6 +612,106 @@ TEST_F(LibraryBindingTest, TheCamerasStepAndPassesOfOtherCodeStopWhenCalled) {
   EXPECT_EQ(ctx.functions.find(word(kGroupStop.first, kGroupStop.second)),
             ctx.functions.find(word(kPlaybackStop.first, kPlaybackStop.second)));
 }
+
+// A routine that only answers a constant, as the library's unoptimised
+// code lays one out: its frame, `this` kept in it, the answer, a jump to
+// the common exit, the frame taken down.
+std::vector<uint8_t> framed_answer(uint32_t answer, bool leave = false) {
+  Assembly a;
+  a({0x55, 0x8B, 0xEC});                              // push ebp; mov ebp, esp
+  if (leave) a({0x83, 0xEC, 0x08});                   // sub esp, 8
+  else a({0x51});                                     // push ecx
+  a({0x53, 0x56, 0x57, 0x89, 0x4D, 0xFC});            // push ebx, esi, edi; mov [ebp-4], ecx
+  if (answer == 0) a({0x33, 0xC0});                   // xor eax, eax
+  else a({0xB8}).word(answer);                        // mov eax, answer
+  a.jump(0xEB, 'x').label('x')({0x5F, 0x5E, 0x5B});   // jmp exit; pop edi, esi, ebx
+  if (leave) a({0xC9});                               // leave
+  else a({0x8B, 0xE5, 0x5D});                         // mov esp, ebp; pop ebp
+  return a({0xC3}).code();
+}
+
+struct AnswerCase {
+  const char* name;
+  std::vector<uint8_t> code;
+  std::optional<uint32_t> answer;
+  const char* refused;
+};
+class ConstantAnswerReadingTest : public LibraryBindingTest, public ::testing::WithParamInterface<AnswerCase> {};
+
+TEST_P(ConstantAnswerReadingTest, ReadsTheAnswerOrSaysWhatItFound) {
+  const AnswerCase& c = GetParam();
+  plant_bytes(kFreshCode + 0x100, c.code);
+  const ConstantAnswerReading read = ReadConstantAnswer(image(), kFreshCode + 0x100);
+  EXPECT_EQ(read.answer, c.answer) << read.refused;
+  if (!c.answer) {
+    EXPECT_THAT(read.refused, ::testing::HasSubstr(c.refused));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, ConstantAnswerReadingTest,
+    ::testing::Values(
+        AnswerCase{"One", {0xB8, 0x01, 0, 0, 0, 0xC3}, 1u, nullptr},
+        AnswerCase{"ZeroByXor", {0x33, 0xC0, 0xC3}, 0u, nullptr},
+        AnswerCase{"ZeroBySub", {0x2B, 0xC0, 0xC3}, 0u, nullptr},
+        AnswerCase{"OneInAFrame", framed_answer(1), 1u, nullptr},
+        AnswerCase{"ZeroInAFrame", framed_answer(0), 0u, nullptr},
+        AnswerCase{"SevenInAFrameLeft", framed_answer(7, true), 7u, nullptr},
+        AnswerCase{"RemovesAnArgument", {0xB8, 0x01, 0, 0, 0, 0xC2, 0x04, 0x00}, std::nullopt,
+                   "returns removing 4 bytes"},
+        AnswerCase{"AnswersAField", {0x8B, 0x41, 0x08, 0xC3}, std::nullopt, "does more than answer a constant at"},
+        AnswerCase{"AnswersNothing", {0xC3}, std::nullopt, "returns without setting EAX to a constant"},
+        AnswerCase{"LeavesAWordOnTheStack", {0x53, 0xB8, 0x01, 0, 0, 0, 0xC3}, std::nullopt,
+                   "returns with its stack moved by 4 bytes"},
+        AnswerCase{"TakesItsAnswerFromTheStack", {0xB8, 0x01, 0, 0, 0, 0x53, 0x58, 0xC3}, std::nullopt,
+                   "returns without setting EAX"},
+        AnswerCase{"CallsARoutine", {0xE8, 0, 0, 0, 0, 0xB8, 0x01, 0, 0, 0, 0xC3}, std::nullopt,
+                   "does more than answer a constant"},
+        AnswerCase{"RunsOutOfTheCode", {0xB8, 0x01, 0, 0, 0, 0xE9, 0, 0, 0x10, 0}, std::nullopt,
+                   "does more than answer a constant"}),
+    [](const ::testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
+
+// The callbacks' answer whether a notification stops the clock's step, as
+// a copy's own routine gives it: each table's word answers what its code
+// does (here the marker callback's step ends at its markers, the view
+// callback's does not); a word the two tables share answers alike; code of
+// another shape stops the game when it is called, naming the slot.
+constexpr std::pair<uint32_t, uint32_t> kMarkerStop{0x4b138cu, 8u}, kViewStop{0x4b16bcu, 8u};
+struct StopAnswerCase {
+  const char* name;
+  std::vector<uint8_t> marker, view;
+  bool shared;
+  uint32_t marker_answer, view_answer;
+  bool marker_stops;
+};
+class TheCallbacksStopAnswer : public LibraryBindingTest, public ::testing::WithParamInterface<StopAnswerCase> {};
+
+TEST_P(TheCallbacksStopAnswer, IsToldByItsCode) {
+  const StopAnswerCase& c = GetParam();
+  code[layout[kMarkerStop]] = c.marker;
+  code[layout[kViewStop]] = c.view;
+  if (c.shared) layout[kViewStop] = layout[kMarkerStop];
+  plant_layout();
+  bind();
+  const uint32_t callback = kData + 0x3000;
+  plant32(callback, kViewCallbackTable);
+  EXPECT_EQ(call_virtual<uint32_t(uint32_t)>(ctx, callback, 8), c.view_answer);
+  plant32(callback, kMarkerCallbackTable);
+  if (c.marker_stops) {
+    EXPECT_FATAL(call_virtual<uint32_t(uint32_t)>(ctx, callback, 8),
+                 "the game called the class table 0x004b138c, slot 2 (MarkerCallback: whether a notification stops "
+                 "the clock's step), at " + hex8(layout[kMarkerStop]) + ": its code does more than answer a constant");
+  } else {
+    EXPECT_EQ(call_virtual<uint32_t(uint32_t)>(ctx, callback, 8), c.marker_answer);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Copies, TheCallbacksStopAnswer,
+    ::testing::Values(StopAnswerCase{"EachItsOwn", framed_answer(1), framed_answer(0, true), false, 1, 0, false},
+                      StopAnswerCase{"OneWordForBoth", framed_answer(1), {}, true, 1, 1, false},
+                      StopAnswerCase{"AnswersAField", {0x8B, 0x41, 0x08, 0xC3}, framed_answer(1), false, 0, 1, true}),
+    [](const ::testing::TestParamInfo<StopAnswerCase>& info) { return std::string(info.param.name); });
 
 TEST_F(LibraryBindingTest, ACopyWithoutTheLibrarysTablesBindsNothing) {
   for (const LibraryBinding& b : library_bindings()) missing_tables.insert(b.place.table);
