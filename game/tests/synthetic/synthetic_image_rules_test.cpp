@@ -10,10 +10,13 @@
 #include <vector>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 
 #include "description.h"
 #include "host/image_rules.h"
+#include "host/mod/text_file.h"
 #include "exe/common/image_data.h"
 #include "exe/session/session_screen.h"
 #include "loader/game_description.h"
@@ -138,6 +141,30 @@ TEST(SyntheticImageRules, TheTextKeyIsTheLoadersArgumentToTheDescrambler) {
     ASSERT_TRUE(found && found->ok) << name << ": " << (found ? found->found : std::string());
     EXPECT_EQ(found->value, kSyntheticTextKey) << name;
   }
+}
+
+// The launcher's check of the English texts reads a scrambled file with
+// the key the copy's script loader passes, also where the file's letters
+// tell another (its first line reads as three entries under the key one
+// bit off).
+TEST(SyntheticImageRules, TheEnglishTextsCheckReadsWithTheCopysKey) {
+  const recomp::testkit::TempFolder folder;
+  const auto put = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
+    std::filesystem::create_directories(std::filesystem::path(folder / name).parent_path());
+    std::ofstream(folder / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                         static_cast<std::streamsize>(bytes.size()));
+  };
+  put("Morvanteth.exe", game_files().at("Morvanteth.exe"));
+  std::string text = "%:7 x\n%:8 y\n%:9 z";
+  for (char& c : text) c = static_cast<char>(c ^ 1);
+  text += "\n%:1 Sprache: Deutsch\r\n[END]\r\n";
+  std::vector<uint8_t> file = {254};
+  for (char c : text) file.push_back(static_cast<uint8_t>(c) ^ kSyntheticTextKey);
+  ASSERT_NE(recomp::find_text_key(file), kSyntheticTextKey) << "the letters mislead";
+  put("DATA/TXT/English/GUI/Txtmod_a.lcl", file);
+  const std::optional<recomp::CheckReport> report = description().checks.front()(folder.path(), "English");
+  ASSERT_TRUE(report.has_value());
+  EXPECT_EQ(report->finding, "English texts are German here");
 }
 
 }  // namespace
