@@ -121,13 +121,15 @@ void resolve_image_data(recomp::GuestContext& ctx, std::span<const recomp::Modul
     exe::BindSceneStatics(ctx, executable, start.cpp_initializers_begin, start.cpp_initializers_end);
   // The object library's operations that only the copy's class tables
   // locate; a table laid out otherwise stops the start, naming the slot.
-  exe::BindLibraryTables(
-      ctx, {[&](uint32_t address) { return !recomp::section_bytes(executable, address).empty(); },
-            [&](uint32_t address) { return !recomp::section_bytes(executable, address, true).empty(); },
-            [&](uint32_t address) { return recomp::section_bytes(executable, address, true); }});
-  // A whole ObjectGroupA's class data, which the copy keeps at a place
-  // nothing here locates: made in the program's own memory.
-  exe::MakeObjectGroupAClass(ctx);
+  const exe::LibraryImage library{
+      [&](uint32_t address) { return !recomp::section_bytes(executable, address).empty(); },
+      [&](uint32_t address) { return !recomp::section_bytes(executable, address, true).empty(); },
+      [&](uint32_t address) { return recomp::section_bytes(executable, address, true); }};
+  exe::BindLibraryTables(ctx, library);
+  // A whole ObjectGroupA's class data, at the place the copy's constructor
+  // code stores it from; another shape stops the start, naming the
+  // constructor.
+  exe::BindObjectGroupAClass(ctx, library);
   // What the model instance converts the objects it creates to: a type
   // only the copy's records of the group class name.
   exe::FindComponentGroupTypes(ctx, [&](uint32_t address) { return !recomp::section_bytes(executable, address).empty(); });

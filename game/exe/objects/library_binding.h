@@ -180,6 +180,22 @@ struct ConstantAnswerReading {
 };
 ConstantAnswerReading ReadConstantAnswer(const LibraryImage& image, uint32_t word);
 
+// A whole ObjectGroupA's class data, read from the copy's constructor
+// (ConstructObjectGroupA, 0x49c92b): the tables its code stores as
+// constants of the image's data (the primary table at +0, the
+// virtual-base table at +4, the Streamable table at the Streamable part,
+// reached through the virtual-base table or at +84; the Streamable class's
+// own table there on the most-derived path is the virtual base's), the
+// type records from the complete-object locator in the word before the
+// primary and the Streamable tables, and the tables' slots: the
+// StreamableObject operations in the primary table, the deleting
+// destructor (served here), GetClassName, ReadObjectGroupA,
+// WriteObjectGroupA and WriteObject in the Streamable table. Code of
+// another shape, or class data laid out otherwise, stops the start naming
+// the constructor. An executable without the object library's tables has
+// none to read.
+void BindObjectGroupAClass(GuestContext& ctx, const LibraryImage& image);
+
 // Binds every place of `library_bindings()` from the tables in guest
 // memory. Stops the run, naming the place, at a table laid out otherwise.
 // An executable whose image holds none of the tables has no object library

@@ -18,6 +18,10 @@
 #include "host/image_rules.h"
 #include "host/mod/text_file.h"
 #include "exe/common/image_data.h"
+#include "exe/objects/library_binding.h"
+#include "exe/objects/object_groups.h"
+#include "guest_test.h"
+#include "host/module_loader.h"
 #include "exe/session/session_screen.h"
 #include "loader/game_description.h"
 #include "loader/game_files.h"
@@ -141,6 +145,30 @@ TEST(SyntheticImageRules, TheTextKeyIsTheLoadersArgumentToTheDescrambler) {
     ASSERT_TRUE(found && found->ok) << name << ": " << (found ? found->found : std::string());
     EXPECT_EQ(found->value, kSyntheticTextKey) << name;
   }
+}
+
+// The synthetic copy keeps a whole ObjectGroupA's class data where no
+// fixed address says, under a type name of its own: the start reads it
+// from the stores of the copy's constructor code, and the run-time casts
+// find the group's parts through the type records its locators give.
+class SyntheticGroupAClass : public recomp::testkit::GuestTest {};
+
+TEST_F(SyntheticGroupAClass, TheStartReadsItFromTheConstructorsCode) {
+  const std::optional<recomp::PeImage> image = recomp::parse_pe_image(game_files().at("Morvanteth.exe"));
+  ASSERT_TRUE(image.has_value());
+  recomp::copy_module_image(ctx, *image);
+  exe::UseObjectGroupAClass({});
+  exe::BindObjectGroupAClass(
+      ctx, {[&](uint32_t address) { return !recomp::section_bytes(*image, address).empty(); },
+            [&](uint32_t address) { return !recomp::section_bytes(*image, address, true).empty(); },
+            [&](uint32_t address) { return recomp::section_bytes(*image, address, true); }});
+  const exe::ObjectGroupAClass& read = exe::object_group_a_class();
+  EXPECT_EQ(recomp::read_guest_cstr(ctx, read.type + 8), ".?AVTemplateGroup@@");
+  for (uint32_t table : {read.table, read.vb_table, read.streamable_table}) {
+    EXPECT_FALSE(recomp::section_bytes(*image, table).empty()) << std::hex << table;
+    EXPECT_TRUE(recomp::section_bytes(*image, table, true).empty()) << std::hex << table << " is code";
+  }
+  EXPECT_EQ(ctx.read32(read.streamable_table + 8), exe::ReadObjectGroupA.address);
 }
 
 // The launcher's check of the English texts reads a scrambled file with

@@ -16,9 +16,11 @@
 #include "exe/objects/component_group.h"
 #include "exe/objects/library_scene.h"
 #include "exe/objects/node_hierarchy.h"
+#include "exe/objects/object_groups.h"
 #include "exe/objects/scene_nodes.h"
 #include "exe/objects/scene_view.h"
 #include "exe/objects/wide_component.h"
+#include "group_a_class_data.h"
 #include "objects_test.h"
 
 namespace game::exe::test {
@@ -713,10 +715,98 @@ INSTANTIATE_TEST_SUITE_P(
                       StopAnswerCase{"AnswersAField", {0x8B, 0x41, 0x08, 0xC3}, framed_answer(1), false, 0, 1, true}),
     [](const ::testing::TestParamInfo<StopAnswerCase>& info) { return std::string(info.param.name); });
 
+// A whole ObjectGroupA's class data, wherever the copy keeps it: read from
+// the stores of its constructor's code (the Streamable table through the
+// virtual-base table or at its offset), the type record from the tables'
+// locators; its deleting destructor is served and the constructor stores
+// the tables.
+struct GroupAPlacesCase {
+  const char* name;
+  GroupAClassPlaces places;
+  GroupAConstructorShape shape;
+};
+class GroupAClassReading : public LibraryBindingTest, public ::testing::WithParamInterface<GroupAPlacesCase> {};
+
+TEST_P(GroupAClassReading, TakesTheTablesTheConstructorStores) {
+  const GroupAClassPlaces& p = GetParam().places;
+  put_group_a_class([&](uint32_t at, const std::vector<uint8_t>& bytes) { plant_bytes(at, bytes); }, p,
+                    GetParam().shape);
+  BindObjectGroupAClass(ctx, image());
+  const ObjectGroupAClass& read = object_group_a_class();
+  EXPECT_EQ(read.table, p.table);
+  EXPECT_EQ(read.vb_table, p.vb_table);
+  EXPECT_EQ(read.streamable_table, p.streamable_table);
+  EXPECT_EQ(read.type, p.type);
+  EXPECT_EQ(ctx.functions.find(p.deleting), (&emulated<Thiscall, DeleteObjectGroupA>));
+  const uint32_t group = guest_alloc(ctx, kObjectGroupASize);
+  call<Thiscall, uint32_t(uint32_t, uint32_t)>(ConstructObjectGroupA.address, group, 1u);
+  EXPECT_EQ(ctx.read32(group), p.table);
+  EXPECT_EQ(ctx.read32(group + 4), p.vb_table);
+  EXPECT_EQ(ctx.read32(group + kObjectGroupAStreamable), p.streamable_table);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Copies, GroupAClassReading,
+    ::testing::Values(
+        GroupAPlacesCase{"Here", {0x4bc104u, 0x4bc120u, 0x4bc134u, 0x4bc160u, 0x4bc200u, kFreshCode + 0x800}, {}},
+        GroupAPlacesCase{"ElsewhereInAnotherOrder",
+                         {0x4be234u, 0x4be010u, 0x4be104u, 0x4be300u, 0x4be020u, kFreshCode + 0x900},
+                         {.streamable_at_its_offset = true}}),
+    [](const ::testing::TestParamInfo<GroupAPlacesCase>& info) { return std::string(info.param.name); });
+
+// A constructor of another shape, or class data laid out otherwise, stops
+// the start naming the constructor and what it found.
+struct GroupARefusalCase {
+  const char* name;
+  GroupAConstructorShape shape;
+  std::vector<std::pair<uint32_t, uint32_t>> words;  // words of the class data changed afterwards
+  const char* refused;
+};
+constexpr GroupAClassPlaces kGroupAPlaces{0x4bc104u, 0x4bc120u, 0x4bc134u, 0x4bc160u, 0x4bc200u, kFreshCode + 0x800};
+class GroupAClassRefusal : public LibraryBindingTest, public ::testing::WithParamInterface<GroupARefusalCase> {};
+
+TEST_P(GroupAClassRefusal, StopsTheStartNamingTheConstructor) {
+  put_group_a_class([&](uint32_t at, const std::vector<uint8_t>& bytes) { plant_bytes(at, bytes); }, kGroupAPlaces,
+                    GetParam().shape);
+  for (const auto& [at, value] : GetParam().words) plant32(at, value);
+  EXPECT_FATAL(BindObjectGroupAClass(ctx, image()),
+               std::string("the object library can't read a whole ObjectGroupA's class data from the copy's "
+                           "ConstructObjectGroupA (0x0049c92b): ") +
+                   GetParam().refused);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Copies, GroupAClassRefusal,
+    ::testing::Values(
+        GroupARefusalCase{"TwoTablesAtTheStart", {.second_primary = true}, {},
+                          "its code stores 2 tables of the image's data at the object's start, not one"},
+        GroupARefusalCase{"NoVirtualBaseTable", {.without_vb_table = true}, {},
+                          "its code stores 0 tables of the image's data at +4"},
+        GroupARefusalCase{"AReturnWithoutTheFlag", {.pops = 0}, {}, "it returns removing 0 bytes, not its flag's 4"},
+        GroupARefusalCase{"TheStreamablePartElsewhere", {}, {{kGroupAPlaces.vb_table + 4, 76}},
+                          "its virtual-base table 0x004bc120 puts the Streamable part at +80, not at +84"},
+        GroupARefusalCase{"LocatorsOfTwoTypes", {}, {{kGroupAPlaces.records + 20 + 12, 0x4bc300u}},
+                          "its two tables' locators name two types, 0x004bc200 and 0x004bc300"},
+        GroupARefusalCase{"ALocatorForAnotherPlace", {}, {{kGroupAPlaces.records + 20 + 4, 80}},
+                          "the locator of its Streamable table 0x004bc134 is for a table at +80, not at +84"},
+        GroupARefusalCase{"NoStreamableObjectInItsHierarchy", {},
+                          {{kGroupAPlaces.records + 20 + 20 + 16 + 12 + 24, 0x4bc300u}},
+                          "its class hierarchy lacks the StreamableObject or the Streamable class"},
+        GroupARefusalCase{"AnotherEntryInItsTable", {}, {{kGroupAPlaces.table + 8, 0x4a0000u}},
+                          "its table 0x004bc104, slot 2 holds 0x004a0000, not StreamableHasObjectName"},
+        GroupARefusalCase{"ADestructorThatIsNoCode", {}, {{kGroupAPlaces.streamable_table, 0x4c0000u}},
+                          "its deleting destructor 0x004c0000 is no code of the executable"},
+        GroupARefusalCase{"ADestructorThatIsAnotherRoutine", {}, {{kGroupAPlaces.streamable_table, 0x4a2f17u}},
+                          "its deleting destructor 0x004a2f17 already runs another routine of this build"}),
+    [](const ::testing::TestParamInfo<GroupARefusalCase>& info) { return std::string(info.param.name); });
+
 TEST_F(LibraryBindingTest, ACopyWithoutTheLibrarysTablesBindsNothing) {
   for (const LibraryBinding& b : library_bindings()) missing_tables.insert(b.place.table);
   bind();
   EXPECT_EQ(ctx.functions.find(kFreshCode + 16), nullptr);
+  UseObjectGroupAClass({});
+  BindObjectGroupAClass(ctx, image());  // nor a whole ObjectGroupA's class data, whatever its constructor holds
+  EXPECT_FATAL(object_group_a_class(), "the start read no class data for it");
 }
 
 // The model instance's tree notice as the copy's code may lay out each
