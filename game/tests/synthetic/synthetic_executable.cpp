@@ -457,6 +457,10 @@ Executable build(const ExecutableChange& change) {
     image.put_text(r.address + kTypeRecordName, r.decorated_name);
   }
   for (const auto& [address, bytes] : object_class_data()) image.put(address, bytes);
+  const auto [group_a_constructor, group_a_code] = object_group_a_constructor();
+  if (!image.free(group_a_constructor, group_a_code.size()))
+    throw std::logic_error("synthetic image: ObjectGroupA's constructor covers other bytes");
+  image.put(group_a_constructor, group_a_code);
   std::vector<std::pair<uint32_t, std::vector<uint8_t>>> own_section_entries;
   for (const auto& [address, bytes] : component_entry_code()) {
     if (address >= kHelpers) {
