@@ -463,6 +463,7 @@ std::shared_ptr<VideoState> video_open(const std::string& title, std::span<const
   look_up_optional(sdl, f.SDL_StartTextInput, "SDL_StartTextInput");
   v.keys_give_characters = !f.SDL_StartTextInput || !f.SDL_StartTextInput(v.window);
   look_up_optional(sdl, f.SDL_GetWindowPosition, "SDL_GetWindowPosition");
+  if (!f.SDL_GetWindowSize) look_up_optional(sdl, f.SDL_GetWindowSize, "SDL_GetWindowSize");
   look_up_optional(sdl, f.SDL_SetWindowSize, "SDL_SetWindowSize");
   look_up_optional(sdl, f.SDL_GetDisplayBounds, "SDL_GetDisplayBounds");
   RECOMP_LOOK_UP(SDL_SetWindowFullscreen);
