@@ -67,8 +67,6 @@ TEST(SyntheticSaving, ASaveThatCantBeWrittenIsToldAndKeepsTheEarlierGame) {
     void (*unblock)(const fs::path& save_folder);
     const char* reason;
   } cases[] = {
-      // The superuser writes into any folder, and a Windows folder's
-      // read-only mark doesn't keep files out of it.
       {"a read-only folder",
        [](const fs::path& save) { fs::permissions(save, fs::perms::owner_read | fs::perms::owner_exec); },
        [](const fs::path& save) { fs::permissions(save, fs::perms::owner_all); }, "Permission denied"},
@@ -81,15 +79,15 @@ TEST(SyntheticSaving, ASaveThatCantBeWrittenIsToldAndKeepsTheEarlierGame) {
        },
        [](const fs::path&) {}, nullptr},
   };
+#ifdef _WIN32
+  const char* no_read_only = "a Windows folder's read-only mark keeps no file out";
+#else
+  const char* no_read_only = ::geteuid() == 0 ? "the superuser writes into any folder" : nullptr;
+#endif
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-#ifdef _WIN32
-    const bool can_block = c.reason == nullptr;
-#else
-    const bool can_block = c.reason == nullptr || ::geteuid() != 0;
-#endif
-    if (!can_block) {
-      std::printf("skipped here: %s (this user writes into read-only folders)\n", c.name);
+    if (c.reason && no_read_only) {  // only the read-only folder has a reason to expect
+      std::printf("skipped here: %s (%s)\n", c.name, no_read_only);
       continue;
     }
     recomp::testkit::TempFolder folder;
