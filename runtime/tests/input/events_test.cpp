@@ -43,6 +43,16 @@ TEST_F(EventTest, WithoutTextInputTheKeycodeIsTheCharacter) {
   EXPECT_EQ(drain(), (std::vector<QueuedMessage>{{kWmKeyDown, 16, 0}, {kWmKeyDown, 65, 0}, {kWmChar, 97, 0}}));
 }
 
+std::string repeated(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+std::vector<uint32_t> with_last(std::vector<uint32_t> codes, uint32_t last) {
+  codes.back() = last;
+  return codes;
+}
+
 TEST_F(EventTest, TextGivesItsLatin1CharactersOnly) {
   struct Case {
     const char* name;
@@ -54,7 +64,9 @@ TEST_F(EventTest, TextGivesItsLatin1CharactersOnly) {
       {"Latin-1 letters", "\xC3\xA9\xC3\x9F", {0xE9, 0xDF}},
       {"beyond Latin-1: nothing", "\xE2\x82\xAC\xF0\x9F\x98\x80x", {'x'}},
       {"control characters: nothing", "\x01\x7F\xC2\x85", {}},
-      {"longer than an event holds: cut", std::string(200, 'q'), std::vector<uint32_t>(kTextInputBytes, 'q')},
+      {"longer than an event holds: cut", std::string(200, 'q'), std::vector<uint32_t>(kTextInputCharacters, 'q')},
+      {"cut after whole characters", std::string(kTextInputCharacters - 1, 'q') + repeated("\xC3\xA9", 100),
+       with_last(std::vector<uint32_t>(kTextInputCharacters, 'q'), 0xE9)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -67,8 +67,10 @@ bool latin1_character(uint32_t code) { return (code >= 0x20 && code <= 0x7E) || 
 void handle_text(GuestContext& ctx, const InputEvent& event) {
   HostState& host = *ctx.host;
   if (host.video && host.video->keys_give_characters) return;  // the keys gave them
-  const std::string text = event.text.substr(0, kTextInputBytes);
-  for (const char32_t code : utf8_to_code_points(text)) {
+  std::u32string codes = utf8_to_code_points(event.text.substr(0, kTextInputBytes));
+  // Whole characters only: the bytes cut off the end may have split one.
+  if (codes.size() > kTextInputCharacters) codes.resize(kTextInputCharacters);
+  for (const char32_t code : codes) {
     if (!latin1_character(code)) continue;
     dinput_from_message(host, kWmChar, code);
     post_message(ctx, kWmChar, code, 0);

@@ -65,7 +65,7 @@ struct InputEvent {
   uint64_t touch_id = 0, finger_id = 0;
 
   // Text input: the characters the keyboard's layout made of the keys
-  // pressed, in UTF-8 (at most kTextInputBytes of them).
+  // pressed, in UTF-8 (at most kTextInputBytes of it).
   std::string text;
 
   // Window: new size in window coordinates.
@@ -86,8 +86,10 @@ inline constexpr uint32_t kPenMouseId = 0xFFFFFFFE;
 inline constexpr uint64_t kMouseTouchId = ~uint64_t{0};
 inline constexpr uint64_t kPenTouchId = ~uint64_t{0} - 1;
 
-// The most bytes of one text input event that are taken.
-inline constexpr size_t kTextInputBytes = 64;
+// The most characters of one text input event that are taken, and the most
+// bytes of it read (enough for that many in UTF-8).
+inline constexpr size_t kTextInputCharacters = 64;
+inline constexpr size_t kTextInputBytes = 4 * kTextInputCharacters;
 
 // SDL keycodes the translation names.
 inline constexpr uint32_t kKeyF9 = 0x40000042;
