@@ -193,6 +193,18 @@ TEST(Sdl2Adapter, EventsComeOutInSdl3Form) {
   EXPECT_EQ(out.type, sdl3::kEventGamepadButtonDown);
   EXPECT_EQ(out.gbutton.button, 14);
 
+  // Typed text, a full event's worth with no room for a terminator: SDL3
+  // points at it, and the record holds it whole.
+  e = {};
+  e.type = SDL_TEXTINPUT;
+  std::memset(e.text.text, 'M', sizeof e.text.text);
+  std::memcpy(e.text.text, "\xC3\xA9", 2);
+  sdl2_event_to_sdl3(&e, out);
+  EXPECT_EQ(out.type, sdl3::kEventTextInput);
+  const InputEvent typed = input_event_from_sdl(out);
+  EXPECT_EQ(typed.kind, InputEventKind::text_input);
+  EXPECT_EQ(typed.text, "\xC3\xA9" + std::string(sizeof e.text.text - 2, 'M'));
+
   e = {};
   e.type = SDL_QUIT;
   sdl2_event_to_sdl3(&e, out);
