@@ -205,7 +205,9 @@ TEST_F(GermanFallback, ScrambledFilesAreReadWithTheCopysKey) {
   };
   for (const Case& c : cases) {
     const std::vector<uint8_t> german = scrambled(c.german_start + "%:1 eins\r\n[END]\r\n", c.file_key);
-    if (!c.german_start.empty()) ASSERT_NE(find_text_key(german), c.file_key) << c.what << ": the letters mislead";
+    if (!c.german_start.empty()) {
+      ASSERT_NE(find_text_key(german), c.file_key) << c.what << ": the letters mislead";
+    }
     host().text_key = c.copy_key;
     write_file("DATA/TXT/German/k.lcl", german);
     write_file("DATA/TXT/English/k.lcl", "%:1 one\r\n%:2 two\r\n[END]\r\n");
