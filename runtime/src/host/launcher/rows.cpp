@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "host/heap.h"
+#include "host/launcher.h"
 #include "loader/game_files.h"
 
 namespace recomp {
@@ -143,10 +144,12 @@ std::pair<std::string, std::string> launcher_folder_lines(std::string_view shown
   return {code_points_to_utf8(text.substr(0, cut)), code_points_to_utf8(text.substr(cut))};
 }
 
-std::string launcher_clip_front(std::string_view text, size_t limit) {
+StatusLine launcher_status_line(std::string_view text) {
+  constexpr size_t kLine = 36, kSmallLine = 48;
   const std::u32string characters = utf8_to_code_points(std::string(text));
-  if (characters.size() <= limit) return std::string(text);
-  return "..." + code_points_to_utf8(characters.substr(characters.size() - (limit - 3)));
+  if (characters.size() <= kLine) return {std::string(text), false};
+  if (characters.size() <= kSmallLine) return {std::string(text), true};
+  return {code_points_to_utf8(characters.substr(0, kSmallLine - 3)) + "...", true};
 }
 
 std::pair<std::string, std::string> launcher_hint_lines(const GameDescription& description,
@@ -212,10 +215,18 @@ void game_files_row(const LauncherWindow& w, const LauncherSkin& skin, const sdl
                     const LauncherSettings& settings, const GameStatus& status) {
   launcher_text(w, kLabelX, r.y + 4, "Game files", skin.text);
   launcher_text(w, 176, r.y + 4, "Choose folder...", skin.dim);
-  const auto [first, second] = launcher_folder_lines(shown_path(settings.folder));
+  // Without a folder: where the search looked.
+  const std::string shown = settings.folder.empty() ? looked_in_line(folder_candidates(program_folder()))
+                                                    : shown_path(settings.folder);
+  const auto [first, second] = launcher_folder_lines(shown);
   small_text(w, kLabelX, r.y + 15, first, skin.value);
   small_text(w, kLabelX, r.y + 23, second, skin.value);
-  launcher_text(w, kLabelX, r.y + 34, launcher_clip_front(status.text, 36), status.ok ? skin.good : skin.bad);
+  const StatusLine line = launcher_status_line(status.text);
+  const LauncherColour colour = status.ok ? skin.good : skin.bad;
+  if (line.small)
+    small_text(w, kLabelX, r.y + 35, line.text, colour);
+  else
+    launcher_text(w, kLabelX, r.y + 34, line.text, colour);
 }
 
 std::string_view row_label(const GameDescription& description, const LauncherRow& row) {
