@@ -264,7 +264,7 @@ TEST_F(LauncherFolders, StatusOfDiscImages) {
   ASSERT_LT(data, bytes.size());
   testkit::launcher_write(dir("cut.iso"), bytes.substr(0, data + 10));
   const GameStatus damaged = launcher_game_status(description_with("Plenn release 1.52e"), dir("cut.iso").string());
-  EXPECT_EQ(damaged.text, "The disc image is damaged");
+  EXPECT_EQ(damaged.text, "The disc image is cut short");
   EXPECT_FALSE(damaged.ok);
 
   testkit::launcher_write(dir("noise.iso"), std::string(100, 'n'));
