@@ -456,5 +456,26 @@ TEST_F(WithoutSdl, ABoxsLinesFitTheDisplay) {
   EXPECT_EQ(message_box_text("short\n\nlines", 320), "short\n\nlines");
 }
 
+// Where Wayland's library can't connect (no XDG_RUNTIME_DIR, no socket
+// named in full) SDL is not to try it: that library would write why on the
+// console before the program's own line.
+TEST(SdlVideoDrivers, WaylandIsLeftOutOnlyWhereItCantConnect) {
+  const std::vector<std::string> drivers{"wayland", "x11", "kmsdrm", "offscreen", "dummy"};
+  const struct {
+    std::optional<std::string> runtime_dir, wayland_display;
+    std::optional<std::string> list;
+  } cases[] = {
+      {std::nullopt, std::nullopt, "x11,kmsdrm,offscreen,dummy"},
+      {"", "wayland-0", "x11,kmsdrm,offscreen,dummy"},
+      {"/run/user/1000", std::nullopt, std::nullopt},
+      {std::nullopt, "/run/user/1000/wayland-0", std::nullopt},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(video_drivers_to_try(drivers, c.runtime_dir, c.wayland_display), c.list)
+        << c.runtime_dir.value_or("(unset)") << " " << c.wayland_display.value_or("(unset)");
+  // An SDL without Wayland keeps its list.
+  EXPECT_EQ(video_drivers_to_try({"x11", "offscreen"}, std::nullopt, std::nullopt), std::nullopt);
+}
+
 }  // namespace
 }  // namespace recomp
