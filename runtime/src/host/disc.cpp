@@ -91,15 +91,15 @@ std::string data_file_of(const std::string& path) {
   return path;
 }
 
-// Whether `length` bytes of user data from `first_sector` on lie inside the
-// image's data file.
-// Where in the data file those bytes end (one past the last).
+// Where in the image's data file `length` bytes of user data from
+// `first_sector` on end (one past the last).
 uint64_t extent_end(const DiscImage& image, uint32_t first_sector, uint32_t length) {
   if (length == 0) return 0;
   const uint64_t last_sector = uint64_t(first_sector) + (length - 1) / kDiscUserDataSize;
   return last_sector * image.sector_size + image.data_offset + (length - 1) % kDiscUserDataSize + 1;
 }
 
+// Whether those bytes lie inside the data file.
 bool extent_inside(const DiscImage& image, uint32_t first_sector, uint32_t length) {
   return extent_end(image, first_sector, length) <= image.file_size;
 }

@@ -212,9 +212,10 @@ std::optional<std::string> find_game_folder(const GameDescription& description,
                                             const std::vector<std::string>& candidates) {
   if (description.modules.empty()) return std::nullopt;
   for (const std::string& candidate : candidates)
-    if (const std::optional<std::string> path = find_game_file(candidate, description.modules.front().file_name))
-      if (sys::entry_kind(*path) == sys::EntryKind::file || sys::entry_kind(*path) == sys::EntryKind::link)
-        return candidate;
+    if (const std::optional<std::string> path = find_game_file(candidate, description.modules.front().file_name)) {
+      std::error_code ec;
+      if (fs::is_regular_file(sys::to_path(*path), ec)) return candidate;
+    }
   return std::nullopt;
 }
 

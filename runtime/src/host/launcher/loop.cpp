@@ -359,8 +359,12 @@ LauncherOutcome launcher_outcome(const GameDescription& description, LauncherSet
   std::optional<LauncherWarning> replaced_warning, settings_warning;
   std::vector<SettingsProblem> problems;
   if (const std::optional<std::string> file = load_launcher_settings(settings, description, arguments, &problems)) {
-    for (const SettingsProblem& problem : problems)
-      std::printf("note: %s\n", settings_problem_note(*file, problem).c_str());
+    // A file of many bad lines is named by its first few.
+    constexpr size_t kNamed = 10;
+    for (size_t i = 0; i < problems.size() && i < kNamed; ++i)
+      std::printf("note: %s\n", settings_problem_note(*file, problems[i]).c_str());
+    if (problems.size() > kNamed)
+      std::printf("note: %s: %zu more lines not taken\n", file->c_str(), problems.size() - kNamed);
     std::fflush(stdout);
     if (!problems.empty()) settings_warning = settings_problems_warning(*file, problems);
     const std::vector<ReplacedArgument> replaced = replaced_arguments(asked, settings, description, arguments);

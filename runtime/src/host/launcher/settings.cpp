@@ -142,7 +142,11 @@ std::vector<SettingsProblem> apply_settings_text(LauncherSettings& settings, con
     const std::string_view value = trim_white_space(line.substr(equals + 1));
     // A value the setting can't take: the setting keeps what it had.
     const auto refuse = [&](const std::string& instead) {
-      problems.push_back({number, std::string(trim_white_space(line)), instead});
+      // The file is outside input: a line is named by its start.
+      constexpr size_t kShown = 120;
+      std::u32string shown = utf8_to_code_points(std::string(trim_white_space(line)));
+      if (shown.size() > kShown) shown = shown.substr(0, kShown - 3) + U"...";
+      problems.push_back({number, code_points_to_utf8(shown), instead});
     };
     const auto on_off = [&](bool& flag) {
       if (value == "1" || value == "0")
