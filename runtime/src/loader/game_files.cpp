@@ -232,10 +232,4 @@ std::string no_game_folder_report(const GameDescription& description, const std:
   return report + "\n" + report_ending(description);
 }
 
-std::string looked_in_line(const std::vector<std::string>& candidates) {
-  std::string line = "Looked in:";
-  for (size_t i = 0; i < candidates.size(); ++i) line += (i ? ", " : " ") + candidates[i];
-  return line;
-}
-
 }  // namespace recomp

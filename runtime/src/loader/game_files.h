@@ -49,8 +49,6 @@ std::optional<std::string> find_game_folder(const GameDescription& description,
 // The report when no candidate holds the executable: every folder looked
 // at, with its full path, and how to name the game's.
 std::string no_game_folder_report(const GameDescription& description, const std::vector<std::string>& candidates);
-// The folders looked at in one line, as the launcher shows them.
-std::string looked_in_line(const std::vector<std::string>& candidates);
 
 // What is wrong with the bytes of a module file, as the rest of a sentence
 // that begins with its name ("is empty", "is cut short: ...", "isn't a

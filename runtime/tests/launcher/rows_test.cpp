@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "fake_canvas.h"
 #include "host/launcher/rows.h"
+#include "loader/game_files.h"
 #include "launcher_game.h"
 
 namespace recomp {
@@ -289,12 +291,18 @@ TEST_F(LauncherScreen, MainScreenWithUnusableGameFiles) {
 TEST_F(LauncherScreen, NoFolderShowsWhereItLookedAndALongStatusIsSmall) {
   settings_.folder.clear();
   draw({"No game folder found", false}, 0, false);
-  const FakeCanvas::Text* looked = nullptr;
-  for (const FakeCanvas::Text& t : canvas_.texts)
-    if (t.text.starts_with("Looked in: game, ")) looked = &t;
-  ASSERT_NE(looked, nullptr);
-  EXPECT_EQ(looked->render_scale, 0.75f);
+  const FakeCanvas::Text& looked = text("Looked in: game, ., and beside the program:");
+  EXPECT_EQ(looked.render_scale, 0.75f);
+  EXPECT_FLOAT_EQ(looked.y * 0.75f, 49);
   EXPECT_EQ(text("No game folder found").colour, current_skin().bad);
+  // The program's folder, however long, keeps its end on the second line.
+  const std::string slash(1, static_cast<char>(std::filesystem::path::preferred_separator));
+  const std::string deep = slash + "home" + slash + std::string(60, 'd') + slash + "app";
+  const auto [first, second] = launcher_looked_in_lines(folder_candidates(deep), deep);
+  EXPECT_EQ(first, "Looked in: game, ., and beside the program:");
+  EXPECT_EQ(second, "..." + deep.substr(deep.size() - 45));
+  EXPECT_EQ(launcher_looked_in_lines(folder_candidates(std::nullopt), std::nullopt),
+            (std::pair<std::string, std::string>{"Looked in: game, .", ""}));
 
   const std::string status = "Disc image found, release unchecked, twice over";
   draw({status, true}, 9, false);

@@ -526,6 +526,15 @@ TEST_F(Start, TheLauncherOpensOnTheFolderTheSearchFound) {
   EXPECT_EQ(launcher_saw->folder, ".");
   ASSERT_TRUE(game_saw);
   EXPECT_EQ(game_saw->folder, ".");
+  // A scripted run, without the launcher, takes the same folder.
+  env["RECOMP_SCRIPT"] = "wait:1";
+  launcher_saw.reset();
+  game_saw.reset();
+  EXPECT_EQ(start({}, recording()), std::nullopt);
+  EXPECT_FALSE(launcher_saw);
+  ASSERT_TRUE(game_saw);
+  EXPECT_EQ(game_saw->folder, ".");
+  env.erase("RECOMP_SCRIPT");
 
   // Nothing found: the launcher gets no folder (its page says where it
   // looked), and a launcher that hands back none ends the start with the

@@ -144,6 +144,25 @@ std::pair<std::string, std::string> launcher_folder_lines(std::string_view shown
   return {code_points_to_utf8(text.substr(0, cut)), code_points_to_utf8(text.substr(cut))};
 }
 
+std::pair<std::string, std::string> launcher_looked_in_lines(const std::vector<std::string>& candidates,
+                                                             const std::optional<std::string>& program_folder) {
+  constexpr size_t kLine = 48;
+  std::string first = "Looked in:";
+  bool beside = false;
+  for (const std::string& candidate : candidates) {
+    if (program_folder && candidate.starts_with(*program_folder)) {
+      beside = true;
+      continue;
+    }
+    first += (first.ends_with(':') ? " " : ", ") + candidate;
+  }
+  if (!beside) return {first, ""};
+  first += ", and beside the program:";
+  const std::u32string folder = utf8_to_code_points(*program_folder);
+  if (folder.size() <= kLine) return {first, *program_folder};
+  return {first, "..." + code_points_to_utf8(folder.substr(folder.size() - (kLine - 3)))};
+}
+
 StatusLine launcher_status_line(std::string_view text) {
   constexpr size_t kLine = 36, kSmallLine = 48;
   const std::u32string characters = utf8_to_code_points(std::string(text));
@@ -216,9 +235,10 @@ void game_files_row(const LauncherWindow& w, const LauncherSkin& skin, const sdl
   launcher_text(w, kLabelX, r.y + 4, "Game files", skin.text);
   launcher_text(w, 176, r.y + 4, "Choose folder...", skin.dim);
   // Without a folder: where the search looked.
-  const std::string shown = settings.folder.empty() ? looked_in_line(folder_candidates(program_folder()))
-                                                    : shown_path(settings.folder);
-  const auto [first, second] = launcher_folder_lines(shown);
+  const std::optional<std::string> program = settings.folder.empty() ? program_folder() : std::nullopt;
+  const auto [first, second] = settings.folder.empty()
+                                   ? launcher_looked_in_lines(folder_candidates(program), program)
+                                   : launcher_folder_lines(shown_path(settings.folder));
   small_text(w, kLabelX, r.y + 15, first, skin.value);
   small_text(w, kLabelX, r.y + 23, second, skin.value);
   const StatusLine line = launcher_status_line(status.text);

@@ -64,6 +64,12 @@ std::optional<size_t> launcher_row_at(size_t count, bool advanced, float x, floa
 // The folder shown in the game-files row, in two lines of at most 48
 // characters, broken after a "/" or "\" where one lies near the middle.
 std::pair<std::string, std::string> launcher_folder_lines(std::string_view shown);
+// The two folder lines when no folder was found: the candidates of the
+// search (folder_candidates) named in the first, those beside the program
+// as "beside the program" with its folder in the second, cut at its front
+// to fit.
+std::pair<std::string, std::string> launcher_looked_in_lines(const std::vector<std::string>& candidates,
+                                                             const std::optional<std::string>& program_folder);
 // The status line as it fits the row: up to 36 characters at full size, up
 // to 48 in small text, a longer one cut at its end with "...", so that
 // what it begins with ("Missing", "Found") is always seen.
