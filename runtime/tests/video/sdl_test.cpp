@@ -400,10 +400,11 @@ TEST(Png, UnwritablePathIsReportedAndTheRunGoesOn) {
 }
 
 // The system's box is as wide as its longest line: a box's lines fit the
-// display it is shown on, whatever the text.
+// display it is shown on (where video runs; else one of 800 pixels),
+// whatever the text.
 int g_display_width = 0;
 void* box_on_a_display(std::string_view name) {
-  if (name == "SDL_InitSubSystem") return reinterpret_cast<void*>(+[](uint32_t) { return true; });
+  if (name == "SDL_WasInit") return reinterpret_cast<void*>(+[](uint32_t flags) -> uint32_t { return flags; });
   if (name == "SDL_GetPrimaryDisplay") return reinterpret_cast<void*>(+[]() -> uint32_t { return 1; });
   if (name == "SDL_GetDisplayUsableBounds")
     return reinterpret_cast<void*>(+[](uint32_t, sdl3::Rect* r) {

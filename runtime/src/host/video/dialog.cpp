@@ -23,12 +23,14 @@ constexpr int kBoxCharacterWidth = 8;
 constexpr int kUnknownDisplayWidth = 800;
 constexpr size_t kFewestColumns = 30, kMostColumns = 100;
 
-// The usable width of the primary display, when SDL's video can tell it.
+// The usable width of the primary display, when SDL's video runs and can
+// tell it. Video is not started for a box: a box may be shown from any
+// thread, and one at the start comes before video.
 std::optional<int> display_width(const SdlLibrary* sdl) {
-  const auto init = reinterpret_cast<bool (*)(uint32_t)>(sdl_symbol(sdl, "SDL_InitSubSystem"));
+  const auto was_init = reinterpret_cast<uint32_t (*)(uint32_t)>(sdl_symbol(sdl, "SDL_WasInit"));
   const auto primary = reinterpret_cast<uint32_t (*)()>(sdl_symbol(sdl, "SDL_GetPrimaryDisplay"));
   const auto bounds = reinterpret_cast<bool (*)(uint32_t, sdl3::Rect*)>(sdl_symbol(sdl, "SDL_GetDisplayUsableBounds"));
-  if (!init || !primary || !bounds || !init(sdl3::kInitVideo)) return std::nullopt;
+  if (!was_init || !primary || !bounds || (was_init(sdl3::kInitVideo) & sdl3::kInitVideo) == 0) return std::nullopt;
   sdl3::Rect r{};
   const uint32_t display = primary();
   if (display == 0 || !bounds(display, &r) || r.w <= 0) return std::nullopt;
