@@ -10,8 +10,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace recomp {
 
@@ -264,6 +266,14 @@ template <class Fn>
 Fn sdl_function(const SdlLibrary* sdl, std::string_view name) {
   return reinterpret_cast<Fn>(sdl_function(sdl, name));
 }
+
+// SDL's video drivers without "wayland" where Wayland's library can't
+// connect and would only write why on the console: XDG_RUNTIME_DIR unset or
+// empty and WAYLAND_DISPLAY no full path of a socket. Nothing where the
+// list stays as SDL has it.
+std::optional<std::string> video_drivers_to_try(const std::vector<std::string>& drivers,
+                                                const std::optional<std::string>& runtime_dir,
+                                                const std::optional<std::string>& wayland_display);
 
 // Whether SDL's video driver of this name shows nothing to a person: the
 // off-screen and dummy drivers, or none at all.

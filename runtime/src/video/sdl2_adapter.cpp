@@ -53,7 +53,8 @@ constexpr const char* kSdl2Name = "libSDL2-2.0.so.0";
   X(SDL_GameControllerOpen) X(SDL_NumJoysticks) X(SDL_JoystickGetDeviceInstanceID)                        \
   X(SDL_ShowSimpleMessageBox) X(SDL_GetPrefPath) X(SDL_free) X(SDL_Delay) X(SDL_OpenAudioDevice)          \
   X(SDL_QueueAudio) X(SDL_GetQueuedAudioSize) X(SDL_PauseAudioDevice) X(SDL_CloseAudioDevice)             \
-  X(SDL_SetError) X(SDL_GetCurrentVideoDriver)
+  X(SDL_SetError) X(SDL_GetCurrentVideoDriver) X(SDL_GetNumVideoDrivers) X(SDL_GetVideoDriver)            \
+  X(SDL_WasInit)
 
 struct Sdl2 {
 #define RECOMP_SDL2_MEMBER(name) decltype(&::name) name = nullptr;
@@ -122,7 +123,14 @@ bool Init(uint32_t flags) { return g2.SDL_Init(flags) == 0; }
 bool InitSubSystem(uint32_t flags) { return g2.SDL_InitSubSystem(flags) == 0; }
 const char* GetError() { return g2.SDL_GetError(); }
 const char* GetCurrentVideoDriver() { return g2.SDL_GetCurrentVideoDriver(); }
-bool SetHint(const char* name, const char* value) { return g2.SDL_SetHint(name, value) == SDL_TRUE; }
+bool SetHint(const char* name, const char* value) {
+  // The one hint whose name SDL3 changed that the runtime sets.
+  if (name && std::string_view(name) == "SDL_VIDEO_DRIVER") name = "SDL_VIDEODRIVER";
+  return g2.SDL_SetHint(name, value) == SDL_TRUE;
+}
+int GetNumVideoDrivers() { return g2.SDL_GetNumVideoDrivers(); }
+uint32_t WasInit(uint32_t flags) { return g2.SDL_WasInit(flags); }
+const char* GetVideoDriver(int index) { return g2.SDL_GetVideoDriver(index); }
 void Delay(uint32_t ms) { g2.SDL_Delay(ms); }
 void Free(void* p) { g2.SDL_free(p); }
 char* GetPrefPath(const char* org, const char* app) { return g2.SDL_GetPrefPath(org, app); }
@@ -511,6 +519,9 @@ const Served kServed[] = {
     RECOMP_SERVE("SDL_GetError", GetError),
     RECOMP_SERVE("SDL_GetCurrentVideoDriver", GetCurrentVideoDriver),
     RECOMP_SERVE("SDL_SetHint", SetHint),
+    RECOMP_SERVE("SDL_GetNumVideoDrivers", GetNumVideoDrivers),
+    RECOMP_SERVE("SDL_GetVideoDriver", GetVideoDriver),
+    RECOMP_SERVE("SDL_WasInit", WasInit),
     RECOMP_SERVE("SDL_Delay", Delay),
     RECOMP_SERVE("SDL_free", Free),
     RECOMP_SERVE("SDL_GetPrefPath", GetPrefPath),
