@@ -132,11 +132,14 @@ GUEST_BODY(FreeMoveSounds)(GuestContext& ctx) {
   // A failed free does not stop the others: stopping would leave the later
   // slots loaded for the rest of the run, and the slots are few. A freed slot
   // is forgotten, so a second free cannot release a slot that another sound
-  // has taken since. A variable at -1 is passed on as it is; its free fails
-  // (and so does the result) unless there is no sound device.
+  // has taken since. A variable at -1 holds no slot (its load failed) and is
+  // passed over: its free would fail, and that failure ends the move order
+  // before its last rules (a decoration set off on the last cell) have run,
+  // so a sound file that could not be loaded would change the game.
   int32_t result = 1;
   for (int32_t k = 0; k < kMoveSoundSlotCount; ++k) {
     const int32_t slot = ctx.read_i32(slot_var(k));
+    if (slot == kNoSoundSlot) continue;
     ctx.write32(slot_var(k), static_cast<uint32_t>(kNoSoundSlot));
     if (FreeSoundChecked(ctx, slot) == 0) {
       log_line(ctx, kLogSoundFree, 3696);

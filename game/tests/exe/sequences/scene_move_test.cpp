@@ -76,10 +76,8 @@ TEST_F(SceneMoveTest, ABadUnitOrTypeLoadsNothingAndLeavesNoSlot) {
   EXPECT_EQ(call(LoadMoveSounds, u, kInterval), 0);
   EXPECT_EQ(call(LoadMoveSounds, 0u, kInterval), 0);
   EXPECT_TRUE(loads.empty());
-  // Nothing loaded: each free of a variable at -1 fails, as with a failed
-  // load.
-  EXPECT_EQ(call(FreeMoveSounds), 0);
-  EXPECT_EQ(frees, (std::vector<int32_t>{-1, -1, -1}));
+  EXPECT_EQ(call(FreeMoveSounds), 1);
+  EXPECT_TRUE(frees.empty());
   for (int k = 0; k < 3; ++k) EXPECT_EQ(var(k), -1);
 
   set_type(68);  // the last type accepted
@@ -93,18 +91,8 @@ TEST_F(SceneMoveTest, AFailedLoadStopsAndOnlyTheLoadedSlotIsFreed) {
   EXPECT_EQ(var(0), 19);
   EXPECT_EQ(var(1), -1);
   EXPECT_EQ(var(2), -1);
-  // The variables left at -1 make the free fail; the loaded slot is freed.
-  EXPECT_EQ(call(FreeMoveSounds), 0);
-  EXPECT_EQ(frees, (std::vector<int32_t>{19, -1, -1}));
-  EXPECT_EQ(loaded.count(19), 0u);
-
-  // Without a sound device every load and free succeeds and nothing is
-  // loaded.
-  frees.clear();
-  silent = true;
-  EXPECT_EQ(call(LoadMoveSounds, u, kInterval), 1);
   EXPECT_EQ(call(FreeMoveSounds), 1);
-  EXPECT_EQ(frees, (std::vector<int32_t>{-1, -1, -1}));
+  EXPECT_EQ(frees, std::vector<int32_t>{19});
 }
 
 TEST_F(SceneMoveTest, PlaysRotateThroughTheThreeSlotsAndAFailedPlayRetries) {
@@ -140,8 +128,8 @@ TEST_F(SceneMoveTest, FreeingFreesEverySlotOnceAlsoAfterAFailure) {
   EXPECT_EQ(call(FreeMoveSounds), 0);
   EXPECT_EQ(frees, (std::vector<int32_t>{a, b, c}));
   for (int k = 0; k < 3; ++k) EXPECT_EQ(var(k), -1);
-  EXPECT_EQ(call(FreeMoveSounds), 0);  // nothing is freed twice
-  EXPECT_EQ(frees, (std::vector<int32_t>{a, b, c, -1, -1, -1}));
+  EXPECT_EQ(call(FreeMoveSounds), 1);  // nothing is freed twice
+  EXPECT_EQ(frees.size(), 3u);
   // A play after the free plays no freed slot.
   EXPECT_EQ(call(PlayMoveSound), 0);
   EXPECT_EQ(plays.back().slot, -1);
