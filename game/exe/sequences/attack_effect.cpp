@@ -202,8 +202,8 @@ bool cinematic_camera(GuestContext& ctx, const AttackContext& a) {
   return true;
 }
 
-// The ground object projects onto the view above row 100 (and below the
-// lowest row, when there is one) and the cell's object is not hidden.
+// The ground object projects onto a row before row 100 (and past
+// `lowest_row`, when there is one) and the cell's object is not hidden.
 bool in_view(GuestContext& ctx, uint32_t ground, uint32_t cell, std::optional<int32_t> lowest_row) {
   GuestFrame frame(ctx);
   const uint32_t point = frame.alloc(12);
