@@ -151,6 +151,9 @@ GUEST_BODY(DrawPurchaseOffer)(GuestContext& ctx, int32_t x, int32_t y, VarArgs r
 
   const int32_t shown = whole_tens(price);
   guest_wsprintf(ctx, text, kFormatOneNumber, shown);
+  // The row is a stack argument that any caller may pass: only the five
+  // offer rows have click windows, and a row outside them would open or close
+  // a window of no offer, or write past the window table.
   const bool clickable = row >= 0 && row < kOfferRows;
   if (shown <= current_balance(ctx)) {
     DrawFontText(ctx, font0, text, x + 330, y - 12, 0, 0xffff, 0x632c, 0, 0, 2);
