@@ -65,8 +65,8 @@ void end_of_entry(GuestContext& ctx, uint32_t code) {
   const uint32_t stored = GetPlayerText2(ctx, GetCurrentPlayer(ctx));
   const int32_t mode = word(ctx, kPasswordScreenMode);
   if (stored == 0) {
-    // The player's text is 0 for a current player outside the four (a
-    // saved game's byte): a password would be stored at guest address 0, and
+    // The player's text is 0 for a current player the game has no slot for
+    // (a saved game's byte): a password would be stored at guest address 0, and
     // a check against no password must not let anyone through. Nothing is
     // stored and nothing passes.
     debug_log(ctx, "password prompt: no current player");
