@@ -378,6 +378,8 @@ GUEST_BODY(LeavePrepScreen)(GuestContext& ctx) {
 }
 
 GUEST_BODY(RedrawPrepScreen)(GuestContext& ctx) {
+  // After a failed entry the state stays 2 with no data file or menu kit
+  // pictures to draw from: nothing is drawn until the screen is left.
   if (!prep::ready(ctx)) return 1;
   RedrawMenuScreen(ctx);
   DrawPrepScreen(ctx);

@@ -307,6 +307,7 @@ void network_step(GuestContext& ctx) {
 }  // namespace
 
 GUEST_BODY(DrawPrepScreen)(GuestContext& ctx) {
+  // A screen whose entry failed has nothing to draw from (see RedrawPrepScreen).
   if (!prep::ready(ctx)) return 1;
   Frame f{LockScreen(ctx), 0};
   // A failed lock gives null: every body would then draw into the guest's
