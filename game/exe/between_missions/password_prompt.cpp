@@ -155,6 +155,8 @@ GUEST_BODY(RedrawPasswordScreen)(GuestContext& ctx) {
 }
 
 GUEST_BODY(DrawPasswordScreen)(GuestContext& ctx) {
+  // After a failed entry the state stays 8 without the picture, the colours
+  // or the snapshot to draw from: nothing is drawn.
   if (!ready(ctx)) return 1;
   // A failed lock gives null: the frame would be drawn into the guest's
   // lowest pages. It is skipped; the next one locks again.
