@@ -898,6 +898,27 @@ MissionLayout arena_mission() {
   return m;
 }
 
+MissionLayout arena_losses_mission() {
+  MissionLayout m = arena_mission();
+  const auto cell = [&](std::pair<uint8_t, uint8_t> at) -> MapCellFields& {
+    return m.cells.at(static_cast<size_t>(at.second * kMapSide + at.first));
+  };
+  // Player 1's two units a cell apart on the struck cell's row, the third
+  // on the row behind.
+  for (size_t id = 0; id < m.units.size(); ++id) {
+    UnitPlacement& u = m.units[id];
+    if (u.owner != 1) continue;
+    cell({u.x, u.y}).occupant = 0xffff;
+    const auto at = u.type == 0 ? kArenaLossCells[0] : kArenaLossCells[1];
+    u.x = at.first;
+    u.y = at.second;
+    cell(at).occupant = static_cast<uint16_t>(id);
+  }
+  cell(kArenaLossCells[2]).occupant = static_cast<uint16_t>(m.units.size());
+  m.units.push_back({1, 0, kArenaLossCells[2].first, kArenaLossCells[2].second, kNorth});
+  return m;
+}
+
 MissionLayout solo_mission() {
   MissionLayout m = mission_on_the_plain(kSoloMissionName, "", 0, {12, 3});
   m.record.mission_type = kSoloMissionKind;
@@ -1118,6 +1139,17 @@ std::vector<uint8_t> second_mission_script() {
   script.insert(script.end() - static_cast<std::ptrdiff_t>(end.size()), reward.begin(), reward.end());
   return script;
 }
+std::vector<uint8_t> arena_losses_script() {
+  std::vector<uint8_t> script = mission_script("the synthetic game's mission for two players, its defenders struck");
+  const std::string losses = ">" + std::string(kEventEqualsKeyword) + " _A " + n(kTurnStartEvent) + ";\r\n&" +
+                             std::string(kTurnInRangeKeyword) + " 1 1;\r\n" +
+                             words(kDestroyUnitA, n(kArenaStruckCell.first) + " " + n(kArenaStruckCell.second)) +
+                             ";\r\n";
+  const std::string end = ":end\r\n";
+  script.insert(script.end() - static_cast<std::ptrdiff_t>(end.size()), losses.begin(), losses.end());
+  return script;
+}
+
 std::vector<uint8_t> duel_mission_script() {
   std::vector<uint8_t> script = mission_script("the synthetic game's mission of several sides", kDuelLastRound);
   // Before the end check: the end of every turn of a round (A = 1, C the
