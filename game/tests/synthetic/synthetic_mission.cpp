@@ -293,6 +293,8 @@ constexpr RoadWord kGoToLabel = {19, "GOTO"}, kRunEvent = {13, "RUNEVENT"}, kLog
                    kMoveTagsEmerge = {55, "TAGSEMERGE"}, kSetMenuArea = {31, "SETMENUORIGIN"},
                    kDefineMenuItem = {32, "MENUITEM"}, kQueueMessage = {3, "QUEUEMESSAGEFORLATER"},
                    kShowUnitMessage = {11, "UNITMSG"};
+// The selection's road's own.
+constexpr RoadWord kSelectNextUnit = {79, "SELECTNEXTUNIT"};
 constexpr RoadWord kUnitType = {77, kUnitTypeKeyword};  // the unit definitions' own
 constexpr RoadWord kRoadSecondCommands[] = {kGoToLabel,       kRunEvent,       kLogText,          kSetOptionWord10,
                                             kDefineTerrain,   kDefineOrderRecord, kDefineTextSet, kSetMissionText,
@@ -1128,6 +1130,17 @@ std::vector<uint8_t> first_mission_script() { return mission_script("the synthet
 std::vector<uint8_t> scripts_road_mission_script() {
   return mission_script("the synthetic campaign's first mission, its scripts' road open", kLastRound, true);
 }
+std::vector<uint8_t> selection_road_mission_script() {
+  std::vector<uint8_t> script = mission_script("the synthetic campaign's first mission, its units selected by the script");
+  // After each of player 0's moves (A = 2), and as round 2 starts.
+  const std::string select = ">" + std::string(kEventEqualsKeyword) + " _A 3;\r\n" + words(kSelectNextUnit, "") +
+                             ";\r\n>" + std::string(kEventEqualsKeyword) + " _A " + n(kTurnStartEvent) + ";\r\n&" +
+                             std::string(kTurnInRangeKeyword) + " 2 2;\r\n" + words(kSelectNextUnit, "") + ";\r\n";
+  const std::string end = ":end\r\n";
+  script.insert(script.end() - static_cast<std::ptrdiff_t>(end.size()), select.begin(), select.end());
+  return script;
+}
+
 std::vector<uint8_t> second_mission_script() {
   std::vector<uint8_t> script = mission_script("the synthetic campaign's second mission");
   // With the result, the counter reward.
@@ -1299,6 +1312,7 @@ std::vector<std::pair<uint32_t, std::string>> campaign_texts() {
   for (const RoadWord& w : kRoadSecondCommands)
     t.emplace_back(exe::script_command_keyword(static_cast<int32_t>(w.address)), w.keyword);
   for (const RoadWord& w : kRoadSecondConditions) t.emplace_back(w.address, w.keyword);
+  t.emplace_back(exe::script_command_keyword(static_cast<int32_t>(kSelectNextUnit.address)), kSelectNextUnit.keyword);
   for (const ScriptWord& w : kEffectsRoadWords) t.emplace_back(exe::script_command_keyword(w.entry), w.keyword);
   for (uint32_t name : kSceneSoundNames) t.emplace_back(name, kSceneSoundFile);
   for (uint32_t name : kEffectModelNames) t.emplace_back(name, kEffectModelResource);
