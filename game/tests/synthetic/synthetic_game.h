@@ -82,7 +82,13 @@ struct ExecutableChange {
   // The engine display's clock: its scene time a millisecond (0: the
   // display stands still).
   float display_time_factor = 0;
-  bool changes() const { return moved_routine != 0 || !entry.empty() || swapped_word != 0 || display_time_factor != 0; }
+  // Unit types whose first name list names the library's instance object
+  // too, beside the library units' own (none: only theirs).
+  std::vector<uint8_t> library_object_types = {};
+  bool changes() const {
+    return moved_routine != 0 || !entry.empty() || swapped_word != 0 || display_time_factor != 0 ||
+           !library_object_types.empty();
+  }
 };
 Executable executable_with(const ExecutableChange& change);
 // The image's projection factor: a view drawn without a scale of its own
