@@ -85,9 +85,12 @@ struct ExecutableChange {
   // Unit types whose first name list names the library's instance object
   // too, beside the library units' own (none: only theirs).
   std::vector<uint8_t> library_object_types = {};
+  // The display kinds' set-ups (the start-up's table of twelve, by kind; none:
+  // the synthetic copy's own).
+  std::vector<uint8_t> display_setups = {};
   bool changes() const {
     return moved_routine != 0 || !entry.empty() || swapped_word != 0 || display_time_factor != 0 ||
-           !library_object_types.empty();
+           !library_object_types.empty() || !display_setups.empty();
   }
 };
 Executable executable_with(const ExecutableChange& change);
