@@ -88,9 +88,12 @@ struct ExecutableChange {
   // The display kinds' set-ups (the start-up's table of twelve, by kind; none:
   // the synthetic copy's own).
   std::vector<uint8_t> display_setups = {};
+  // Bytes of the image's data put at their guest addresses last (a copy's
+  // own table entries).
+  std::vector<std::pair<uint32_t, std::vector<uint8_t>>> patches = {};
   bool changes() const {
     return moved_routine != 0 || !entry.empty() || swapped_word != 0 || display_time_factor != 0 ||
-           !library_object_types.empty() || !display_setups.empty();
+           !library_object_types.empty() || !display_setups.empty() || !patches.empty();
   }
 };
 Executable executable_with(const ExecutableChange& change);
