@@ -954,6 +954,8 @@ MissionLayout engine_road_mission() {
   at("en_detail.3do", 5, 11);
   at("en_detail.3do", 2, 12);
   at("en_detail.3do", -1, 11);
+  at("en_detail2.3do", 2, 15);
+  at("en_detail3.3do", 5, 13);
   at("en_marker.3do", 3, 14);
   return m;
 }
