@@ -48,11 +48,12 @@ double window_share(const recomp::png_test::DecodedPng& shot, int selector, int 
 
 // Plays the add-on's game in `folder` with `script`, every step of which
 // runs: no error box, no failed check.
-void play(const recomp::testkit::TempFolder& folder, const std::string& script) {
-  const GameRun run = run_game(folder, script, "--addon");
+GameRun play(const recomp::testkit::TempFolder& folder, const std::string& script) {
+  GameRun run = run_game(folder, script, "--addon");
   EXPECT_THAT(run.output, Not(HasSubstr("message box:"))) << run.output;
   EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
   EXPECT_EQ(run.code, 0) << run.output;
+  return run;
 }
 
 // The start page's third choice sets up game mode 3 with four slots and
@@ -451,10 +452,8 @@ TEST(SyntheticOneComputer, BothGoalsReachedOfferTheSameMissionAgain) {
       expect_word(exe::text_window(2) + exe::kWindowOpen, 1) + peek(score_0) + "shot:result click:400,430 frame frame " +
       turn_of(0, 0) + expect_word(exe::kMissionFileName, text_word(kArenaMissionName)) + peek(score_0) + kGoOn +
       expect_word(exe::kScreenState, 2) + "quit";
-  const GameRun run = run_game(folder, script, "--addon");
-  EXPECT_THAT(run.output, Not(HasSubstr("message box:"))) << run.output;
-  EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
-  ASSERT_EQ(run.code, 0) << run.output;
+  const GameRun run = play(folder, script);
+  ASSERT_EQ(run.code, 0);
 
   // Player 0's goals: a site kind and player 1's loss.
   const std::vector<int32_t> goals = peeked(run.output, exe::kPlayerGoals);
