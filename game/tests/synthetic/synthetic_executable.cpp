@@ -21,7 +21,6 @@
 #include "exe/objects/registry.h"
 #include "exe/objects/scene_nodes.h"
 #include "exe/objects/small_classes.h"
-#include "exe/objects/unit_model_names.h"
 #include "exe/objects/value_components.h"
 #include "exe/rules/unit_rules.h"
 #include "exe/saves/display_preview.h"
@@ -298,7 +297,6 @@ Executable build(const ExecutableChange& change) {
   }
 
   plant_switch_tables(image);
-  if (change.display_setups.size() == 12) image.put(exe::kDisplayKindTable, change.display_setups);
   for (const auto& [address, bytes] : change.patches) image.put(address, bytes);
   // The script reader's tables and the command dispatcher's letters.
   for (const auto& [address, bytes] : code_tables()) image.put(address, bytes);
@@ -395,8 +393,6 @@ Executable build(const ExecutableChange& change) {
   image.put_f32(exe::kRotationScale, 16384.0f);
   image.put_f32(exe::kPositionScale, 1.0f);
   if (change.display_time_factor != 0) image.put_f32(exe::kDisplayTimeFactor, change.display_time_factor);
-  for (uint8_t type : change.library_object_types)
-    if (type < exe::kModelNameTypeCount) image.put(exe::kModelNameTypeBytesA + type, {1});
   // The library's maths, as its code's constants: a quaternion's matrix
   // scaled by two over its squared norm, a determinant too small against
   // its terms, the blend's closeness to one and its half turn (pi by a

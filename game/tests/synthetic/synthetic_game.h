@@ -82,18 +82,12 @@ struct ExecutableChange {
   // The engine display's clock: its scene time a millisecond (0: the
   // display stands still).
   float display_time_factor = 0;
-  // Unit types whose first name list names the library's instance object
-  // too, beside the library units' own (none: only theirs).
-  std::vector<uint8_t> library_object_types = {};
-  // The display kinds' set-ups (the start-up's table of twelve, by kind; none:
-  // the synthetic copy's own).
-  std::vector<uint8_t> display_setups = {};
-  // Bytes of the image's data put at their guest addresses last (a copy's
-  // own table entries).
+  // Bytes of the image's data put at their guest addresses over the
+  // synthetic copy's own: a copy whose tables choose otherwise (a switch's
+  // byte table, the display kinds' set-ups).
   std::vector<std::pair<uint32_t, std::vector<uint8_t>>> patches = {};
   bool changes() const {
-    return moved_routine != 0 || !entry.empty() || swapped_word != 0 || display_time_factor != 0 ||
-           !library_object_types.empty() || !display_setups.empty() || !patches.empty();
+    return moved_routine != 0 || !entry.empty() || swapped_word != 0 || display_time_factor != 0 || !patches.empty();
   }
 };
 Executable executable_with(const ExecutableChange& change);

@@ -696,7 +696,9 @@ TEST(SyntheticGame, TheSoftwareEngineDrawsTheInGameView) {
 // the backgrounds' bands as in 16 bits.
 TEST(SyntheticGame, TheEightBitDisplaySetUpShowsTheScreensThroughThePalette) {
   recomp::testkit::TempFolder folder;
-  write_folder(game_files({.display_setups = {0, 1, 2, 2, 4, 5, 0, 2, 1, 3, 4, 4}}), folder / "game");
+  // Set-up C is the third of the set-ups' table.
+  write_folder(game_files({.patches = {{exe::kDisplayKindTable, {0, 1, 2, 2, 4, 5, 0, 2, 1, 3, 4, 4}}}}),
+               folder / "game");
   const std::string script = expect_step(exe::kDisplayMode, 1) + " " +
                              expect_step(exe::kDisplayBytesPerPixel, 1, 0xff) + " " +
                              expect_step(exe::kDisplayPixelLayout, 0) + " " + kToTheMap +

@@ -1134,7 +1134,7 @@ std::vector<uint8_t> scripts_road_mission_script() {
 }
 std::vector<uint8_t> selection_road_mission_script() {
   std::vector<uint8_t> script = mission_script("the synthetic campaign's first mission, its units selected by the script");
-  // After each of player 0's moves (A = 2), and as round 2 starts.
+  // After each of player 0's attacks (A = 3), and as round 2 starts.
   const std::string select = ">" + std::string(kEventEqualsKeyword) + " _A 3;\r\n" + words(kSelectNextUnit, "") +
                              ";\r\n>" + std::string(kEventEqualsKeyword) + " _A " + n(kTurnStartEvent) + ";\r\n&" +
                              std::string(kTurnInRangeKeyword) + " 2 2;\r\n" + words(kSelectNextUnit, "") + ";\r\n";

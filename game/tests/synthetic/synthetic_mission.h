@@ -310,8 +310,8 @@ std::vector<uint8_t> mission_file(const MissionLayout& mission);
 // The mission scripts.
 std::vector<uint8_t> first_mission_script();
 std::vector<uint8_t> scripts_road_mission_script();
-// The first mission's script that also selects player 0's next unit as
-// rounds 1 and 2 start (the selection's road).
+// The first mission's script that also selects player 0's next unit after
+// each of its attacks and as round 2 starts (the selection's road).
 std::vector<uint8_t> selection_road_mission_script();
 std::vector<uint8_t> second_mission_script();
 std::vector<uint8_t> campaign_map_script();

@@ -16,6 +16,7 @@
 #include "exe/display/event_messages.h"
 #include "exe/display/options.h"
 #include "exe/engine_binding/camera.h"
+#include "exe/objects/unit_model_names.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/players/players.h"
 #include "exe/screens/screens.h"
@@ -324,7 +325,8 @@ std::vector<uint16_t> texture_colours(const std::string& name) {
 // the page around it not. Back on the roster page the model goes.
 TEST(SyntheticPreviews, TheUnitPageTurnsALibraryUnitsModel) {
   Files files = library_models_game_files();
-  files["Morvanteth.exe"] = game_files({.library_object_types = {0}}).at("Morvanteth.exe");
+  // Type 0's case of the first name list: the library object's (case 1).
+  files["Morvanteth.exe"] = game_files({.patches = {{exe::kModelNameTypeBytesA, {1}}}}).at("Morvanteth.exe");
   constexpr int kFrames = 4;
   const Area view{90, 130, 290, 330};
   for (const char* command : kEngines) {
