@@ -1,5 +1,6 @@
 // The synthetic game's closing display: the first loader variant's texts
-// and the object files of its sets.
+// and the object files of its sets; and those of the variants the campaign
+// map's regions open.
 #include "synthetic_closing_display.h"
 
 #include "exe/common/guest_text.h"
@@ -150,6 +151,7 @@ void add_phase_texts(std::vector<std::pair<uint32_t, std::string>>& t, const std
     if (p.music != 0) t.emplace_back(p.music, p.tracks);
   }
 }
+
 std::vector<std::string> playback_names() {
   std::vector<std::string> names;
   for (const std::string& name : set_names())
