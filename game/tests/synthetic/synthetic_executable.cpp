@@ -297,6 +297,7 @@ Executable build(const ExecutableChange& change) {
   }
 
   plant_switch_tables(image);
+  for (const auto& [address, bytes] : change.patches) image.put(address, bytes);
   // The script reader's tables and the command dispatcher's letters.
   for (const auto& [address, bytes] : code_tables()) image.put(address, bytes);
   // The fonts' glyphs of two-byte characters and the tables that lead to
