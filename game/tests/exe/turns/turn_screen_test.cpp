@@ -140,6 +140,7 @@ TEST_F(TurnScreenTest, LeavingFreesOnlyWhatThisVisitMade) {
   ctx.write32(kTurnSoundSlot, 1);
   fake(LoadTextBank.address).returns(0);  // the visit fails at its first step
   EXPECT_EQ(call(EnterTurnScreen), 0);
+  fake(FreeTextBank.address).returns(0);  // a failed release goes on to the next
   EXPECT_EQ(call(LeaveTurnScreen), 1) << "leaving never fails";
   EXPECT_TRUE(freed.empty());
   EXPECT_EQ(freed_sounds, (std::vector<int32_t>{-1, -1}));
