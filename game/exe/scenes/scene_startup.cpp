@@ -15,7 +15,6 @@ namespace game::exe {
 
 namespace {
 
-
 constexpr uint32_t kDataFileDirectory = 12;
 // wsprintfA writes at most 1024 characters and the terminator; the path
 // buffer holds 259 and the terminator.
@@ -141,7 +140,9 @@ GUEST_BODY(ReleaseUnitModel)(GuestContext& ctx, uint32_t unit) {
     ClearUnitModelSlot(ctx, unit);
     return 1;
   }
-  // The unit's byte names a slot; only 1..19 are slots.
+  // The unit's byte names a slot; only 1..19 are slots. The game takes any
+  // byte, and one past 19 would have it read and free a "slot" in the
+  // loaded-object list that lies behind the table.
   if (n >= kModelSlotCount) {
     debug_log(ctx, "release model: not a slot", n);
     return 0;
