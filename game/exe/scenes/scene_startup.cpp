@@ -37,6 +37,9 @@ uint32_t construct_object_list(GuestContext& ctx, GuestFrame& frame) {
   return list;
 }
 
+// The local list and the file image are released in that order on the way
+// out; no unwind frame does it for a read that throws, since no guest
+// exception is ever dispatched in this runtime (such a read ends the run).
 int32_t load_data_file(GuestContext& ctx, uint32_t name, const uint32_t& folder, const uint32_t& pattern) {
   GuestFrame frame(ctx);
   const uint32_t path = frame.alloc(kPathBufferSize);
@@ -77,6 +80,9 @@ bool IsModelPreloadItem(int item) {
 
 // ---- the loaded-object list ----
 
+// The base is destroyed straight after the removal, with no unwind frame:
+// no guest exception is ever dispatched in this runtime, so the game's way
+// of still destroying the base when the removal throws can never be taken.
 void DestroyObjectList(GuestContext& ctx, uint32_t list) {
   BindObjectListClass(ctx);
   ctx.write32(list, kObjectListTable);
