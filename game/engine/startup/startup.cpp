@@ -74,6 +74,7 @@ void report_startup_error(GuestContext& ctx, uint32_t message, uint32_t path, ui
 }
 
 ENGINE_BODY(EngineInit)(GuestContext& ctx, uint32_t params) {
+  const KeepEcxEdx keep(ctx);
   if constexpr (Library::kGlide) {
     if ((call_body(ctx, Startup::kGlideStart) & 0xFFFF) == 0) return kInitNoGlide;
   }
