@@ -314,8 +314,11 @@ ENGINE_BODY(InitSpanLists)(GuestContext& ctx) {
 
 ENGINE_BODY(ResetSpanLists)(GuestContext& ctx) {
   ctx.write32(Software::kSpanPoolNext, ctx.read32(Software::kSpanPoolBase));
-  // The view is at most 768 lines high; a larger height empties them all.
-  const int32_t count = std::min(ctx.read_i32(Software::kLastLine) + 1, static_cast<int32_t>(kLines));
+  // The view is at most 768 lines high; a larger height empties the 768,
+  // since the sentinel arrays and the cursor table end there and further
+  // lines would be written over the data after them.
+  const auto count =
+      static_cast<int32_t>(std::min<int64_t>(int64_t{ctx.read_i32(Software::kLastLine)} + 1, kLines));
   for (int32_t y = 0; y < count; ++y) {
     const uint32_t l = left_sentinel(static_cast<uint32_t>(y)), r = right_sentinel(static_cast<uint32_t>(y));
     ctx.write32(l + kRecNext, r);
@@ -333,7 +336,9 @@ ENGINE_BODY(PointVisibleCore)(GuestContext& ctx) {
   const int32_t depth = static_cast<int32_t>(ctx.ecx);
   auto answer = [&](uint32_t visible) { ctx.eax = ctx.edi = visible; };
   // Off the view (negative coordinates included), or at or before the near
-  // distance: seen.
+  // distance: seen. A line past the span buffer's 768 (a view set taller than
+  // the buffer) has no list to search: its cursor would be read after the
+  // cursor table.
   if (x > ctx.read32(Software::kLastColumn) || y > ctx.read32(Software::kLastLine) || y >= kLines) return answer(1);
   if (depth <= ctx.read_i32(Software::kNearDistance)) return answer(1);
   const double one = ctx.read_f32(Software::kNumberTable + 4);
