@@ -170,8 +170,9 @@ class LineInsert {
   uint32_t span_key(int32_t x) const { return interpolate_key(ctx_, zl_, zr_, xl0_, xr_, x); }
 
   uint32_t tolerance_for(uint32_t m) const {
-    // Keys of the drawing path stay below 0x40040000; a larger one takes the
-    // table's last entry.
+    // Keys of the drawing path stay below 0x40040000; a larger one (a near
+    // distance below 0.5) takes the table's last entry, since past the 4097
+    // entries the read would land in the next table or the data after them.
     const uint32_t index = std::min<uint32_t>(m >> 18, kToleranceEntries - 1);
     return ctx_.read32(ctx_.read32(Software::kCurrentToleranceTable) + 4 * index);
   }
