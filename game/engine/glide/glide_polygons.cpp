@@ -36,10 +36,16 @@ ENGINE_BODY(GlideSelectTexture)(GuestContext& ctx) {
   const uint32_t now = ctx.read32(Textures::kTextureUseCounter) + 1;
   ctx.write32(Textures::kTextureUseCounter, now);
   const uint32_t t = ctx.read32(Textures::kCurrentTexture);
-  if (!is_texture(t)) return;  // no such record: nothing selected
+  // The index is the shared code's word, set from model data: past the 300
+  // records its stamp and card slot would be written into the data after the
+  // array, so such an index selects nothing.
+  if (!is_texture(t)) return;
   const uint32_t record = texture_record(static_cast<int32_t>(t));
   ctx.write32(record + kTextureStamp, now);
   const uint32_t count = card_slot_count(ctx);
+  // A card slot the record names past the slots there are (a word of the
+  // library's data, which only this cache and the set-up write) would index
+  // past the slot records; the texture is taken as not resident then.
   const uint32_t resident = ctx.read16(record + kTextureCardSlot);
   if (resident != kNoCardSlot && resident < count) {
     ctx.write32(Glide::kGlideCurrentCardSlot, resident);
@@ -56,6 +62,8 @@ ENGINE_BODY(GlideSelectTexture)(GuestContext& ctx) {
       s = i;
     }
   }
+  // Likewise the slot's texture index: one past the records has no record to
+  // take the slot from.
   const uint32_t previous = ctx.read32(card_slot(s) + 4);
   if (previous != 0xFFFFFFFFu && is_texture(previous))
     ctx.write16(texture_record(static_cast<int32_t>(previous)) + kTextureCardSlot, kNoCardSlot);
