@@ -88,8 +88,9 @@ ENGINE_BODY(GlideDecodeVisn)(GuestContext& ctx) {
 namespace {
 
 // Where a polygon of n corners is emitted: the vertex buffer, which holds
-// 24; a polygon that clipping left with more takes room on the stack for
-// the one drawing.
+// 24. Clipping can leave a polygon of 24 corners with more, and past the
+// buffer's end lies the polygon queue's write pointer; such a polygon takes
+// room on the stack for the one drawing instead.
 class EmittedVertices {
  public:
   EmittedVertices(GuestContext& ctx, uint32_t n)
@@ -165,7 +166,9 @@ ENGINE_BODY(GlideEmitShaded)(GuestContext& ctx) {
   emit_vertices(ctx, static_cast<uint32_t>(n), ctx.esi, buffer.address(), [&](uint32_t v, uint32_t g, double) {
     const int32_t shade = fist32(ctx, f(ctx, v + kVertexAttr));
     ctx.write32(Glide::kShadeScratch, static_cast<uint32_t>(shade));
-    // shades outside 0 to 16383 take the ramp's end entries, never a colour past it
+    // The ramp holds 64 colours; a shade outside 0 to 16383 (model data)
+    // would read its colour from whatever follows the ramp, so it takes the
+    // ramp's end entry instead.
     const uint32_t k = static_cast<uint32_t>(std::clamp(shade >> 8, 0, 63));
     const uint32_t c = ctx.read16(ramp + 2 * k);
     ctx.write32(g + 12, ctx.read32(Glide::kShadeLevels + 4 * (2 * (c >> 11))));
@@ -180,6 +183,10 @@ ENGINE_BODY(GlideEmitShaded)(GuestContext& ctx) {
 bool glide_queue_polygon(GuestContext& ctx, uint32_t list, int32_t n, uint32_t texture, uint32_t mode) {
   const uint32_t at = ctx.read32(Glide::kQueueWritePos);
   if (at > Glide::kQueueLimit) return false;  // full: dropped
+  // The write position is a word of the library's data that any guest store
+  // can reach: one below the area or between its 36-byte steps (which the
+  // flush could never walk back from) would have the entry written over
+  // other data, as would a count outside what the clippers leave.
   if (at < Glide::kPolygonQueue || (at - Glide::kPolygonQueue) % kPolygonVertexSize != 0 || !clipped_fits(n))
     return false;
   const uint32_t corners = static_cast<uint32_t>(n);
@@ -269,7 +276,9 @@ void run_driver(GuestContext& ctx, Family family, Variant variant) {
   int32_t count = n;
   uint32_t list = ctx.read32(Glide::kVertexListTable + 4 * corners);
   if (family == Family::Mapped) {
-    // the coordinates wrap on the polygon's own records
+    // The coordinates wrap on the polygon's own records: WrapTextureCoords
+    // walks 36-byte corner records from ESI, so handed the pointer list it
+    // would add to the list's pointers and the words after them instead.
     call_body(ctx, Geometry::kWrapTextureCoords, {.ecx = corners, .esi = Glide::kScratchVertices});
   }
   const Clippers clip = clippers_of(family);
@@ -277,7 +286,10 @@ void run_driver(GuestContext& ctx, Family family, Variant variant) {
     const BodyResult r = call_body_registers(ctx, clipper, {.eax = static_cast<uint32_t>(count), .esi = list});
     count = static_cast<int32_t>(r.eax);
     list = r.esi;
-    return clipped_fits(count);  // nothing left: neither drawn nor queued
+    // Nothing left: neither drawn nor queued. A count past what the clip
+    // pools can make is no polygon of the clippers' and would run the copies
+    // past the vertex buffer and the queue's margin, so it is dropped too.
+    return clipped_fits(count);
   };
   if ((variant == kClipDepth || variant == kClipBoth) && !run_clipper(clip.depth)) return;
   if ((variant == kClipScreen || variant == kClipBoth) && !run_clipper(clip.screen)) return;
