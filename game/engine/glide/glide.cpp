@@ -466,7 +466,9 @@ ENGINE_BODY(GlideTextureMemoryInit)(GuestContext& ctx) {
     ctx.write32(Glide::kGlideMipMapIds + 4 * i, id);
     if (id == 0xFFFFFFFFu) {
       glide_call(ctx, GlideSlot::grGlideShutdown);
-      ctx.write16(Glide::kGlideStartedFlag, 0);  // down: a later start brings it up again
+      // Glide is down: with the flag kept, a later start would report it up
+      // without initialising it. Cleared, that start brings it up again.
+      ctx.write16(Glide::kGlideStartedFlag, 0);
       ctx.eax = 0;
       return;
     }

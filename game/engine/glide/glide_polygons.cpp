@@ -387,12 +387,18 @@ ENGINE_BODY(GlideFlushPolygons)(GuestContext& ctx) {
 ENGINE_BODY(GlideDrawQueueMode)(GuestContext& ctx) {
   constexpr uint32_t kQueueEnd = 0x3eb84u;  // the area and its margin: up to the current-texture word
   uint32_t p = ctx.read32(Glide::kQueueWritePos);
-  if (p - Glide::kPolygonQueue > kQueueEnd) return;  // no queue there to draw
+  // The write position is a word of the library's data: one outside the area
+  // and its margin (before the first frame, or after a stray store) has no
+  // queue behind it to walk back through.
+  if (p - Glide::kPolygonQueue > kQueueEnd) return;
   const uint32_t mode = ctx.read32(Glide::kFlushMode);
   while (p > Glide::kPolygonQueue) {
     const uint32_t t = p - kPolygonVertexSize;
     const uint32_t n = ctx.read32(t);
-    // entries hold the corners a clipped polygon may have and lie inside the queue: anything else ends the walk
+    // Entries hold the corners a clipped polygon may have and lie inside the
+    // queue. A trailer that says otherwise is no entry the queue wrote, and
+    // walking on from it would hand the emitter records from outside the
+    // queue, so the walk ends there.
     if (!clipped_fits(static_cast<int32_t>(n)) || t - Glide::kPolygonQueue < kPolygonVertexSize * n) return;
     const uint32_t s = t - kPolygonVertexSize * n;
     if (ctx.read32(t + kQueueTrailerMode) == mode) {
