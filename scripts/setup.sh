@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what the build needs from Debian's archive, when it is missing.
+# Installs what the build needs from Debian's archive, when it is missing;
+# arguments name more packages (the fuzz build's).
 set -euo pipefail
 
 packages=(
@@ -11,6 +12,7 @@ packages=(
   zenity
   # The Windows program, cross-built and tested under Wine.
   g++-mingw-w64-x86-64-posix googletest libz-mingw-w64-dev wine64
+  "$@"
 )
 
 missing=()
