@@ -150,8 +150,8 @@ GUEST_BODY(DrawTopUnitList)(GuestContext& ctx, int32_t x, int32_t y) {
   const uint32_t name = frame.alloc(kUnitNameSize);
   const int32_t font = GetMenuFont(ctx, 0);
 
-  // Without a text bank the title text is 0, which would be read from
-  // address 0: the title is then empty.
+  // Without the title text (no bank selected, or an empty slot) GetBankText
+  // answers 0, which would be read from address 0: the title is then empty.
   const uint32_t title_text = GetBankText(ctx, kTopUnitTitleText);
   copy_guest_text(ctx, title, title_text != 0 ? title_text : texts::kEmptyText, kTitleSize);
   guest_wsprintf(ctx, line, texts::kFormatOneText, title);
