@@ -22,7 +22,9 @@ struct BlitArea {
 };
 
 // Looks the frame up and clips it to ClipRect. A frame outside the set's
-// frame count, or one that leaves nothing visible, gives false. Edges are
+// frame count, or one that leaves nothing visible, gives false: the set is
+// a picture file, and a frame record past its table would send the blit to
+// whatever width, height and pixels lie behind it. Edges are
 // compared in 64 bits, so a position near the ends of the int32 range cannot
 // wrap its far edge back inside the rectangle.
 bool clip_frame(GuestContext& ctx, uint32_t set, uint32_t frame, int32_t x, int32_t y, BlitArea& area) {

@@ -290,7 +290,9 @@ GUEST_BODY(CreateWindowClipper)(GuestContext& ctx) {
 GUEST_BODY(ReleaseWindowClipper)(GuestContext& ctx) { release_word(ctx, kWindowClipper); }
 
 GUEST_BODY(CreateScreenPalette)(GuestContext& ctx, uint32_t logical_palette) {
-  // Without DirectDraw there is nothing to make the palette with.
+  // Without DirectDraw (a GDI display, or after the release) there is no
+  // object to make the palette with: the call would read its method table
+  // from address 0.
   const uint32_t direct_draw2 = ctx.read32(kDirectDraw2);
   if (direct_draw2 == 0) return 0;
   GuestFrame frame(ctx);
@@ -324,7 +326,8 @@ GUEST_BODY(FlipScreen)(GuestContext& ctx) {
 }
 
 GUEST_BODY(FlipToGdiSurface)(GuestContext& ctx) {
-  // Without DirectDraw the GDI surface is what is shown already.
+  // Without DirectDraw the GDI surface is what is shown already, and the
+  // call would go through a null object.
   const uint32_t direct_draw2 = ctx.read32(kDirectDraw2);
   if (direct_draw2 == 0) return kDdOk;
   return call_virtual<FlipToGdiSurfaceFn, Stdcall>(ctx, direct_draw2, kDdFlipToGdiSurface);
@@ -355,7 +358,8 @@ GUEST_BODY(CreateOffscreenSurface)(GuestContext& ctx, uint32_t slot_out, int32_t
   while (slot < kOffscreenSurfaceCount && ctx.read32(offscreen_surface(slot) + kOffscreenInUse) != 0) ++slot;
   if (slot == kOffscreenSurfaceCount) return 0;
   ctx.write32(slot_out, static_cast<uint32_t>(slot));
-  // Surfaces come from DirectDraw; a display without it has none to give.
+  // Surfaces come from DirectDraw; a display without it has none to give,
+  // and CreateSurface would be called through a null object.
   const uint32_t direct_draw2 = ctx.read32(kDirectDraw2);
   if (direct_draw2 == 0) {
     debug_log(ctx, "offscreen surface without DirectDraw");
@@ -409,6 +413,10 @@ GUEST_BODY(ShutdownDirectDrawSurfaces)(GuestContext& ctx) {
     if (ctx.read32(offscreen_surface(slot) + kOffscreenInUse) != 0) ReleaseOffscreenSurface(ctx, slot);
 }
 
+// The locks and unlocks pass over a surface that does not exist (no back
+// surface wanted, the objects released, a slot outside the table or without
+// a surface): the call would go through a null object or read past the
+// slot table.
 GUEST_BODY(LockBackBuffer)(GuestContext& ctx) {
   const uint32_t back = ctx.read32(kBackSurface);
   if (back == 0) {

@@ -342,7 +342,10 @@ GUEST_BODY(CloseEventMessage)(GuestContext& ctx) {
   return 1;
 }
 
-// The box routines write only pixels of the 640 x 480 screen.
+// The box routines write only pixels of the 640 x 480 screen: the boxes
+// reach 24 pixels above and 6 left of a text area that scripts and callers
+// place, and a box at the screen's edge would otherwise write before the
+// locked surface or past the end of its rows.
 GUEST_BODY(EventBoxTint)(GuestContext& ctx, uint32_t pixels, int32_t pitch, int32_t x, int32_t y, int32_t width,
                          int32_t height, uint32_t colour) {
   const uint16_t mask = tint_mask(ctx, colour);

@@ -50,8 +50,12 @@ class Descriptor {
   void font(int32_t menu_font) {
     ctx_.write32(at_ + kWindowFont, static_cast<uint32_t>(menu_font_slot(ctx_, menu_font)));
   }
-  // The text field holds 63 bytes and the terminating zero; longer texts are cut.
-  void text(uint32_t source) { copy_guest_text(ctx_, at_ + kWindowText, source, kWindowTextSize); }
+  // The text field holds 63 bytes and the terminating zero; longer texts are
+  // cut. A text number the bank does not hold gives no text (0): the window
+  // is then opened with an empty text instead of whatever lies at address 0.
+  void text(uint32_t source) {
+    if (source != 0) copy_guest_text(ctx_, at_ + kWindowText, source, kWindowTextSize);
+  }
   void colours(uint16_t normal, uint16_t colour2, uint16_t colour3, uint16_t colour4, uint16_t active) {
     ctx_.write16(at_ + kWindowNormalColour, normal);
     ctx_.write16(at_ + kWindowColour2, colour2);

@@ -50,6 +50,9 @@ const WordRange kWordRanges[kOptionWordCount] = {
 
 // The file is outside input: a word it gives that the options cannot take is
 // put back to its default, and the name is kept terminated inside its field.
+// The game's readers pick table entries and cases by these words (the damage
+// factor by the difficulty, the cursor mode by word 8), and the name is read
+// as a text by the session screen.
 void keep_record_in_range(GuestContext& ctx) {
   for (int32_t n = 0; n < kOptionWordCount; ++n) {
     const auto& allowed = kWordRanges[n].values;
@@ -64,6 +67,8 @@ void set_default_name(GuestContext& ctx) {
   const int32_t bank = GetTextBank(ctx);
   SelectTextBank(ctx, kDefaultNameBank);
   const uint32_t text = GetBankText(ctx, kDefaultNameText);
+  // Without that text (no bank loaded) the name stays as it was rather than
+  // being copied from address 0.
   if (text != 0) copy_guest_text(ctx, kOptionsName, text, kOptionsNameSize);
   if (bank != -1) SelectTextBank(ctx, bank);
 }
@@ -107,6 +112,9 @@ GUEST_BODY(SaveOptionsFile)(GuestContext& ctx) {
     return 0;
   }
   const uint32_t file = ctx.read32(handle);
+  // A failed write or read still closes the file: the handle would otherwise
+  // stay open, unshared, for the rest of the run, and the next save could
+  // not open the file.
   if (FileWrite(ctx, file, kOptionsRecord, kOptionsRecordSize) == 0) {
     debug_log(ctx, kOptionsSourceText, 459);
     close_handle(ctx, file);

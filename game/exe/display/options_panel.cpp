@@ -313,6 +313,8 @@ GUEST_BODY(DrawOptionsHint)(GuestContext& ctx, uint32_t pixels, int32_t pitch, i
     const uint32_t width_out = frame.alloc(4);
     ctx.write8(text, 0);
     const uint32_t source = GetBankText(ctx, hint_text(ctx, k));
+    // A hint missing from the bank (0) leaves the hint empty rather than
+    // being copied from address 0.
     if (source != 0) copy_guest_text(ctx, text, source, kHintBufferSize);
     ctx.write32(width_out, 0);
     MeasureFontText(ctx, font, text, width_out);

@@ -68,6 +68,9 @@ GUEST_BODY(BuildPalette16)(GuestContext& ctx, uint32_t palette, uint32_t index_o
 
 // A source or destination of 0 (a screen lock that failed) converts nothing.
 
+// The converters pass over a null source or destination (a lock or an
+// allocation that failed before them): the game would read or write from
+// address 0.
 GUEST_BODY(ExpandPixels8To16)(GuestContext& ctx, uint32_t src, uint32_t dst, uint32_t table, int32_t count) {
   if (src != 0 && dst != 0) expand_row(ctx, src, dst, table, count, [](uint8_t) { return false; });
   return 1;

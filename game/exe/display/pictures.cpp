@@ -129,6 +129,8 @@ GUEST_BODY(ShowFullScreenPicture)(GuestContext& ctx, uint32_t caption) {
   }
   const int32_t slot = ctx.read_i32(slot_word);
   const uint32_t screen = LockScreen(ctx);
+  // A lock that failed gives no pixels: the caption would be drawn from
+  // address 0.
   if (screen != 0) {
     SetFontTarget(ctx, slot, screen, GetScreenPitch(ctx));
     SetClipRectEdges(ctx, 0, 0, kFullScreenWidth, kFullScreenHeight);
@@ -148,6 +150,8 @@ GUEST_BODY(DrawTopUnitList)(GuestContext& ctx, int32_t x, int32_t y) {
   const uint32_t name = frame.alloc(kUnitNameSize);
   const int32_t font = GetMenuFont(ctx, 0);
 
+  // Without the title text (no bank selected, or an empty slot) GetBankText
+  // answers 0, which would be read from address 0: the title is then empty.
   const uint32_t title_text = GetBankText(ctx, kTopUnitTitleText);
   copy_guest_text(ctx, title, title_text != 0 ? title_text : texts::kEmptyText, kTitleSize);
   guest_wsprintf(ctx, line, texts::kFormatOneText, title);
@@ -159,6 +163,9 @@ GUEST_BODY(DrawTopUnitList)(GuestContext& ctx, int32_t x, int32_t y) {
     if (ctx.read8(unit + kUnitInUse) == 0 || ranking == 0) continue;
     const uint8_t player = ctx.read8(unit + kUnitOwner);
     uint32_t owner_text = player == kNoOwner ? kNoOwnerText : GetPlayerName(ctx, player);
+    // An owner byte outside the players has no name (GetPlayerName answers
+    // 0): the copy would read from address 0, so the unit is listed without
+    // an owner.
     if (owner_text == 0) owner_text = texts::kEmptyText;
     copy_guest_text(ctx, owner, owner_text, kOwnerSize);
     copy_guest_text(ctx, name, unit + kUnitName, kUnitNameSize);

@@ -67,7 +67,8 @@ GUEST_BODY(PresentFrame)(GuestContext& ctx, uint32_t copy_instead_of_flip, uint3
   const int32_t height = ctx.read_i32(kDisplayHeight);
   const uint32_t primary = ctx.read32(kPrimarySurface);
   if (ctx.read32(kDisplayOwnSurface) == 0) {
-    // Nothing to show before DirectDraw has its surfaces.
+    // Nothing to show before DirectDraw has its surfaces (or after their
+    // release): the flip or blit would go through a null surface.
     const uint32_t back = ctx.read32(kBackSurface);
     if (primary == 0 || back == 0) return 1;
     if (copy_instead_of_flip == 0 && ctx.read32(kFullScreenFlag) != 0) {
@@ -97,6 +98,7 @@ GUEST_BODY(PresentFrame)(GuestContext& ctx, uint32_t copy_instead_of_flip, uint3
       break;
     case kDisplayDDraw8: {
       const uint32_t surface = ctx.read32(offscreen_surface(slot) + kOffscreenObject);
+      // As above: without both surfaces the call would go through a null one.
       if (primary != 0 && surface != 0)
         call_virtual<BltFastFn, Stdcall>(ctx, primary, kSurfaceBltFast, x, y, surface, kDisplayRectLeft, kBltFastWait);
       break;

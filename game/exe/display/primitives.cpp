@@ -55,7 +55,9 @@ void put_run(GuestContext& ctx, uint32_t base, int32_t pitch, int32_t format, ui
 
 // The primitives do not clip, but they never write outside their bitmap as
 // far as its base and pitch tell: a base of 0 (a failed screen lock), a
-// negative coordinate or a pixel past the end of its row is not drawn.
+// negative coordinate or a pixel past the end of its row is not drawn, so
+// that a caller's stray coordinate cannot write over the memory around the
+// bitmap.
 
 GUEST_BODY(PutPixel)(GuestContext& ctx, uint32_t base, int32_t x, int32_t y, uint32_t colour, int32_t pitch,
                      int32_t format) {

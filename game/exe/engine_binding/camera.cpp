@@ -52,8 +52,13 @@ GUEST_BODY(SetCamera)(GuestContext& ctx, int32_t ex, int32_t ey, int32_t ez, int
     ctx.write32(kCameraBlock + kCameraTarget + 4 * i, static_cast<uint32_t>(target[i]));
     ctx.write32(kCameraBlock + kCameraEye + 4 * i, static_cast<uint32_t>(eye[i]));
   }
-  call_engine<void(int32_t, int32_t, int32_t, uint32_t)>(ctx, kBuildLookMatrixSlot, tx - ex, ty - ey, tz - ez,
-                                                         kCameraBlock + kCameraMatrix);
+  // The differences wrap in 32 bits: far-apart eye and target must not make
+  // the subtraction overflow.
+  const auto minus = [](int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+  };
+  call_engine<void(int32_t, int32_t, int32_t, uint32_t)>(ctx, kBuildLookMatrixSlot, minus(tx, ex), minus(ty, ey),
+                                                         minus(tz, ez), kCameraBlock + kCameraMatrix);
   call_engine<void(uint32_t, uint32_t)>(ctx, kSetCameraMatrixSlot, kCameraBlock + kCameraEye,
                                         kCameraBlock + kCameraMatrix);
   return 1;

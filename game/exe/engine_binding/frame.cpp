@@ -13,7 +13,6 @@ namespace game::exe {
 
 namespace {
 
-// DrawEffects of the effect pool (no arguments, 1), called by its address.
 constexpr uint32_t kBadSpanPoolIndexText = 0x4bfcb0u;
 constexpr uint32_t kSpanPoolFreeText = 0x4bfcc4u;
 constexpr int kGlideDisplayMode = 3;
@@ -75,6 +74,7 @@ GUEST_BODY(RenderScene)(GuestContext& ctx) {
   guard.enter();
   call_engine<void()>(ctx, kDrawSortedObjectsSlot);
   call_engine<void()>(ctx, kDrawObjectListSlot);
+  // DrawEffects of the effect pool (no arguments, 1), called by its address.
   call_guest<Cdecl, int32_t()>(ctx, DrawEffects.address);
   call_engine<void()>(ctx, kFlushPolygonsSlot);
   call_engine<void()>(ctx, kFlushPolygonListSlot);

@@ -111,7 +111,8 @@ GUEST_BODY(ScriptDefineTerrain)(GuestContext& ctx) {
   ctx.write8(record + kTerrainKind, script_num_byte(ctx, 1));
   ctx.write8(record + kTerrainMoveCost, script_num_byte(ctx, 2));
   ctx.write8(record + kTerrainValue, script_num_byte(ctx, 3));
-  // The bytes behind a short name are the record's own and go with it.
+  // SetTerrainRecord copies all 23 bytes: the bytes behind a short name are
+  // cleared so that the table does not take whatever the stack held there.
   guest_fill(ctx, record + kTerrainName, 0, kTerrainNameSize);
   copy_guest_text(ctx, record + kTerrainName, script_text_arg(0), kTerrainNameSize);
   SetTerrainRecord(ctx, n, record);

@@ -145,6 +145,8 @@ GUEST_BODY(ScriptQueueEventMessage)(GuestContext& ctx) {
 }
 
 GUEST_BODY(ScriptShowMessageC)(GuestContext& ctx) {
+  // Before the unit table is allocated its base is 0; walking 200 records
+  // from there would read low memory as units and could name one of them.
   const uint32_t base = GetUnitTableBase(ctx);
   if (base == 0) {
     debug_log(ctx, "no unit table");

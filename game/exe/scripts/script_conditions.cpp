@@ -1,7 +1,11 @@
 // The script conditions: fourteen keywords of the game's image, each with a
 // small test on the statement's operands. A test reads only inside the
 // tables it addresses: an absent operand, an event index past the event
-// variables or a player outside 0..3 makes it false.
+// variables or a player outside 0..3 makes it false. The game read whatever
+// word lay at such an index (the word before a table, the one behind the
+// event variables, a record past the four players): a script is an outside
+// file, and a left-out or stray operand should not make its test hang on
+// unrelated state.
 #include <array>
 
 #include "exe/common/jump_cases.h"

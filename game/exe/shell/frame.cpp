@@ -38,8 +38,10 @@ GUEST_BODY(LimitFrameRate)(GuestContext& ctx, int32_t rate_a, int32_t rate_b) {
   const uint32_t now = tick_count(ctx);
   ctx.write32(kFrameLastTick, now);
   // Without a frame period there is nothing to wait for: a rate below 1
-  // (the second as well, which the division would need) leaves the
-  // limiter as it is.
+  // leaves the limiter as it is. A second rate of 0 would divide by zero,
+  // and a negative rate gives a negative period, against which the unsigned
+  // tick difference would mean either no wait or a wait of weeks; every
+  // caller passes rates of 10 and more.
   if (rate_a < 1 || rate_b < 1) {
     debug_log(ctx, "frame rate below 1");
     return;

@@ -34,7 +34,8 @@ GUEST_BODY(AllocMemBlock)(GuestContext& ctx, uint32_t index_out, uint32_t size, 
   ctx.write32(entry + kBlockInUse, 1);
   ctx.write32(entry + kBlockBytes, size);
   ctx.write32(entry + kBlockData, data);
-  // Names longer than the field are cut to 49 characters.
+  // Names longer than the field are cut to 49 characters. A caller that
+  // gives no name (0) gets an empty one: copying would read from address 0.
   if (name != 0) copy_guest_text(ctx, entry + kBlockName, name, kBlockNameSize);
   else ctx.write8(entry + kBlockName, 0);
   ctx.write32(entry + kBlockWidth, 0);

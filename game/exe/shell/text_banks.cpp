@@ -63,7 +63,8 @@ GUEST_BODY(LoadTextBank)(GuestContext& ctx, int32_t bank, uint32_t name) {
     return 0;
   }
   const int32_t sized = FileSize(ctx, ctx.read32(handle), size);
-  // The file is only sized here; it is closed whether or not that worked.
+  // The file is only sized here; it is closed whether or not that worked,
+  // so that a failed size does not leave its handle open for the run.
   CloseFileHandle(ctx, ctx.read32(handle));
   if (sized == 0) {
     debug_log(ctx, "text bank file size", bank);
@@ -91,7 +92,10 @@ GUEST_BODY(LoadTextBank)(GuestContext& ctx, int32_t bank, uint32_t name) {
   const int32_t script = ctx.read_i32(script_block);
   if (RunScript(ctx, script) == 0) {
     debug_log(ctx, "text bank script failed", bank);
-    FreeScriptBlock(ctx, script);  // the script's block goes whatever became of its run
+    // The script's block goes whatever became of its run: kept, it would
+    // hold one of the table's 101 entries for the rest of the game, one more
+    // at every failing load.
+    FreeScriptBlock(ctx, script);
     return 0;
   }
   if (FreeScriptBlock(ctx, script) == 0) {
@@ -124,7 +128,8 @@ GUEST_BODY(FreeTextBank)(GuestContext& ctx, int32_t bank) {
 // text follows, so no other text is overwritten. The storage's last text may
 // grow up to the storage's end, the cursor moving behind it so that a later
 // new text doesn't land on it. A copy that reaches the storage's end leaves
-// its text ended by a zero in the storage's last byte.
+// its text ended by a zero in the storage's last byte: unterminated, the
+// text would be read past the storage by whoever shows it.
 GUEST_BODY(SetBankText)(GuestContext& ctx, int32_t n, uint32_t text) {
   const int32_t bank = loaded_current_bank(ctx);
   if (!is_text_number(n) || bank < 0) {

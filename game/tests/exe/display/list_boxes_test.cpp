@@ -213,6 +213,14 @@ TEST_F(MenuWindowTest, LongTextsAreCutToTheTextFieldAndBadFontsGiveNoSlot) {
     EXPECT_EQ(o.d[kWindowText + 63], 0);
     EXPECT_EQ(o.i32(kWindowFont), -1);  // the field after the text is the font's own
   }
+
+  // A text number the bank does not hold: an empty text, not the bytes at 0.
+  opened.clear();
+  plant_cstr(0, "stray");
+  stand_in(GetBankText, [](GuestContext&, int32_t) { return 0u; });
+  ASSERT_EQ(call(SetGreenLabelWindow, 3, 0, 399, 0, 0, 10, 10), 1);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].text(), "");
 }
 
 // ---- drawing ----

@@ -120,6 +120,13 @@ TEST_F(Camera, ALockedCameraRefusesChanges) {
   EXPECT_EQ(call(SetCamera, 10, 20, 30, 40, 50, 60), 1);
 }
 
+TEST_F(Camera, LookDifferencesWrapInThirtyTwoBits) {
+  ASSERT_EQ(call(SetCamera, -2, 5, 0x7fffffff, 0x7fffffff, -0x7fffffff - 1, -2), 1);
+  const auto& look = entry(25).single();
+  EXPECT_EQ(std::vector<uint32_t>({look.arg(1), look.arg(2), look.arg(3)}),
+            (std::vector<uint32_t>{0x80000001u, 0x7ffffffbu, 0x7fffffffu}));
+}
+
 TEST_F(Camera, RestoreBringsBackEyeTargetAndAngles) {
   ASSERT_EQ(call(SetCamera, 1, 2, 3, 4, 5, 6), 1);
   set_angle(0, 11);

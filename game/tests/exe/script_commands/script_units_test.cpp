@@ -147,6 +147,10 @@ TEST_F(ScriptUnitsTest, MessageAboutTheNthRecordOfAPlayer) {
   command(ScriptShowMessageC, {-1, 1, 0, 0, 0, 0, 6}, {"msg", "Mx"});  // record 0 is player 1's: none
   command(ScriptShowMessageC, {-1, 2, 0, 0, 0, 0, 6}, {"msg", "Mx"});  // record 0 is not player 2's: it
   EXPECT_EQ(titles, (std::vector<uint32_t>{record(2), record(1), record(0)}));
+  // No unit table yet: no record to tell of.
+  plant32(kUnitTableBase, 0);
+  command(ScriptShowMessageC, {-1, 2, 0, 0, 0, 0, 6}, {"msg", "Mx"});
+  EXPECT_EQ(titles.size(), 3u);
 }
 
 TEST_F(ScriptUnitsTest, MessagesAndTheNextUnitPassTheirArguments) {
