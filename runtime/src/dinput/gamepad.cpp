@@ -9,7 +9,7 @@
 #include "dinput/dinput.h"
 #include "host/host_state.h"
 #include "kernel32/kernel32.h"
-#include "user32/messages.h"
+#include "host/message_queue.h"
 #include "video/events.h"
 #include "sys/platform.h"
 

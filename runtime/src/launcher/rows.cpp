@@ -5,6 +5,7 @@
 
 #include "host/heap.h"
 #include "loader/game_files.h"
+#include "sys/text.h"
 
 namespace recomp {
 

@@ -478,6 +478,7 @@ std::string disc_image_message(const GameDescription& description, const std::st
 
 void runtime_main(const GameDescription& description, const std::vector<std::string>& arguments,
                   const StartServices& services) {
+  set_crash_box(show_message_box);
   install_panic_hook(std::string(description.name));
   try {
     run_start(description, arguments, services);
