@@ -10,7 +10,6 @@
 #include "com/com.h"
 #include "host/host_state.h"
 #include "loader/imports.h"
-#include "kernel32/kernel32.h"
 #include "host/message_queue.h"
 #include "sys/platform.h"
 
