@@ -14,6 +14,7 @@
 #include "exe/objects/library_binding.h"
 #include "exe/objects/object_groups.h"
 #include "exe/scenes/scene_tables.h"
+#include "exe/scripts/mission_scripts.h"
 #include "exe/shell/crt_entries.h"
 #include "exe/entry/executable_start.h"
 #include "engine/library.h"
@@ -21,6 +22,7 @@
 #include "harvolink/library_start.h"
 #include "host/host_state.h"
 #include "launcher/launcher.h"
+#include "loader/game_files.h"
 #include "pe/code_probe.h"
 #include "pe/pe_image.h"
 #include "sys/fatal.h"
@@ -87,6 +89,22 @@ void bind_module_starts(recomp::GuestContext& ctx, std::span<const recomp::Modul
 
 namespace {
 
+// The game's text key as the start found it in the copy (the script
+// loader's), for the game fixes that read text files on their own; where
+// the copy gives none they tell a file's key from its letters, and the
+// start's line says so.
+void hand_on_text_key(recomp::GuestContext& ctx) {
+  const uint32_t& key = exe::script_image_data().text_key;
+  if (!exe::image_word_found(key)) {
+    ctx.host->text_key.reset();
+    recomp::print_start_line(stdout, "text key: not found in this copy (scripts.text_key); the text fixes tell each "
+                                     "scrambled file's key from its letters");
+    return;
+  }
+  ctx.host->text_key = static_cast<uint8_t>(key);
+  recomp::print_start_line(stdout, "text key: " + recomp::hex_short(key & 0xFF) + ", the script loader's");
+}
+
 // The executable's image data, found when the game starts. The start's line
 // counts the entries found and not found and the gaps left open, and names
 // each entry not found with its rule and what was found instead; the game
@@ -103,17 +121,20 @@ void resolve_image_data(recomp::GuestContext& ctx, std::span<const recomp::Modul
     exe::BindSceneStatics(ctx, executable, start.cpp_initializers_begin, start.cpp_initializers_end);
   // The object library's operations that only the copy's class tables
   // locate; a table laid out otherwise stops the start, naming the slot.
-  exe::BindLibraryTables(
-      ctx, {[&](uint32_t address) { return !recomp::section_bytes(executable, address).empty(); },
-            [&](uint32_t address) { return !recomp::section_bytes(executable, address, true).empty(); },
-            [&](uint32_t address) { return recomp::section_bytes(executable, address, true); }});
-  // A whole ObjectGroupA's class data, which the copy keeps at a place
-  // nothing here locates: made in the program's own memory.
-  exe::MakeObjectGroupAClass(ctx);
+  const exe::LibraryImage library{
+      [&](uint32_t address) { return !recomp::section_bytes(executable, address).empty(); },
+      [&](uint32_t address) { return !recomp::section_bytes(executable, address, true).empty(); },
+      [&](uint32_t address) { return recomp::section_bytes(executable, address, true); }};
+  exe::BindLibraryTables(ctx, library);
+  // A whole ObjectGroupA's class data, at the place the copy's constructor
+  // code stores it from; another shape stops the start, naming the
+  // constructor.
+  exe::BindObjectGroupAClass(ctx, library);
   // What the model instance converts the objects it creates to: a type
   // only the copy's records of the group class name.
   exe::FindComponentGroupTypes(ctx, [&](uint32_t address) { return !recomp::section_bytes(executable, address).empty(); });
   recomp::print_start_line(stdout, exe::describe_image_status(status, exe::open_image_gaps()));
+  hand_on_text_key(ctx);
 }
 
 // The export of another module an import names, as the loader binds it;
@@ -160,7 +181,7 @@ recomp::ImageDataCount count_image_data(std::span<const recomp::ModuleImage> mod
   exe::check_table_bounds(entries, resolved, executable);
   for (size_t i = 0; i < entries.size(); ++i) {
     ++count.total;
-    if (at_load[i] || (resolved[i].ok && resolved[i].value != 0)) {
+    if (at_load[i] || (resolved[i].ok && (resolved[i].value != 0 || entries[i].zero_is_a_value))) {
       ++count.found;
       const uint32_t* word = entries[i].word() + entries[i].index;
       if (word == &exe::start_image_data().cpp_initializers_begin) constructors_begin = resolved[i].value;
@@ -190,6 +211,30 @@ recomp::ImageDataCount count_image_data(std::span<const recomp::ModuleImage> mod
   return count;
 }
 
+// The text key of the copy in the folder, read from its executable's code
+// as the start reads it (only a key the loader's code gives as a constant;
+// nothing where it gives none).
+std::optional<uint8_t> copy_text_key(const std::string& folder, const recomp::ModuleRecord& executable) {
+  const std::optional<std::string> path = recomp::find_game_file(folder, executable.file_name);
+  if (!path) return std::nullopt;
+  const std::optional<recomp::PeImage> image =
+      recomp::read_module_image(*path, static_cast<uint32_t>(executable.base));
+  if (!image) return std::nullopt;
+  for (const exe::ImageEntry& entry : exe::image_entries()) {
+    if (entry.word() + entry.index != &exe::script_image_data().text_key) continue;
+    const std::optional<recomp::ImageResolution> found = recomp::resolve_image_rule_in_image(*image, entry.rule);
+    if (!found || !found->ok) return std::nullopt;
+    return static_cast<uint8_t>(found->value);
+  }
+  return std::nullopt;
+}
+
+// The launcher's check of the English texts, with the copy's text key.
+std::optional<recomp::CheckReport> check_text_language(const std::string& folder, std::string_view language_label) {
+  return recomp::check_german_texts(folder, language_label,
+                                    [&] { return copy_text_key(folder, description().modules.front()); });
+}
+
 }  // namespace
 
 const recomp::GameDescription& description() {
@@ -206,7 +251,7 @@ const recomp::GameDescription& description() {
       .fix_switches = {{"--mission=", "NAME", "every mission load of the run loads the named mission",
                         "a mission is named by letters, digits and _, at most 12 of them, such as _C_105",
                         recomp::mods::valid_mission_name}},
-      .checks = {recomp::check_german_texts},
+      .checks = {check_text_language},
       // The digests identify the files of the expected release.
       .modules = {{"Morvanteth.exe", "", "Plenn release 1.52e", 0x400000},
                   {"Harvolink.dll", "", "", 0x11000000},

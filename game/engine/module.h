@@ -71,6 +71,21 @@ inline uint32_t call_body(recomp::GuestContext& ctx, uint32_t address, const Bod
   return call_body_registers(ctx, address, in).eax;
 }
 
+// Puts ECX and EDX back when it goes out of scope: a few entries keep them as
+// well as the registers every entry keeps, whatever the routines they call
+// leave there.
+class KeepEcxEdx {
+ public:
+  explicit KeepEcxEdx(recomp::GuestContext& ctx) : ctx_(ctx), ecx_(ctx.ecx), edx_(ctx.edx) {}
+  ~KeepEcxEdx() { ctx_.ecx = ecx_, ctx_.edx = edx_; }
+  KeepEcxEdx(const KeepEcxEdx&) = delete;
+  KeepEcxEdx& operator=(const KeepEcxEdx&) = delete;
+
+ private:
+  recomp::GuestContext& ctx_;
+  uint32_t ecx_, edx_;
+};
+
 // The model-command handlers, which walkers reach through the command table,
 // are Raw<0> bodies: ESI holds the command's data address (the operand's
 // address plus the operand) and EBX the command word; the walker's list

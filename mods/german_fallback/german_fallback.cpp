@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "kernel32/game_file.h"
+#include "host/host_state.h"
 #include "host/heap.h"
 #include "fixes/text_file.h"
 #include "host/paths.h"
@@ -49,11 +50,14 @@ struct DecodedText {
   std::string_view view() const { return {reinterpret_cast<const char*>(bytes.data()), bytes.size()}; }
 };
 
-// Nothing for a scrambled file whose key can't be told.
-std::optional<DecodedText> decode(const std::vector<uint8_t>& file) {
+// Nothing for a scrambled file whose key can't be told. A wrong key would
+// scramble the completed German file again with it, and the game would
+// read corrupted texts: the copy's own key, where it gives one, is the key
+// the game reads the file with.
+std::optional<DecodedText> decode(const std::vector<uint8_t>& file, std::optional<uint8_t> copy_key) {
   DecodedText text{file, std::nullopt};
   if (!is_scrambled_text(file)) return text;
-  text.key = find_text_key(file);
+  text.key = text_key_of(file, copy_key);
   if (!text.key) return std::nullopt;
   transform_text(text.bytes, *text.key);
   return text;
@@ -77,9 +81,10 @@ std::optional<std::string> english_text_path(const std::string& guest_path) {
 }
 
 std::optional<std::vector<uint8_t>> complete_german_text(const std::vector<uint8_t>& german_file,
-                                                         const std::vector<uint8_t>& english_file) {
-  const std::optional<DecodedText> german = decode(german_file);
-  const std::optional<DecodedText> english = decode(english_file);
+                                                         const std::vector<uint8_t>& english_file,
+                                                         std::optional<uint8_t> text_key) {
+  const std::optional<DecodedText> german = decode(german_file, text_key);
+  const std::optional<DecodedText> english = decode(english_file, text_key);
   if (!german || !english) return std::nullopt;
 
   // The entry numbers the German text has.
@@ -141,7 +146,7 @@ void german_fallback(GuestContext& ctx) {
   if (!german) return serve_from_memory(ctx, german_host, std::move(*english));
 
   if (!ends_with_ignoring_case(path, ".lcl")) return call_replaced(ctx, kOpenFileRead);
-  std::optional<std::vector<uint8_t>> completed = complete_german_text(*german, *english);
+  std::optional<std::vector<uint8_t>> completed = complete_german_text(*german, *english, ctx.host->text_key);
   if (!completed) return call_replaced(ctx, kOpenFileRead);
   serve_from_memory(ctx, german_host, std::move(*completed));
 }

@@ -393,6 +393,9 @@ ENGINE_BODY(TestModelInstancesBCore)(GuestContext& ctx) {
 
 ENGINE_BODY(GetContactPlanesCore)(GuestContext& ctx) {
   const uint32_t out = ctx.edi, ebp = ctx.ebp;
+  // The count is a word of the library's data that any guest store can
+  // reach; above ten it would read past the contact records and write past
+  // the caller's room for ten planes, so no more than ten are handed back.
   const uint32_t count = std::min(ctx.read32(query_field(kQueryContactCount)), kMaxContacts);
   for (uint32_t k = 0; k < count; ++k) {
     const uint32_t contact = query_field(kQueryContacts) + kContactSize * k;

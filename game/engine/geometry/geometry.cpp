@@ -70,6 +70,12 @@ Terms rotation_terms(GuestContext& ctx) {
   return t;
 }
 
+// x^2 + y^2 as an unsigned 64-bit sum: both at -2^31 it is 2^63, past the
+// signed range.
+uint64_t plane_square_sum(int32_t x, int32_t y) {
+  return static_cast<uint64_t>(int64_t{x} * x) + static_cast<uint64_t>(int64_t{y} * y);
+}
+
 // x^2 + y^2 + z^2 as an unsigned 64-bit sum, shifted right two bits at a time
 // until it is below 0x3FFFFFFF; the number of shifts in `reductions`.
 uint32_t reduced_square_sum(int32_t x, int32_t y, int32_t z, uint32_t& reductions) {
@@ -187,7 +193,7 @@ ENGINE_BODY(ScaleMatrixToFloat)(GuestContext& ctx) {
 
 ENGINE_BODY(NormaliseVector)(GuestContext& ctx) {
   const int32_t x = i32(ctx.eax), y = i32(ctx.ebx), z = i32(ctx.ecx);
-  ctx.ebp = static_cast<uint32_t>(static_cast<uint64_t>(int64_t{x} * x + int64_t{y} * y));
+  ctx.ebp = static_cast<uint32_t>(plane_square_sum(x, y));
   uint32_t reductions = 0;
   const uint32_t sum = reduced_square_sum(x, y, z, reductions);
   uint32_t length = square_root(ctx, sum) << reductions;
@@ -237,7 +243,7 @@ ENGINE_BODY(IntSqrtCore)(GuestContext& ctx) {
 
 ENGINE_BODY(VectorLengthCore)(GuestContext& ctx) {
   const int32_t x = i32(ctx.eax), y = i32(ctx.ebx), z = i32(ctx.ecx);
-  ctx.esi = static_cast<uint32_t>(static_cast<uint64_t>(int64_t{x} * x + int64_t{y} * y) >> 32);
+  ctx.esi = static_cast<uint32_t>(plane_square_sum(x, y) >> 32);
   uint32_t reductions = 0;
   const uint32_t sum = reduced_square_sum(x, y, z, reductions);
   ctx.eax = square_root(ctx, sum) << reductions;

@@ -68,7 +68,9 @@ ENGINE_BODY(GlideOpenScreen)(GuestContext& ctx, uint32_t window) {
   const uint32_t handle = ctx.read32(Glide::kGlideHwConfig + 4) == 1 ? window : 0;
   if (glide_call(ctx, GlideSlot::grSstWinOpen, handle, 7, 0, 0, 0, 2, 1) == 0) {
     glide_call(ctx, GlideSlot::grGlideShutdown);
-    // Glide is down: the next start must bring it up again
+    // Glide is down: with the flag kept, the next start would report Glide
+    // up without initialising it, and every later call would go to a Glide
+    // that was shut down. Cleared, the next start brings it up again.
     ctx.write16(Glide::kGlideStartedFlag, 0);
     return 0;
   }
@@ -250,7 +252,9 @@ ENGINE_BODY(DriverConstantColour)(GuestContext& ctx) {
 }
 
 namespace {
-// A card slot's address in texture memory; slots outside the 64 name none.
+// A card slot's address in texture memory. The slot index comes from the
+// texture records; past the 64 the address would be read from the words after
+// the table and handed to Glide as texture memory, so such a slot names none.
 uint32_t card_address(GuestContext& ctx, uint32_t slot) {
   return slot < kMaxCardSlots ? ctx.read32(Glide::kGlideCardAddresses + 4 * slot) : 0;
 }
@@ -422,7 +426,9 @@ ENGINE_BODY(GlidePointVisible)(GuestContext& ctx) {
   ctx.eax = 0;
   if (x > ctx.read32(Render::kLastColumn) || y > ctx.read32(Render::kLastLine)) return;
   if (depth <= limit) return;
-  const uint32_t row = static_cast<uint32_t>(static_cast<int32_t>(y) * ctx.read_i32(Glide::kDepthBufferStride));
+  // The row offset is the low 32 bits of the signed product: a stride from
+  // Glide large enough to leave that range wraps as the multiply does.
+  const uint32_t row = y * ctx.read32(Glide::kDepthBufferStride);
   const uint32_t w = ctx.read16(ctx.read32(Render::kSpanPoolBase) + row + 2 * x);
   const uint32_t v = (0x1000u + (w & 0xFFF)) << ((w >> 12) & 15);
   const int64_t product = static_cast<int64_t>(v) * limit;
@@ -460,7 +466,9 @@ ENGINE_BODY(GlideTextureMemoryInit)(GuestContext& ctx) {
     ctx.write32(Glide::kGlideMipMapIds + 4 * i, id);
     if (id == 0xFFFFFFFFu) {
       glide_call(ctx, GlideSlot::grGlideShutdown);
-      ctx.write16(Glide::kGlideStartedFlag, 0);  // down: a later start brings it up again
+      // Glide is down: with the flag kept, a later start would report it up
+      // without initialising it. Cleared, that start brings it up again.
+      ctx.write16(Glide::kGlideStartedFlag, 0);
       ctx.eax = 0;
       return;
     }

@@ -36,10 +36,16 @@ ENGINE_BODY(GlideSelectTexture)(GuestContext& ctx) {
   const uint32_t now = ctx.read32(Textures::kTextureUseCounter) + 1;
   ctx.write32(Textures::kTextureUseCounter, now);
   const uint32_t t = ctx.read32(Textures::kCurrentTexture);
-  if (!is_texture(t)) return;  // no such record: nothing selected
+  // The index is the shared code's word, set from model data: past the 300
+  // records its stamp and card slot would be written into the data after the
+  // array, so such an index selects nothing.
+  if (!is_texture(t)) return;
   const uint32_t record = texture_record(static_cast<int32_t>(t));
   ctx.write32(record + kTextureStamp, now);
   const uint32_t count = card_slot_count(ctx);
+  // A card slot the record names past the slots there are (a word of the
+  // library's data, which only this cache and the set-up write) would index
+  // past the slot records; the texture is taken as not resident then.
   const uint32_t resident = ctx.read16(record + kTextureCardSlot);
   if (resident != kNoCardSlot && resident < count) {
     ctx.write32(Glide::kGlideCurrentCardSlot, resident);
@@ -56,6 +62,8 @@ ENGINE_BODY(GlideSelectTexture)(GuestContext& ctx) {
       s = i;
     }
   }
+  // Likewise the slot's texture index: one past the records has no record to
+  // take the slot from.
   const uint32_t previous = ctx.read32(card_slot(s) + 4);
   if (previous != 0xFFFFFFFFu && is_texture(previous))
     ctx.write16(texture_record(static_cast<int32_t>(previous)) + kTextureCardSlot, kNoCardSlot);
@@ -80,8 +88,9 @@ ENGINE_BODY(GlideDecodeVisn)(GuestContext& ctx) {
 namespace {
 
 // Where a polygon of n corners is emitted: the vertex buffer, which holds
-// 24; a polygon that clipping left with more takes room on the stack for
-// the one drawing.
+// 24. Clipping can leave a polygon of 24 corners with more, and past the
+// buffer's end lies the polygon queue's write pointer; such a polygon takes
+// room on the stack for the one drawing instead.
 class EmittedVertices {
  public:
   EmittedVertices(GuestContext& ctx, uint32_t n)
@@ -157,7 +166,9 @@ ENGINE_BODY(GlideEmitShaded)(GuestContext& ctx) {
   emit_vertices(ctx, static_cast<uint32_t>(n), ctx.esi, buffer.address(), [&](uint32_t v, uint32_t g, double) {
     const int32_t shade = fist32(ctx, f(ctx, v + kVertexAttr));
     ctx.write32(Glide::kShadeScratch, static_cast<uint32_t>(shade));
-    // shades outside 0 to 16383 take the ramp's end entries, never a colour past it
+    // The ramp holds 64 colours; a shade outside 0 to 16383 (model data)
+    // would read its colour from whatever follows the ramp, so it takes the
+    // ramp's end entry instead.
     const uint32_t k = static_cast<uint32_t>(std::clamp(shade >> 8, 0, 63));
     const uint32_t c = ctx.read16(ramp + 2 * k);
     ctx.write32(g + 12, ctx.read32(Glide::kShadeLevels + 4 * (2 * (c >> 11))));
@@ -172,6 +183,10 @@ ENGINE_BODY(GlideEmitShaded)(GuestContext& ctx) {
 bool glide_queue_polygon(GuestContext& ctx, uint32_t list, int32_t n, uint32_t texture, uint32_t mode) {
   const uint32_t at = ctx.read32(Glide::kQueueWritePos);
   if (at > Glide::kQueueLimit) return false;  // full: dropped
+  // The write position is a word of the library's data that any guest store
+  // can reach: one below the area or between its 36-byte steps (which the
+  // flush could never walk back from) would have the entry written over
+  // other data, as would a count outside what the clippers leave.
   if (at < Glide::kPolygonQueue || (at - Glide::kPolygonQueue) % kPolygonVertexSize != 0 || !clipped_fits(n))
     return false;
   const uint32_t corners = static_cast<uint32_t>(n);
@@ -261,7 +276,9 @@ void run_driver(GuestContext& ctx, Family family, Variant variant) {
   int32_t count = n;
   uint32_t list = ctx.read32(Glide::kVertexListTable + 4 * corners);
   if (family == Family::Mapped) {
-    // the coordinates wrap on the polygon's own records
+    // The coordinates wrap on the polygon's own records: WrapTextureCoords
+    // walks 36-byte corner records from ESI, so handed the pointer list it
+    // would add to the list's pointers and the words after them instead.
     call_body(ctx, Geometry::kWrapTextureCoords, {.ecx = corners, .esi = Glide::kScratchVertices});
   }
   const Clippers clip = clippers_of(family);
@@ -269,7 +286,10 @@ void run_driver(GuestContext& ctx, Family family, Variant variant) {
     const BodyResult r = call_body_registers(ctx, clipper, {.eax = static_cast<uint32_t>(count), .esi = list});
     count = static_cast<int32_t>(r.eax);
     list = r.esi;
-    return clipped_fits(count);  // nothing left: neither drawn nor queued
+    // Nothing left: neither drawn nor queued. A count past what the clip
+    // pools can make is no polygon of the clippers' and would run the copies
+    // past the vertex buffer and the queue's margin, so it is dropped too.
+    return clipped_fits(count);
   };
   if ((variant == kClipDepth || variant == kClipBoth) && !run_clipper(clip.depth)) return;
   if ((variant == kClipScreen || variant == kClipBoth) && !run_clipper(clip.screen)) return;
@@ -367,12 +387,18 @@ ENGINE_BODY(GlideFlushPolygons)(GuestContext& ctx) {
 ENGINE_BODY(GlideDrawQueueMode)(GuestContext& ctx) {
   constexpr uint32_t kQueueEnd = 0x3eb84u;  // the area and its margin: up to the current-texture word
   uint32_t p = ctx.read32(Glide::kQueueWritePos);
-  if (p - Glide::kPolygonQueue > kQueueEnd) return;  // no queue there to draw
+  // The write position is a word of the library's data: one outside the area
+  // and its margin (before the first frame, or after a stray store) has no
+  // queue behind it to walk back through.
+  if (p - Glide::kPolygonQueue > kQueueEnd) return;
   const uint32_t mode = ctx.read32(Glide::kFlushMode);
   while (p > Glide::kPolygonQueue) {
     const uint32_t t = p - kPolygonVertexSize;
     const uint32_t n = ctx.read32(t);
-    // entries hold the corners a clipped polygon may have and lie inside the queue: anything else ends the walk
+    // Entries hold the corners a clipped polygon may have and lie inside the
+    // queue. A trailer that says otherwise is no entry the queue wrote, and
+    // walking on from it would hand the emitter records from outside the
+    // queue, so the walk ends there.
     if (!clipped_fits(static_cast<int32_t>(n)) || t - Glide::kPolygonQueue < kPolygonVertexSize * n) return;
     const uint32_t s = t - kPolygonVertexSize * n;
     if (ctx.read32(t + kQueueTrailerMode) == mode) {

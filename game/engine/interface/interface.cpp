@@ -12,7 +12,10 @@ uint32_t object_record(GuestContext& ctx, uint32_t handle) {
 }
 
 // Handles index the 2,500-entry table; an instance's hide bit is no part of
-// its handle. A handle outside the table reads as an object of no data.
+// its handle. The handle comes from the game's records unchecked: one outside
+// the table would take a word after it as an object's address, and an empty
+// entry would read at the field's offset from address 0. Neither names an
+// object, so both read as an object of no data.
 uint32_t object_value(GuestContext& ctx, uint32_t handle, uint32_t field) {
   if (handle >= static_cast<uint32_t>(kHandleCount)) return 0;
   const uint32_t object = object_record(ctx, handle);
@@ -32,8 +35,12 @@ int32_t table_entry(GuestContext& ctx, uint32_t table, int32_t angle) {
 }  // namespace
 
 ENGINE_BODY(FindNamedResource)(GuestContext& ctx, uint32_t name) {
+  const KeepEcxEdx keep(ctx);
   const auto count = static_cast<int32_t>(ctx.read32(Startup::kResourceCount));
   const uint32_t table = ctx.read32(Startup::kResourceTablePointer);
+  // The table has room for 2,500 records; the count is a word of the
+  // library's data, and past the table its names would be read through
+  // whatever lies there.
   for (int32_t k = 0; k < count && k < kHandleCount; ++k) {
     if (lib_str_compare(ctx, ctx.read32(table + kResourceRecordSize * static_cast<uint32_t>(k) + 2), name) == 0)
       return k;
@@ -103,6 +110,7 @@ ENGINE_BODY(SetFogColour)(GuestContext& ctx, int32_t red, int32_t green, int32_t
 ENGINE_BODY(FindTexture)(GuestContext& ctx, uint32_t name) { return FindTextureRecord(ctx, name); }
 
 ENGINE_BODY(SelectTexture)(GuestContext& ctx, uint32_t name) {
+  const KeepEcxEdx keep(ctx);
   const int32_t index = FindTextureRecord(ctx, name);
   if (index == -1) return -1;
   if constexpr (Library::kGlide) {

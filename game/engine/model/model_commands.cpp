@@ -60,6 +60,8 @@ int32_t row_turn(GuestContext& ctx, uint32_t m, uint32_t i, int32_t a, int32_t b
 // Continues the walk with the list of the object of `handle`; nothing when
 // the handle names no object.
 void chain_to(GuestContext& ctx, uint32_t handle) {
+  // The handle comes from the model data: past the 2,500 entries the words
+  // after the table would be taken for an object, so such a handle names none.
   if (handle >= static_cast<uint32_t>(kHandleCount)) return;
   const uint32_t object = ctx.read32(Startup::kObjectHandleTable + 4 * handle);
   if (object == 0) return;
@@ -79,6 +81,8 @@ void choose_detail(GuestContext& ctx, int row) {
   const uint32_t data = ctx.esi;
   const int32_t count = ctx.read16(data);
   if (count <= 0) return;  // no choice: the current list goes on
+  // A row holds four thresholds; a longer list would compare with the next
+  // row's, so it chooses among its first four.
   const int32_t n = count < kMaxDetailChoices ? count : kMaxDetailChoices;
   const int32_t d = detail_distance(ctx);
   int32_t chosen = n - 1;
@@ -149,7 +153,8 @@ ENGINE_BODY(CmdTransformVertices)(GuestContext& ctx) {
   const uint32_t base = ctx.read32(Model::kVertexBase);
   int32_t position[3];
   for (uint32_t i = 0; i < 3; ++i) position[i] = ctx.read_i32(Objects::kCurrentPosition + 4 * i);
-  // A list reaching past the buffer is cut off there.
+  // A list reaching past the buffer is cut off there: its records would
+  // write over the plane values and the tables after them.
   for (uint32_t k = 0; k < n && base + k < kVertexRecords; ++k) {
     const uint32_t in = data + 2 + 12 * k;
     const int32_t v[3] = {ctx.read_i32(in), ctx.read_i32(in + 4), ctx.read_i32(in + 8)};
@@ -167,6 +172,7 @@ ENGINE_BODY(CmdTransformNormals)(GuestContext& ctx) {
   ctx.write32(Model::kNormalListCount, n);
   const uint32_t m = current_rotation(ctx);
   const uint32_t base = ctx.read32(Objects::kNormalBase);
+  // Likewise past the normal buffer, which the sine table follows.
   for (uint32_t k = 0; k < n && base + k < kNormalRecords; ++k) {
     const uint32_t in = data + 2 + 6 * k;
     const uint32_t out = Model::kNormalBuffer + 6 * (base + k);
@@ -181,7 +187,9 @@ ENGINE_BODY(CmdTransformNormals)(GuestContext& ctx) {
 
 ENGINE_BODY(CmdPivotRotate)(GuestContext& ctx) {
   const uint32_t m = current_rotation(ctx);
-  if (m == 0) return;  // nothing to turn about
+  // Without a rotation (outside the model data) there is nothing to turn
+  // about: the offset's turn and the save would read a matrix at address 0.
+  if (m == 0) return;
   const int32_t p[3] = {ctx.read_i32(Model::kPivotOffset), ctx.read_i32(Model::kPivotOffset + 4),
                         ctx.read_i32(Model::kPivotOffset + 8)};
   for (uint32_t i = 0; i < 3; ++i) {
@@ -239,6 +247,8 @@ ENGINE_BODY(SelectRoutinesNoDepth)(GuestContext& ctx) {
 
 ENGINE_BODY(CmdStoreTransform)(GuestContext& ctx) {
   const uint32_t m = current_rotation(ctx);
+  // Without a rotation (outside the model data) there is no matrix to store:
+  // its words would be read at address 0.
   if (m == 0) return;
   // The walk hands WalkModel's output array to every command in EDI; the
   // word above the return address is the walker's list position.
@@ -256,7 +266,9 @@ ENGINE_BODY(CmdPushTransform)(GuestContext& ctx) {
   ctx.write32(Model::kShadeBase, ctx.read32(data + 20));
   const uint32_t m = current_rotation(ctx);
   const uint32_t top = ctx.read32(Model::kTransformStackPointer);
-  // A push that would leave the library's data is not made.
+  // Nothing bounds the stack but the model data, and its pointer is a word of
+  // the library's data: a push that would leave the library's data, or one
+  // without a rotation to save (read at address 0), is not made.
   if (m == 0 || !inside_data(top, kTransformStackEntrySize)) return;
   ctx.write32(top, m);
   guest_copy(ctx, top + 4, m, 36);
@@ -269,7 +281,9 @@ ENGINE_BODY(CmdPopTransform)(GuestContext& ctx) {
   ctx.write32(Objects::kNormalBase, 0);
   ctx.write32(Model::kShadeBase, 0);
   const uint32_t entry = ctx.read32(Model::kTransformStackPointer) - kTransformStackEntrySize;
-  if (!inside_data(entry, kTransformStackEntrySize)) return;  // nothing pushed
+  // A pop without its push would read its entry from outside the library's
+  // data and write the rotation through whatever pointer it found there.
+  if (!inside_data(entry, kTransformStackEntrySize)) return;
   const uint32_t m = ctx.read32(entry);
   set_rotation(ctx, m);
   if (m != 0) guest_copy(ctx, m, entry + 4, 36);

@@ -18,6 +18,9 @@ int32_t dot14(int32_t a0, int32_t a1, int32_t a2, int32_t b0, int32_t b1, int32_
 int32_t mul_shift(int32_t a, int32_t b, int s) { return static_cast<int32_t>(static_cast<uint32_t>((int64_t{a} * b) >> s)); }
 int32_t abs32(int32_t v) { return v < 0 ? i32(0u - u32(v)) : v; }
 
+// The object a handle names. The handle is the game's word, unchecked: past
+// the 2,500 entries the words after the table would be taken for an object's
+// address, so such a handle names none.
 uint32_t object_of_handle(GuestContext& ctx, uint32_t handle) {
   if (handle >= static_cast<uint32_t>(kHandleCount)) return 0;
   return ctx.read32(Startup::kObjectHandleTable + 4u * handle);
@@ -64,7 +67,10 @@ void queue(GuestContext& ctx, uint32_t instance, uint32_t object) {
 
   const DrawList list = (ctx.read16(object + kObjectFlags) & 1) ? unsorted_list() : sorted_list();
   const uint32_t cursor = ctx.read32(list.cursor);
-  if (!list_holds(list, cursor)) return;  // a cursor the reset never set
+  // The cursor is a word of the library's data that only the reset and the
+  // walk set; before the first reset, or after a stray store, it may point
+  // anywhere, and the record it names would be written there.
+  if (!list_holds(list, cursor)) return;
   const uint32_t rec = ctx.read32(cursor);
   auto m = [&](int i) { return ctx.read_i32(Render::kCameraRotation + 4u * static_cast<uint32_t>(i)); };
   const int32_t depth = dot14(x, y, z, m(1), m(4), m(7));
@@ -209,7 +215,9 @@ void walk_polygon_tree(GuestContext& ctx, uint32_t e, int depth) {
 }
 
 // The list's slot range as its start and cursor words give it; false when
-// they lie outside the slot area.
+// they lie outside the slot area (before the first reset, or after a stray
+// store into the library's data), where the sort would swap and the drawing
+// follow words that are no slots of the list.
 bool list_range(GuestContext& ctx, const DrawList& list, uint32_t& start, uint32_t& cursor) {
   start = ctx.read32(list.start);
   cursor = ctx.read32(list.cursor);

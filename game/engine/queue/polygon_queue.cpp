@@ -10,7 +10,13 @@ bool queue_polygon(GuestContext& ctx, uint32_t corner_list, int32_t n, uint32_t 
   } else {
     const uint32_t at = ctx.read32(Queue::kMainQueueWritePos);
     if (static_cast<int32_t>(at) > static_cast<int32_t>(Queue::kMainQueueLimit)) return false;  // full: dropped
-    // a write position outside the queue, or a polygon bigger than the room kept for the last record
+    // The write position is a word of the library's data that any guest
+    // store can reach, and the corner count comes from the caller: a
+    // position below the queue or between its units (which the flush, walking
+    // back unit by unit to the first record, could never walk back from), or
+    // a polygon bigger than the room kept for the last record, would write
+    // over the second queue and what follows it. Such a polygon is dropped as
+    // a full queue drops it.
     if (at < Queue::kMainQueue || (at - Queue::kMainQueue) % kQueueUnit != 0) return false;
     if (n < 1 || n > kMaxQueuedCorners) return false;
     const uint32_t corners = static_cast<uint32_t>(n);

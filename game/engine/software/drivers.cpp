@@ -96,7 +96,10 @@ void drive(GuestContext& ctx, int mode, Variant variant) {
     for (uint32_t k = 0; k < count; ++k, at += 2)
       ctx.write_f32(Software::kPolygonWorkVertices + kCornerBytes * k + kU, static_cast<float>(ctx.read_i16(at)));
     const uint32_t ramp = ctx.read16(at);
-    if (ramp >= kShadeRamps) return;  // past ShadeRampTable: dropped
+    // The ramp number is model data: past ShadeRampTable the word read would
+    // be taken for a ramp's address, which the span routine reads its shades
+    // through, so such a polygon is dropped.
+    if (ramp >= kShadeRamps) return;
     ctx.write32(Software::kCurrentShadeRamp, ctx.read32(Software::kShadeRampTable + 4 * ramp));
   } else if (format == Format::kC) {
     if (mode == 4) {
@@ -116,7 +119,10 @@ void drive(GuestContext& ctx, int mode, Variant variant) {
       }
     }
     const uint32_t texture = ctx.read32(at);
-    if (!texture_known(ctx, texture)) return;  // no such texture record: dropped
+    // The texture index is model data: one naming no record of the directory
+    // would send the texture cache to a record past the array, or to a load
+    // by values no directory gave, so such a polygon is dropped.
+    if (!texture_known(ctx, texture)) return;
     ctx.write32(Software::kCurrentTexture, texture);
   }
   ctx.esi = ctx.read32(Software::kCornerListTable + 4 * count);

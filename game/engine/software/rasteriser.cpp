@@ -48,7 +48,9 @@ void build_carry_table(GuestContext& ctx, const uint32_t (&index)[6], const uint
     uint32_t key = 0, value = 0;
     for (uint32_t k = 0; k < 6; ++k)
       if (n & (1u << k)) key |= parameter(ctx, index[k]), value |= parameter(ctx, mask[k]);
-    // A key word of the image past the table's 8192 entries is not written.
+    // The index words come with the user's copy of the library: a key past
+    // the table's 8192 entries would be written over BlendTableI and the data
+    // after it, and no span routine reads such a key, so it is not written.
     if (key < 8192) ctx.write32(Software::kBlendTableH + 4 * key, value);
   }
 }
@@ -142,7 +144,8 @@ ENGINE_BODY(BuildBlendTables555)(GuestContext& ctx) {
       if (!(n & (1u << k))) value &= parameter(ctx, kMask555[k]);
     for (uint32_t k = 0; k < 3; ++k)
       if (n & (1u << k)) key |= parameter(ctx, kIndexI555[k]);
-    // A key word of the image past the table's 4096 entries is not written.
+    // Likewise a key past BlendTableI's 4096 entries, which would be written
+    // over the span-buffer inserts' work words and run list.
     if (key < 4096) ctx.write16(Software::kBlendTableI + 2 * key, static_cast<uint16_t>(value));
   }
   complement_masks(ctx);

@@ -170,8 +170,9 @@ class LineInsert {
   uint32_t span_key(int32_t x) const { return interpolate_key(ctx_, zl_, zr_, xl0_, xr_, x); }
 
   uint32_t tolerance_for(uint32_t m) const {
-    // Keys of the drawing path stay below 0x40040000; a larger one takes the
-    // table's last entry.
+    // Keys of the drawing path stay below 0x40040000; a larger one (a near
+    // distance below 0.5) takes the table's last entry, since past the 4097
+    // entries the read would land in the next table or the data after them.
     const uint32_t index = std::min<uint32_t>(m >> 18, kToleranceEntries - 1);
     return ctx_.read32(ctx_.read32(Software::kCurrentToleranceTable) + 4 * index);
   }
@@ -314,8 +315,11 @@ ENGINE_BODY(InitSpanLists)(GuestContext& ctx) {
 
 ENGINE_BODY(ResetSpanLists)(GuestContext& ctx) {
   ctx.write32(Software::kSpanPoolNext, ctx.read32(Software::kSpanPoolBase));
-  // The view is at most 768 lines high; a larger height empties them all.
-  const int32_t count = std::min(ctx.read_i32(Software::kLastLine) + 1, static_cast<int32_t>(kLines));
+  // The view is at most 768 lines high; a larger height empties the 768,
+  // since the sentinel arrays and the cursor table end there and further
+  // lines would be written over the data after them.
+  const auto count =
+      static_cast<int32_t>(std::min<int64_t>(int64_t{ctx.read_i32(Software::kLastLine)} + 1, kLines));
   for (int32_t y = 0; y < count; ++y) {
     const uint32_t l = left_sentinel(static_cast<uint32_t>(y)), r = right_sentinel(static_cast<uint32_t>(y));
     ctx.write32(l + kRecNext, r);
@@ -333,7 +337,9 @@ ENGINE_BODY(PointVisibleCore)(GuestContext& ctx) {
   const int32_t depth = static_cast<int32_t>(ctx.ecx);
   auto answer = [&](uint32_t visible) { ctx.eax = ctx.edi = visible; };
   // Off the view (negative coordinates included), or at or before the near
-  // distance: seen.
+  // distance: seen. A line past the span buffer's 768 (a view set taller than
+  // the buffer) has no list to search: its cursor would be read after the
+  // cursor table.
   if (x > ctx.read32(Software::kLastColumn) || y > ctx.read32(Software::kLastLine) || y >= kLines) return answer(1);
   if (depth <= ctx.read_i32(Software::kNearDistance)) return answer(1);
   const double one = ctx.read_f32(Software::kNumberTable + 4);

@@ -32,7 +32,9 @@ inline bool polygon_head(GuestContext& ctx) {
   if (end > bottom || first > bottom) return false;
   const int32_t count = static_cast<int32_t>(end - first);
   if (count <= 0) return false;
-  // The edge tables hold 768 lines.
+  // The edge tables hold 768 lines: under a render target said to be taller,
+  // a polygon reaching past them would have its rows read from the arrays
+  // after them, so it is dropped as one below the target is.
   if (end > kLines) return false;
   ctx.write32(Software::kSpanLinesLeft, static_cast<uint32_t>(count));
   ctx.esi = Software::kEdgeLeft + 4 * first;

@@ -35,7 +35,8 @@ bool load_table(GuestContext& ctx, uint32_t path, uint32_t table, uint32_t bytes
 }
 
 // Loads the object data file into `ObjectDataBuffer`. A block kept from a
-// start without a shutdown is reused only when the new file fits in it;
+// start without a shutdown is reused only when the new file fits in it, since
+// a larger file read into it would run on over the heap after its end;
 // otherwise the new block replaces it. The file's size (the size of the block
 // LibFileLoad made for it) is stored in `size`.
 bool load_object_data(GuestContext& ctx, uint32_t path, uint32_t& size) {
@@ -74,6 +75,7 @@ void report_startup_error(GuestContext& ctx, uint32_t message, uint32_t path, ui
 }
 
 ENGINE_BODY(EngineInit)(GuestContext& ctx, uint32_t params) {
+  const KeepEcxEdx keep(ctx);
   if constexpr (Library::kGlide) {
     if ((call_body(ctx, Startup::kGlideStart) & 0xFFFF) == 0) return kInitNoGlide;
   }
@@ -180,7 +182,10 @@ ENGINE_BODY(LoadEngineResources)(GuestContext& ctx, uint32_t params) {
   const uint32_t data = ctx.read32(Startup::kObjectDataBuffer);
   for (int32_t k = 0; k < count; ++k) {
     auto refuse = [&](uint32_t message, bool with_path = true) {
-      ctx.write32(Startup::kResourceCount, static_cast<uint32_t>(k));  // the records loaded so far
+      // Only the records loaded so far are searched: the later ones have no
+      // name yet (address 0, or a name of an earlier start freed with it), and
+      // a search would compare through that address.
+      ctx.write32(Startup::kResourceCount, static_cast<uint32_t>(k));
       return fail(message, with_path);
     };
     ctx.write32(work, 0);
@@ -192,7 +197,9 @@ ENGINE_BODY(LoadEngineResources)(GuestContext& ctx, uint32_t params) {
     if (lib_file_read(ctx, handle, tail, 1) == 0) return refuse(Startup::kIgnoredFailedText);
     if (lib_file_read(ctx, handle, tail + 1, 4) == 0) return refuse(Startup::kOffsetFailedText);
     const uint32_t offset = ctx.read32(tail + 1);
-    // An object's data lies inside the object data file.
+    // An object's data lies inside the object data file: an offset from the
+    // list past its end would hand the drawing and the queries a handle to
+    // whatever lies after the block, read there as model data.
     if (offset >= data_size) return refuse(Startup::kOffsetFailedText);
     SetObjectHandle(ctx, data + offset, k);
     const uint32_t record = table + resource_record(k);
@@ -209,12 +216,15 @@ ENGINE_BODY(LoadEngineResources)(GuestContext& ctx, uint32_t params) {
 }
 
 ENGINE_BODY(SetObjectHandle)(GuestContext& ctx, uint32_t object, int32_t handle) {
+  // A handle outside the table would write over the library's data around it.
   if (handle < 0 || handle >= kHandleCount) return;
   ctx.write32(Startup::kObjectHandleTable + 4u * static_cast<uint32_t>(handle), object);
 }
 
 ENGINE_BODY(FreeEngineMemory)(GuestContext& ctx) {
   const uint32_t table = ctx.read32(Startup::kResourceTablePointer);
+  // Without a table (a start that failed before making it) there are no
+  // names to free: its records would be read from address 0.
   if (table != 0) {
     for (int32_t k = 0; k < kHandleCount; ++k) {
       const uint32_t name = table + resource_record(k) + 2;

@@ -22,6 +22,9 @@ int32_t next_use(GuestContext& ctx) {
 // touched unpinned one (ties to the higher slot); -1 when there is none.
 int32_t choose_slot(GuestContext& ctx, int32_t best) {
   const uint32_t table = ctx.read32(Startup::kTextureSlotTablePointer);
+  // The start-up refuses more than 300 slots; the count is a word of the
+  // library's data all the same, and the scan stays within 300 whatever
+  // wrote it.
   const int32_t count = std::min(ctx.read_i32(Textures::kTextureSlotCount), kMaxTextureSlots);
   int32_t victim = -1;
   for (int32_t k = 0; k < count; ++k) {
@@ -52,7 +55,11 @@ ENGINE_BODY(TouchTexture)(GuestContext& ctx) {
   const int32_t use = next_use(ctx);
   const uint32_t index = ctx.read32(Textures::kCurrentTexture);
   uint32_t slot = 0;
-  if (is_record(index)) {  // an index outside the records touches nothing and draws nothing
+  // The index comes from model data or a caller unchecked: past the 300
+  // records its stamp would be written into the data after the array and
+  // its "slot address" read from there, so such an index touches nothing and
+  // draws nothing.
+  if (is_record(index)) {
     const uint32_t record = texture_record(static_cast<int32_t>(index));
     ctx.write32(record + kTextureStamp, static_cast<uint32_t>(use));
     slot = ctx.read32(record + kTextureSlotAddress);
@@ -67,7 +74,9 @@ ENGINE_BODY(PickTextureSlot)(GuestContext& ctx) {
   const uint32_t eax = ctx.eax, ecx = ctx.ecx, edx = ctx.edx, esi = ctx.esi, edi = ctx.edi, ebp = ctx.ebp;
   const uint32_t index = ctx.ebx;
   const int32_t use = next_use(ctx);
-  // an index outside the records, no slot at all, or every slot pinned: nothing loaded
+  // No slot at all, or every slot pinned, leaves nothing to load into; an
+  // index outside the records (see TouchTexture) would name a record past the
+  // array. Nothing is loaded then.
   const int32_t k = is_record(index) ? choose_slot(ctx, use) : -1;
   uint32_t result = 0;
   if (k >= 0) {

@@ -17,7 +17,9 @@ int32_t slot_table_capacity(GuestContext& ctx, uint32_t table) {
 
 ENGINE_BODY(FindTextureRecord)(GuestContext& ctx, uint32_t name) {
   const auto count = static_cast<int32_t>(ctx.read32(Textures::kTextureCount));
-  // A count the directory refused is never stored, so at most every record.
+  // A directory's count above 300 is refused before it is stored, but the
+  // count is a word of the library's data: the search stays within the 300
+  // records whatever wrote it, never comparing names past the array.
   for (int32_t k = 0; k < count && k < kTextureRecordCount; ++k) {
     if (lib_str_compare(ctx, texture_record(k) + kTextureName, name) == 0) return k;
   }
@@ -47,6 +49,8 @@ ENGINE_BODY(AllocTextureSlots)(GuestContext& ctx, uint32_t params) {
     table = lib_alloc(ctx, 4u * static_cast<uint32_t>(n));
     ctx.write32(Startup::kTextureSlotTablePointer, table);
     if (table == 0) {
+      // No slot for the cache to scan: with the count kept it would read the
+      // slot entries from address 0.
       ctx.write32(Textures::kTextureSlotCount, 0);
       report_startup_error(ctx, Textures::kSlotTableFailedText);
       return 0;
@@ -100,7 +104,9 @@ ENGINE_BODY(LoadTextureDirectory)(GuestContext& ctx, uint32_t params) {
     const bool inside = index >= 0 && index < kTextureRecordCount;
     guest_fill(ctx, name, 0, 16);
     read(name, kTextureNameSize);
-    ctx.write8(name + kTextureNameSize - 1, 0);  // the name ends within its field
+    // The name ends within its field: thirteen letters from the file without
+    // a zero would run on into the next record's fields in every search.
+    ctx.write8(name + kTextureNameSize - 1, 0);
     const uint32_t record = texture_record(index);
     if (inside) guest_copy(ctx, record + kTextureName, name, kTextureNameSize);
     ctx.write32(word, 0);

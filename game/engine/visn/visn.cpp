@@ -426,8 +426,11 @@ void scale_quant_table(GuestContext& ctx, uint32_t quality, uint32_t base, uint3
   const int32_t scale = q <= 50 ? 5000 / std::max(q, 1) : 200 - 2 * q;
   for (uint32_t k = 0; k < 64; ++k) {
     const int32_t m = std::clamp((static_cast<int32_t>(ctx.read8(base + k)) * scale + 50) / 100, 1, 255);
+    // The order and the factors come with the user's copy of the library: an
+    // entry past the 64 would write beyond the table, and the product wraps
+    // in 32 bits as the multiply of the decoder does.
     const uint32_t entry = ctx.read8(Visn::kQuantOrder + k) & 63u;
-    ctx.write32(table + 8 * entry, static_cast<uint32_t>(m * ctx.read_i32(Visn::kQuantScale + 4 * k)));
+    ctx.write32(table + 8 * entry, static_cast<uint32_t>(m) * ctx.read32(Visn::kQuantScale + 4 * k));
   }
 }
 
@@ -559,6 +562,9 @@ bool visn_decode(GuestContext& ctx, uint32_t image, uint32_t destination, int32_
   load_quant(ctx, Visn::kQuantLuma, d.luma_mult, d.luma_step);
   load_quant(ctx, Visn::kQuantChroma, d.chroma_mult, d.chroma_step);
   copy_from_guest(ctx, d.blocks, Visn::kCoefficientBlocks, sizeof d.blocks);
+  // The previous ends are words of the library's data, set by the set-up and
+  // by every decode; one that names no entry of its quant table (before the
+  // set-up, or after a stray store) would zero coefficients outside its block.
   for (int b = 0; b < 6; ++b) {
     const uint32_t table = b < 2 ? Visn::kQuantChroma : Visn::kQuantLuma;
     d.previous_end[b] = std::clamp(static_cast<int32_t>((ctx.read32(Visn::kPreviousEnds + 4u * b) - table) / 8), 1, 64);

@@ -17,8 +17,6 @@ using namespace rules;
 
 namespace {
 
-
-
 constexpr uint8_t kLastKindType = 66;  // later types take kind 2
 constexpr int32_t kLevelAimDistance = 3200;
 constexpr int32_t kHighPartAim = 9600;
@@ -55,11 +53,11 @@ uint32_t visual_kind(GuestContext& ctx, uint8_t type) {
   }
 }
 
+}  // namespace
+
 // Turns the attacker's model toward the target; nothing here changes the
 // rules. The answer of the part aim (0 when none was made), or -1 when a
 // lookup failed.
-}  // namespace
-
 int64_t aim_attack(GuestContext& ctx, uint32_t attacker, uint32_t record, int32_t x2, int32_t y2) {
   GuestFrame frame(ctx);
   const uint32_t pos = frame.alloc(12);

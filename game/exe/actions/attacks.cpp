@@ -52,7 +52,6 @@ void immobilise(GuestContext& ctx, uint32_t unit) {
 
 namespace {
 
-
 constexpr uint8_t kTypeRaisedRules = 66;  // its own damage rule; no per-attack cost
 constexpr uint8_t kCategoryShielded = 10;
 constexpr uint8_t kCategoryArmoured = 13;

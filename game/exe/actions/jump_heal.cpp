@@ -72,7 +72,8 @@ GUEST_BODY(ExecuteUnitOrder3)(GuestContext& ctx, int32_t x0, int32_t y0, int32_t
     if (ctx.read8(unit + kHitPoints) == 0) return 1;
   }
   if (RecomputeUnitVisibility(ctx, ctx.read8(unit + kUnitOwner)) == 0) debug_log(ctx, "ExecuteUnitOrder3: sight");
-  // A cell without a ground object has nowhere to put the model.
+  // The game reads the object's position without a test; a cell without a
+  // ground object (a damaged map) would make that a read through null.
   if (const uint32_t object = GetCellObject(ctx, ctx.read16(target + kCellGroundObjectId)); object != 0)
     SetInstancePosition(ctx, ctx.read8(unit + kUnitInstance), ctx.read_i32(object + kObjectX),
                         ctx.read_i32(object + kObjectY), ctx.read_i32(object + kObjectZ) + kUnitInstanceLift);

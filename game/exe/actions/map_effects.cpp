@@ -45,8 +45,9 @@ void apply_step(Step s, uint32_t& x, uint32_t& y) {
 }
 
 // A cell that can take a moved or spread tag: on the map, free, passable
-// terrain, no feature and no tag. A terrain index past the table's end
-// (a cell tagged in this call) cannot.
+// terrain, no feature and no tag. A terrain index past the table's end (one
+// from the map file, or a cell tagged in this call) cannot: the game would
+// read its passability from whatever data follows the 11 records.
 uint32_t receiving_cell(GuestContext& ctx, uint32_t x, uint32_t y) {
   const uint32_t cell = GetMapCell(ctx, x, y);
   if (cell == 0 || holds_unit(ctx, cell)) return 0;
@@ -68,7 +69,9 @@ bool clear_decoration(GuestContext& ctx, uint32_t cell) {
 }
 
 // Every cell tagged in this call goes back to a terrain of the table. It
-// runs on every way out, so no cell keeps an index without a record.
+// runs on every way out: the game skips it after a failure, and the cells
+// then keep index 255, which names no record: a move onto them, the special
+// order and the turn refresh would look their terrain up past the table.
 class TaggedCells {
  public:
   explicit TaggedCells(GuestContext& ctx) : ctx_(ctx) {}

@@ -41,7 +41,10 @@ int32_t fail(GuestContext& ctx, const char* why) {
 }
 
 // The unit's model slot and move sounds are held for the walk; they go back
-// on every way out.
+// on every way out. The game's failure paths return with both still held:
+// the model slot then stays taken for the rest of the mission (there are 19)
+// and the next walk's sound loading forgets the loaded sounds without freeing
+// them, so each failed order would leak a slot and three sounds.
 class WalkResources {
  public:
   WalkResources(GuestContext& ctx, uint32_t unit) : ctx_(ctx), unit_(unit) {}

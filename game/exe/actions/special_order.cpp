@@ -62,7 +62,9 @@ uint32_t ground_of(GuestContext& ctx, uint32_t cell) {
   return cell != 0 ? GetCellObject(ctx, ctx.read16(cell + kCellGroundObjectId)) : 0;
 }
 
-// The kind of the cell's terrain; a terrain index past the table's end has none.
+// The kind of the cell's terrain; a terrain index past the table's end has
+// none. The index comes from the map file, and past the 11 records the kind
+// byte would be read from whatever data follows the table.
 int32_t terrain_kind(GuestContext& ctx, uint32_t cell) {
   if (ctx.read8(cell + kCellTerrainIndex) >= kTerrainRecordCount) return -1;
   return ctx.read8(cell_terrain(ctx, cell) + kTerrainKind);
@@ -138,16 +140,18 @@ void run_effect(GuestContext& ctx, uint32_t unit, uint32_t cell, uint32_t effect
   }
 }
 
-// The push sound, stopped at most once.
+// The push sound. A blast or a sinking unit stops it whether or not it still
+// plays; the end of the push stops it only when it does.
 class PushSound {
  public:
   explicit PushSound(GuestContext& ctx) : ctx_(ctx) { PlayUnitSoundStart(ctx_); }
   void stop() {
-    if (!playing_) return;
     playing_ = false;
     PlayUnitSoundStop(ctx_);
   }
-  bool playing() const { return playing_; }
+  void stop_if_playing() {
+    if (playing_) stop();
+  }
 
  private:
   GuestContext& ctx_;
@@ -270,7 +274,7 @@ GUEST_BODY(PlaySpecialOrderSequence)(GuestContext& ctx, uint32_t unit) {
     if (stop) break;
   }
 
-  sound.stop();
+  sound.stop_if_playing();
   do StepFrame(ctx);
   while (GetLiveEffectCount(ctx) != 0);
   return 1;

@@ -109,6 +109,8 @@ GUEST_BODY(ApplyClassTransition)(GuestContext& ctx, uint32_t unit, uint32_t othe
     for (int32_t d = 0; d < kDirectionCount; ++d) {
       if (GetNeighbourCell(ctx, d, static_cast<int32_t>(x), static_cast<int32_t>(y), nx_at, ny_at, 1) == 0) continue;
       const uint32_t cell = GetMapCell(ctx, ctx.read32(nx_at), ctx.read32(ny_at));
+      // The neighbour lies on the map, so only a cell array shorter than the
+      // map's size lacks it; reading its unit id would go through null.
       if (cell == 0 || !holds_unit(ctx, cell)) continue;
       const uint32_t friend_unit = GetUnit(ctx, ctx.read16(cell + kCellOccupantId));
       if (friend_unit == 0) return fail(ctx, "ApplyClassTransition: no neighbour unit");

@@ -65,7 +65,10 @@ void end_of_entry(GuestContext& ctx, uint32_t code) {
   const uint32_t stored = GetPlayerText2(ctx, GetCurrentPlayer(ctx));
   const int32_t mode = word(ctx, kPasswordScreenMode);
   if (stored == 0) {
-    // No player to hold a password: nothing is stored and nothing passes.
+    // The player's text is 0 for a current player the game has no slot for
+    // (a saved game's byte): a password would be stored at guest address 0, and
+    // a check against no password must not let anyone through. Nothing is
+    // stored and nothing passes.
     debug_log(ctx, "password prompt: no current player");
     if (mode == 2) set(ctx, kPasswordScreenMode, 1);
     else arm_editor(ctx, kEditCursorMark);
@@ -152,7 +155,11 @@ GUEST_BODY(RedrawPasswordScreen)(GuestContext& ctx) {
 }
 
 GUEST_BODY(DrawPasswordScreen)(GuestContext& ctx) {
+  // After a failed entry the state stays 8 without the picture, the colours
+  // or the snapshot to draw from: nothing is drawn.
   if (!ready(ctx)) return 1;
+  // A failed lock gives null: the frame would be drawn into the guest's
+  // lowest pages. It is skipped; the next one locks again.
   const uint32_t pixels = LockScreen(ctx);
   if (pixels == 0) {
     UnlockScreen(ctx);
@@ -166,6 +173,8 @@ GUEST_BODY(DrawPasswordScreen)(GuestContext& ctx) {
   SetFontTarget(ctx, font, pixels, pitch);
   SetBlitPalette(ctx, block_data_of(ctx, kPasswordColourTable));
   BlitClipped(ctx, block_data_of(ctx, kPasswordPicture), 0, pixels, pitch, x - 22, y - 58);
+  // A text the bank lacks comes back as 0, which the font would read as a
+  // text at guest address 0: it is left out.
   auto draw = [&](uint32_t what, int32_t at_x, int32_t at_y, uint32_t first, uint32_t second, int32_t alignment) {
     if (what != 0) DrawFontText(ctx, font, what, at_x, at_y, 0, first, second, 0, 0, alignment);
   };

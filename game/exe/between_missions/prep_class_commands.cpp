@@ -40,7 +40,9 @@ void remove_model(GuestContext& ctx) {
   if (RemoveUnitPreviewModel(ctx) == 0) debug_log(ctx, "RunPrepScreenPage: no preview model");
 }
 
-// The name field's text as the unit's name, within the name's 20 characters.
+// The name field's text as the unit's name. The field holds 64 bytes, the
+// name 20: a longer text would run on into the unit's in-use byte and the
+// fields after it, so the copy stops at the name's end.
 void store_name(GuestContext& ctx, uint32_t unit) {
   copy_guest_text(ctx, unit + kUnitName, GetTextWindowText(ctx, kNameWindow), kUnitNameSize);
 }

@@ -69,7 +69,9 @@ void load_picture_set(GuestContext& ctx, uint32_t picture, uint32_t palette) {
   if (word(ctx, kPrepAnimationOff) != 0) return;
   FreeUnitPagePicture(ctx);
   if (FileExists(ctx, picture) == 0) return;
-  // The name is the cache key: one that does not fit it is not loaded.
+  // The name is the cache key and has 260 bytes: a longer name would run
+  // past it, and a shortened one would never match the built name again and
+  // load the set anew on every redraw. Such a set is not loaded.
   if (name.size() >= kPrepPictureNameSize) {
     debug_log(ctx, "DrawUnitClassPanel: picture name too long");
     return;

@@ -11,6 +11,7 @@
 #include "exe/display/display.h"
 #include "exe/display/fonts.h"
 #include "exe/display/menu_kit.h"
+#include "exe/display/options.h"
 #include "exe/display/presentation.h"
 #include "exe/display/primitives.h"
 #include "exe/sequences/sequence_scenes.h"
@@ -120,7 +121,7 @@ GUEST_BODY(OpenPrepEndingPage)(GuestContext& ctx) {
   GuestFrame frame(ctx);
   const uint32_t path = frame.alloc(kFormatRoom);
   guest_wsprintf(ctx, path, kEndingSoundFormat, GetPathEntry(ctx, 14));
-  if (LoadSoundSlot(ctx, kPrepEndingSound, path, 2, 3, -1) == 0) {
+  if (LoadSoundSlot(ctx, kPrepEndingSound, path, 2, GetOptionWord3(ctx), -1) == 0) {
     debug_log(ctx, "OpenPrepEndingPage: sound");
     return 0;
   }

@@ -60,11 +60,15 @@ GUEST_BODY(DrawMapOverviewWindow)(GuestContext& ctx) {
   draw_view(ctx, screen, GetScreenPitch(ctx));
   UnlockScreen(ctx);
   const uint32_t copy = LockScreenAlt(ctx);
-  const int32_t pitch = GetScreenPitch(ctx);
-  const auto bytes = static_cast<uint32_t>(GetDisplayParam(ctx, 2));
-  CopyRows32(ctx, copy + static_cast<uint32_t>(kPrepMapViewY * pitch) + kPrepMapViewX * bytes,
-             background + static_cast<uint32_t>(kPrepMapViewY * background_pitch) + kPrepMapViewX * bytes, pitch,
-             background_pitch, kPrepMapViewWidth * bytes, kPrepMapViewHeight);
+  // A failed lock or a background not yet loaded gives null, and the copy
+  // would then read or write the guest's lowest pages: nothing is copied.
+  if (copy != 0 && background != 0) {
+    const int32_t pitch = GetScreenPitch(ctx);
+    const auto bytes = static_cast<uint32_t>(GetDisplayParam(ctx, 2));
+    CopyRows32(ctx, copy + static_cast<uint32_t>(kPrepMapViewY * pitch) + kPrepMapViewX * bytes,
+               background + static_cast<uint32_t>(kPrepMapViewY * background_pitch) + kPrepMapViewX * bytes, pitch,
+               background_pitch, kPrepMapViewWidth * bytes, kPrepMapViewHeight);
+  }
   UnlockScreenAlt(ctx);
 }
 

@@ -96,6 +96,8 @@ GUEST_BODY(DrawMapView)(GuestContext& ctx, uint32_t pixels, int32_t pitch, int32
   ctx.write16(angles + 6, 0);
   RotatePointByAngles(ctx, offset, angles, turned);
 
+  // Summed wide: a rise that would carry the 32-bit height past its range
+  // stops at the limit it heads for instead of wrapping round to the other.
   int64_t height = int64_t{word(ctx, kPrepCameraZ)} + rise;
   if (height > kHighestEye) height = kHighestEye;
   if (height < kLowestEye) height = kLowestEye;

@@ -127,8 +127,10 @@ GUEST_BODY(PreviewMission)(GuestContext& ctx, int32_t code) {
   if (target != kNameCase) bad_jump_target(0x45c7f5, target);
 
   // The name is looked up through whatever stands at GetMissionName's
-  // address (the run's mission override among them). A code that names no
-  // mission leaves the buffer empty, and then nothing is loaded.
+  // address (the run's mission override among them). The buffer starts empty
+  // and is ended at its last byte: a code that names no mission writes
+  // nothing, and whatever the stack held would otherwise go out as a file
+  // name, unbounded. With no name nothing is loaded.
   GuestFrame frame(ctx);
   const uint32_t name = frame.alloc(kNameBufferSize);
   ctx.write8(name, 0);

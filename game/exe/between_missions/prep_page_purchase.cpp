@@ -151,6 +151,9 @@ GUEST_BODY(DrawPurchaseOffer)(GuestContext& ctx, int32_t x, int32_t y, VarArgs r
 
   const int32_t shown = whole_tens(price);
   guest_wsprintf(ctx, text, kFormatOneNumber, shown);
+  // The row is a stack argument that any caller may pass: only the five
+  // offer rows have click windows, and a row outside them would open or close
+  // a window of no offer, or write past the window table.
   const bool clickable = row >= 0 && row < kOfferRows;
   if (shown <= current_balance(ctx)) {
     DrawFontText(ctx, font0, text, x + 330, y - 12, 0, 0xffff, 0x632c, 0, 0, 2);
@@ -170,6 +173,8 @@ GUEST_BODY(RunPurchaseWindowCommand)(GuestContext& ctx, int32_t window, uint32_t
   const uint32_t target = jump_table_target(ctx, kPurchasePageTable, ctx.read8(kPurchasePageBytes + window));
   switch (target) {
     case 0x45bb3f: {  // buy the row's offer into the roster
+      // The game's table may lead any of its 30 windows here; the offer ids
+      // are five words, and a sixth would be read from the globals after them.
       if (window >= kOfferRows) return 0;
       const int32_t id = word(ctx, offer_id_word(window));
       if (id == kNoOffer) {
@@ -187,7 +192,9 @@ GUEST_BODY(RunPurchaseWindowCommand)(GuestContext& ctx, int32_t window, uint32_t
       BuildTemplateUnit(ctx, unit, static_cast<uint8_t>(id), price, second);
       const int32_t tens = ctx.read_i32(price) / 10;
       ctx.write8(unit + kUnitRosterValue2, static_cast<uint8_t>(tens));
-      // The unit is only handed over when the balance pays for it.
+      // The charge is refused when it is above the balance, and the unit
+      // would then be the player's for nothing: it is only handed over when
+      // the balance pays for it.
       if (GetPlayerValue(ctx, player) < whole_tens(ctx.read_i32(price))) {
         debug_log(ctx, "RunPrepScreenPage: offer not affordable");
         return 0;

@@ -34,9 +34,14 @@ constexpr uint32_t kValueColour = 0xb552, kValueShade = 0x4228;
 constexpr uint32_t kWorthColour = 0xce59, kWorthShade = 0x528a;
 
 int32_t current_player(GuestContext& ctx) { return GetCurrentPlayer(ctx); }
+// The current player is a byte of the game state, which a saved game sets;
+// a player past the rosters would have the page read and write whatever
+// lies behind them.
 bool has_roster(int32_t player) { return player >= 0 && player < kRosterCount; }
 uint32_t roster_of(int32_t player) { return roster_entry(player, 0); }
 
+// A list item holds up to 400 bytes, a window's text field 64: the copy
+// stops at the field's end instead of running into the next window's record.
 void set_window_text(GuestContext& ctx, int32_t n, uint32_t text) {
   copy_guest_text(ctx, GetTextWindowText(ctx, n), text, kWindowTextSize);
 }
@@ -143,13 +148,17 @@ GUEST_BODY(DrawRosterPage)(GuestContext& ctx) {
   const uint32_t buffer = frame.alloc(kFormatRoom);
   const int32_t top = word(ctx, kPrepRosterTop);
   for (int32_t k = 0; k < kRows; ++k) {
-    // Rows stay inside the roster's unit entries whatever the scroll word holds.
+    // The scroll word is a global that only the page commands keep in
+    // range; a row past entry 29 would draw entry 30 or the next player's
+    // roster, so the rows check it themselves.
     const int64_t i = int64_t{top} + k;
     if (i < 0 || i >= kRosterUnitEntries) continue;
     const uint32_t unit = roster_entry(player, static_cast<int32_t>(i));
     if (ctx.read8(unit + kUnitInUse) == 0) continue;
     const int32_t y = 96 + 30 * k;
     SetInfoPanelTarget(ctx, pixels, pitch);
+    // The class byte comes from a saved game: one past the 50 classes would
+    // read an icon number from beyond the class table, so no icon is drawn.
     const uint32_t cls = ctx.read8(unit + kUnitClassIndex);
     if (cls < static_cast<uint32_t>(kUnitClassCount))
       DrawPanelIconB(ctx, 123, y - 16, ctx.read8(unit_class_record(cls) + kClassPicture));
@@ -183,7 +192,9 @@ GUEST_BODY(RunRosterPageCommand)(GuestContext& ctx, int32_t window, uint32_t /*c
     }
     case 0x45b713: {  // dismiss, refunding the unit's worth
       const int64_t entry = int64_t{top} + window - 10;
-      // The refund is only paid for an entry the roster holds.
+      // An entry outside the roster would have its worth read from beyond
+      // it (another player's units, or what lies past the rosters) and paid
+      // out although nothing is removed: only an entry the roster holds pays.
       if (!has_roster(player) || entry < 0 || entry >= kRosterUnitEntries) {
         debug_log(ctx, "RunPrepScreenPage: no such roster entry");
         return 0;
@@ -217,7 +228,8 @@ GUEST_BODY(RunRosterPageCommand)(GuestContext& ctx, int32_t window, uint32_t /*c
       const int32_t cost = ctx.read8(unit_class_record(0) + kClassPrice) + 50;
       if (GetPlayerValue(ctx, player) < cost) return 0;
       SubtractPlayerValue(ctx, player, cost);
-      // Without a free entry there is no unit: the cost goes back.
+      // Without a free entry no unit is made, and the cost would be lost for
+      // nothing: it goes back.
       if (GenerateRosterUnit(ctx, player) == 0) {
         debug_log(ctx, "RunPrepScreenPage: no unit recruited");
         AddPlayerValue(ctx, player, cost);

@@ -54,9 +54,7 @@ void free_block(GuestContext& ctx, uint32_t index_word) {
 bool free_sound(GuestContext& ctx, uint32_t slot_word) {
   const int32_t slot = word(ctx, slot_word);
   const bool loaded = slot >= 0 && slot < kSoundSlotCount && ctx.read32(sound_slot(slot) + kSlotInUse) != 0;
-  if (loaded && FreeSoundSlot(ctx, slot) == 0) return false;
-  set(ctx, slot_word, -1);
-  return true;
+  return !loaded || FreeSoundSlot(ctx, slot) != 0;
 }
 
 }  // namespace prep
@@ -264,9 +262,12 @@ int32_t leave_unready(GuestContext& ctx, uint32_t message, uint32_t code) {
   }
 }
 
-// The line editor's output for the active text window: it writes into a
-// scratch line as long as the editor's own, from which the window's field
-// takes what it holds.
+// The line editor's output for the active text window. The editor writes
+// its whole line, which may be longer than a window's text field, and with no
+// window active the field of window -1 would lie before the window table:
+// either would overwrite the neighbouring records. So it writes into a
+// scratch line as long as its own, and the active window's field takes what
+// it holds.
 int32_t edit_active_window(GuestContext& ctx, uint32_t message, uint32_t wparam, uint32_t lparam) {
   GuestFrame frame(ctx);
   constexpr uint32_t kScratch = 512;
@@ -377,6 +378,8 @@ GUEST_BODY(LeavePrepScreen)(GuestContext& ctx) {
 }
 
 GUEST_BODY(RedrawPrepScreen)(GuestContext& ctx) {
+  // After a failed entry the state stays 2 with no data file or menu kit
+  // pictures to draw from: nothing is drawn until the screen is left.
   if (!prep::ready(ctx)) return 1;
   RedrawMenuScreen(ctx);
   DrawPrepScreen(ctx);

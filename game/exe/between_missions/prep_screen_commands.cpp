@@ -73,7 +73,8 @@ void send_leave_notice(GuestContext& ctx) {
 
 // Runs the case body at `body`; an address that is no body of this routine
 // is the common exit. `by_mode` is false once the game-mode table has been
-// followed, so that table can't lead back into itself.
+// followed: that table is read from the game's file, and an entry leading
+// back to the body that follows it would go round for ever.
 int32_t run_body(GuestContext& ctx, uint32_t body, uint32_t code, bool by_mode = true) {
   switch (body) {
     case kLeaveByMode: {

@@ -106,20 +106,29 @@ void rotating_model(GuestContext& ctx, const Frame& f) {
 }
 
 // The unit page's animated picture: each frame of the set for two drawn
-// frames, centred on (500, 200), cut to the screen by the blitter.
+// frames, centred on (500, 200).
 void animated_picture(GuestContext& ctx, const Frame& f) {
   const uint32_t set_data = block_data_of(ctx, kPrepAnimationSet);
   const uint32_t colours = block_data_of(ctx, kPrepAnimationPalette);
-  // A set without frames, or without its colours, shows nothing.
+  // The set and its colours come from game files: a set that counts no
+  // frames has no frame 0 to read, and a colour block that is not held gives
+  // the blitter a null palette to read through. Either shows nothing.
   const uint32_t frames = set_data != 0 ? GetPictureWord1(ctx, set_data) : 0;
   if (frames == 0 || colours == 0) return;
   SetBlitPalette(ctx, colours);
   SetClipRect(ctx, 0, 0, kScreenWidth, kScreenHeight);
+  // A tick left over from a longer set would name a frame past this set's
+  // last: the set starts again instead.
   int32_t tick = word(ctx, kPrepAnimationTick);
   if (tick < 0 || static_cast<uint32_t>(tick / 2) >= frames) tick = 0;
   const int32_t frame = tick / 2;
   const auto width = static_cast<uint32_t>(GetPictureFrameWidth(ctx, frame, set_data));
   const auto height = static_cast<uint32_t>(GetPictureFrameHeight(ctx, frame, set_data));
+  // The corner goes to the blitter as x and y, not folded into the
+  // destination address with a corner of (0, 0): the blitter clips against
+  // the screen measured from that address, so a folded corner would let a
+  // frame wider or taller than its place (a frame's size is file data) write
+  // past the screen's right edge, or before its first row.
   BlitClippedVariant(ctx, set_data, static_cast<uint32_t>(frame), f.pixels, f.pitch,
                      500 - static_cast<int32_t>(width >> 1), 200 - static_cast<int32_t>(height >> 1), 255);
   set(ctx, kPrepAnimationTick, static_cast<uint32_t>((tick + 1) / 2) >= frames ? 0 : tick + 1);
@@ -147,6 +156,8 @@ void tool_tip(GuestContext& ctx, const Frame& f) {
   const int32_t tip = tip_number(mouse_x, mouse_y);
   if (tip < 0) return;
   const uint32_t text = GetBankText(ctx, 160 + tip);
+  // A bank that lacks the text gives null, which the format would read as a
+  // text at guest address 0: no tip is shown.
   if (text == 0) return;
   const int32_t font = GetFont(ctx, 0);
   SetFontTarget(ctx, font, f.pixels, f.pitch);
@@ -296,9 +307,12 @@ void network_step(GuestContext& ctx) {
 }  // namespace
 
 GUEST_BODY(DrawPrepScreen)(GuestContext& ctx) {
+  // A screen whose entry failed has nothing to draw from (see RedrawPrepScreen).
   if (!prep::ready(ctx)) return 1;
   Frame f{LockScreen(ctx), 0};
-  if (f.pixels == 0) {  // no screen to draw on this frame
+  // A failed lock gives null: every body would then draw into the guest's
+  // lowest pages. The frame is skipped; the next one locks again.
+  if (f.pixels == 0) {
     UnlockScreen(ctx);
     return 1;
   }

@@ -26,8 +26,10 @@ bool ready(GuestContext& ctx);
 // Frees the memory block the word names, reporting a refused free.
 void free_block(GuestContext& ctx, uint32_t index_word);
 
-// Frees the sound slot the word holds and sets the word to -1. A word naming
-// no loaded sound counts as freed; false when a loaded sound could not be.
+// Frees the sound slot the word holds; the word keeps the slot's number. A
+// word naming no loaded sound counts as freed: the sound refuses to free such
+// a slot while sound is on, which would leave a page whose sound failed to
+// load with no way out. False when a loaded sound could not be freed.
 bool free_sound(GuestContext& ctx, uint32_t slot_word);
 
 }  // namespace game::exe::prep

@@ -154,7 +154,9 @@ GUEST_BODY(RunTrainingListCommand)(GuestContext& ctx, int32_t window, uint32_t /
       break;
     case 0x45b9a2: OpenTrainingListPage(ctx); break;
     case 0x45b9b3: {  // a name field: the unit page for its entry
-      // Only the name fields, from window 4 on, stand for an entry.
+      // Only the name fields, from window 4 on, stand for an entry: a lower
+      // window would leave the choice at -1, which names no class or record
+      // for the unit page to read.
       if (window < kFirstNameWindow) {
         debug_log(ctx, "RunPrepScreenPage: no list entry");
         break;

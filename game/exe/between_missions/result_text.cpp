@@ -20,7 +20,8 @@ namespace {
 constexpr int32_t kLeft = 0, kCentred = 1, kRight = 2;
 constexpr uint32_t kDark = 0x39E7, kLight = 0x528A;
 
-// A text that may be missing is drawn as an empty one.
+// A text the bank lacks comes back as 0, which the font routines would read
+// as a text at guest address 0: it is drawn as an empty one instead.
 uint32_t or_empty(uint32_t text, uint32_t empty) { return text != 0 ? text : empty; }
 
 void text(GuestContext& ctx, int32_t font, uint32_t what, int32_t x, int32_t y, uint32_t first, uint32_t second,
@@ -71,6 +72,8 @@ void several_slots(GuestContext& ctx, uint32_t line, uint32_t empty) {
   const int32_t active = CountActivePlayers(ctx);
   const int32_t slots = ctx.read8(kPlayerSlotCount);
   const int32_t base = 30 * (slots - active) - 50;
+  // The slot count is game state that a saved game sets; there are
+  // statistics records for four players only.
   for (int32_t player = 0; player < slots && player < kPlayerCount; ++player) {
     if (GetPlayerSlotState(ctx, player) == 0) continue;
     const int32_t rank = GetPlayerRank(ctx, player);
@@ -93,6 +96,8 @@ void several_slots(GuestContext& ctx, uint32_t line, uint32_t empty) {
   GuestFrame frame(ctx);
   const uint32_t name = frame.alloc(kFormatRoom);
   const uint32_t width = frame.alloc(4);
+  // Ended before and after the lookup: a failed lookup leaves the buffer
+  // as it was, and the marker skip reads up to eight bytes of it.
   guest_fill(ctx, name, 0, 8);
   if (ResolveBankTextReference(ctx, GetMissionFileName(ctx), name) == 0) debug_log(ctx, "mission name unresolved");
   ctx.write8(name + kFormatRoom - 1, 0);
@@ -123,6 +128,8 @@ GUEST_BODY(DrawResultStatsRow)(GuestContext& ctx, int32_t x, int32_t y, uint32_t
   SetClipRect(ctx, 0, 0, 640, 480);
   UseMenuPictureColours(ctx);
   const int32_t rows = ctx.read_i32(kResultRowPicture);
+  // A row picture that failed to load leaves no block: the blitter would
+  // read a picture set at guest address 0, so the row goes without it.
   const uint32_t pictures = rows == -1 ? 0u : GetMemBlockPtr(ctx, rows);
   if (pictures != 0)
     BlitClipped(ctx, pictures, 0, GetMenuBackgroundPixels(ctx), static_cast<int32_t>(GetMenuBackgroundValue(ctx)),

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -19,6 +20,12 @@ namespace {
 std::map<const uint32_t*, std::pair<const ImageEntry*, std::string>>& missing_entries() {
   static std::map<const uint32_t*, std::pair<const ImageEntry*, std::string>> missing;
   return missing;
+}
+
+// The constants found as 0 at the last resolve, by the word they fill.
+std::set<const uint32_t*>& zero_values() {
+  static std::set<const uint32_t*> found;
+  return found;
 }
 
 }  // namespace
@@ -72,6 +79,7 @@ void check_table_bounds(std::span<const ImageEntry> entries, std::span<recomp::I
 ImageStatus resolve_image_entries(recomp::GuestContext& ctx, const recomp::PeImage& executable) {
   ImageStatus status;
   missing_entries().clear();
+  zero_values().clear();
   const std::span<const ImageEntry> entries = image_entries();
   std::vector<recomp::ImageResolution> resolved;
   resolved.reserve(entries.size());
@@ -84,8 +92,9 @@ ImageStatus resolve_image_entries(recomp::GuestContext& ctx, const recomp::PeIma
     ++status.total;
     uint32_t* word = entry.word() + entry.index;
     recomp::ImageResolution& found = resolved[i];
-    if (found.ok && found.value != 0) {
+    if (found.ok && (found.value != 0 || entry.zero_is_a_value)) {
       *word = found.value;
+      if (found.value == 0) zero_values().insert(word);
       ++status.resolved;
       continue;
     }
@@ -112,8 +121,10 @@ std::string describe_image_status(const ImageStatus& status, size_t gaps) {
   return text;
 }
 
+bool image_word_found(const uint32_t& field) { return field != 0 || zero_values().contains(&field); }
+
 uint32_t image_word(const uint32_t& field) {
-  if (field != 0) return field;
+  if (image_word_found(field)) return field;
   if (auto it = missing_entries().find(&field); it != missing_entries().end()) {
     const ImageEntry& entry = *it->second.first;
     recomp::fatal(std::string("the game's ") + entry.name + " was not found in this copy of the executable (" +

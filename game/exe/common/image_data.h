@@ -27,6 +27,9 @@ struct ImageEntry {
   // The end (one past the last word) of a table of words whose first word
   // the entry named here gives; the two must bound a table of the image.
   const char* table_begin = nullptr;
+  // A constant of the code (a key) for which 0 is a value like any other:
+  // found as 0, its word reads as 0 and stops nothing.
+  bool zero_is_a_value = false;
 };
 
 // Every entry of the executable's image data.
@@ -94,5 +97,8 @@ std::string describe_image_status(const ImageStatus& status, size_t gaps);
 // report naming its entry, the entry's rule and what was found, or naming
 // its gap and why no rule finds it.
 uint32_t image_word(const uint32_t& field);
+// Whether the field holds a value the copy gave: not 0, or an entry's
+// constant found as 0.
+bool image_word_found(const uint32_t& field);
 
 }  // namespace game::exe

@@ -127,7 +127,9 @@ void notice(GuestContext& ctx, uint32_t owner, const uint32_t& text, const uint3
 // ---- saving ----
 
 // Writes the mission to `path` through a file of its own beside it, which
-// takes the old file's place only once the whole mission is in it.
+// takes the old file's place only once the whole mission is in it: removing
+// the old file first, as the game does, loses the mission when the write then
+// fails.
 bool save_mission_to(GuestContext& ctx, const std::string& path) {
   GuestFrame frame(ctx);
   const uint32_t target = stack_text(frame, ctx, path);
@@ -326,7 +328,9 @@ void new_map(GuestContext& ctx, uint32_t dialog) {
 }
 
 // Opens the chosen file for the scene-object table; the handle, or nothing
-// when the user cancelled or the file didn't open.
+// when the user cancelled or the file didn't open. A file that didn't open
+// has no handle: the table would be read from, or written to, whatever the
+// handle word last held.
 bool open_object_file(GuestContext& ctx, uint32_t dialog, bool save, uint32_t& handle) {
   Chosen chosen;
   const Choice c{save, image_word(image().object_filter), save ? 1u : 0u, save ? kTextSize : 256u,

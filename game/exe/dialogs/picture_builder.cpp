@@ -83,7 +83,8 @@ Entry read_list_entry(GuestContext& ctx, uint32_t list_box, int32_t index, uint3
   send_message(ctx, list_box, wm::kLbSetCurSel, static_cast<uint32_t>(index), 0);
   const uint32_t selected = send_message(ctx, list_box, wm::kLbGetCurSel, 0, 0);
   if (selected == wm::kLbErr) return Entry::kNone;
-  // An entry too long for the name buffer is not read.
+  // An entry too long for the 260-byte name buffer is not read: the list
+  // box would write it whole, past the buffer's end.
   const uint32_t length = send_message(ctx, list_box, wm::kLbGetTextLen, selected, 0);
   if (length == wm::kLbErr || length >= kPathSize) return Entry::kNone;
   ctx.write8(name, 0);

@@ -32,8 +32,9 @@ WindowSize window_size(GuestContext& ctx, uint32_t window) {
   return {std::abs(ctx.read_i32(rect + 8) - ctx.read_i32(rect)), std::abs(ctx.read_i32(rect + 12) - ctx.read_i32(rect + 4))};
 }
 
-// The frame is one the set holds (the callers keep it in range; the set
-// reader has checked the records).
+// The frame is one the set holds. The callers keep it in range, but a frame
+// past the set's count would have its record and pixels read from beyond the
+// set's block; the set reader has checked the records that are there.
 bool holds_frame(GuestContext& ctx, uint32_t set, int32_t frame) {
   return frame >= 0 && static_cast<uint32_t>(frame) < GetPictureWord1(ctx, set);
 }

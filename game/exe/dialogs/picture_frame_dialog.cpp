@@ -87,7 +87,9 @@ bool choose_file(GuestContext& ctx, uint32_t dialog, uint32_t filter, uint32_t f
 
 // Reads the set the state names into a new block; on success the block of
 // the set held before goes back. A file that can't be read or doesn't hold a
-// whole set leaves the set held before in place.
+// whole set leaves the set held before in place: the frame count, the
+// records' offsets and sizes are the file's own words, and the views read
+// pixels and records where they point.
 bool read_set(GuestContext& ctx, int line) {
   GuestFrame frame(ctx);
   const uint32_t name = stack_text(frame, ctx, state().file_name);
@@ -111,6 +113,8 @@ bool read_set(GuestContext& ctx, int line) {
 void on_init(GuestContext& ctx, uint32_t dialog) {
   PlaceWindowOnScreen(ctx, dialog);
   state().current_frame = -1;
+  // A set still held from a dialog that ended without its WM_DESTROY would
+  // keep its block for the rest of the run.
   if (state().set_block != -1) FreeMemBlock(ctx, state().set_block);
   state().set_block = -1;
 
@@ -330,7 +334,8 @@ void MapViewPointToFrame(GuestContext& ctx, uint32_t dialog, int32_t view_x, int
   const int64_t view_height = std::abs(int64_t{ctx.read_i32(rect + 12)} - ctx.read_i32(rect + 4));
   const int32_t w = GetPictureFrameWidth(ctx, frame, set), h = GetPictureFrameHeight(ctx, frame, set);
   if (check_state(ctx, dialog, kFrameViewMode) == 0) {
-    // A view without area has no point to map.
+    // A view without area has no point to map, and the scaling would
+    // divide by zero.
     if (view_width == 0 || view_height == 0) {
       x_out = y_out = -1;
       return;

@@ -23,7 +23,6 @@ constexpr int32_t kHeightTolerance = 1600;  // a kind-1 mark needs its height th
 
 enum DecorationKind : int32_t { kKindMark = 1, kKindWreck = 2, kKindFlash = 3, kKindOverlay = 4, kKindFeature = 5 };
 
-
 // Kinds 1 to 3 stand only on terrains 0, 1, 6 and 8.
 bool terrain_takes_marks(const GuestContext& ctx, uint32_t cell) {
   const uint8_t terrain = ctx.read8(cell + kCellTerrainIndex);
@@ -224,13 +223,20 @@ GUEST_BODY(ScatterCellDecorations)(GuestContext& ctx) {
     // An overlay of variant 2 turns into variant 1 and stays.
     if (ctx.read8(cell + kCellOverlayKind) == kKindOverlay && ctx.read8(cell + kCellOverlayVariant) == 2) {
       if (RemoveMapDecoration(ctx, ctx.read8(cell + kCellOverlayIndex)) == 0) debug_log(ctx, "overlay not removed");
+      // The game keeps the freed index here; should the new overlay not be
+      // placed, the next turn would free that index again, by then perhaps
+      // another cell's record.
       ctx.write8(cell + kCellOverlayIndex, kNoLink);
       PlaceCellDecoration4(ctx, x, y, 1);
     }
 
     switch (ctx.read8(cell + kCellDecorKind)) {
       case kKindMark: {
-        // One count less each turn; gone after count 1.
+        // One count less each turn; gone after count 1. A mark without a
+        // record (its placing failed after a load) still ages: the game's
+        // refused removal skips the cell every turn, and the mark would block
+        // every unit there for good with no model to show it. The freed index
+        // is dropped for the reason the overlay's is.
         const uint8_t index = ctx.read8(cell + kCellDecorIndex);
         if (index != kNoLink) {
           if (RemoveMapDecoration(ctx, index) == 0) {
@@ -253,6 +259,8 @@ GUEST_BODY(ScatterCellDecorations)(GuestContext& ctx) {
         } else {
           ctx.write8(cell + kCellDecorCounter, static_cast<uint8_t>(counter - 1));
           const uint32_t record = GetMapDecoration(ctx, ctx.read8(cell + kCellDecorIndex));
+          // A flash without a record (255 after a load) has no counter byte;
+          // the game would write it through null.
           if (record != 0)
             ctx.write8(record + kMapDecorationCounter, static_cast<uint8_t>(ctx.read8(record + kMapDecorationCounter) - 1));
         }

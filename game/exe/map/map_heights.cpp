@@ -21,6 +21,10 @@ constexpr int32_t kProbeMode = 2;
 
 bool is_picked(const GuestContext& ctx, uint32_t cell) { return ctx.read8(cell + kCellClass) == kCellPicked; }
 
+// The cell's ground object, or 0. The game uses it untested, as every cell
+// built by InitMapCells names one; a loaded map's ids come from the saved
+// game, and the passes skip a cell whose id names no object rather than
+// write its height through null.
 uint32_t ground_object(GuestContext& ctx, uint32_t cell) {
   return GetCellObject(ctx, ctx.read16(cell + kCellGroundObjectId));
 }
@@ -70,6 +74,8 @@ GUEST_BODY(ProbeModelHeight)(GuestContext& ctx, uint32_t object, int32_t px, int
   ctx.write32(hit_out, 1);
   GuestFrame frame(ctx);
   const uint32_t list = frame.alloc(kContactPlaneSize * kMaxContactPlanes);
+  // The engine lists at most ten planes; a larger count from it would send
+  // the walk past the list into the rest of the frame.
   const int32_t planes = std::min(ScaleEngineModelList(ctx, list), kMaxContactPlanes);
   for (int32_t i = 0; i < planes; ++i) {
     const int32_t z = plane_height(ctx, list + kContactPlaneSize * static_cast<uint32_t>(i), px, py);

@@ -19,9 +19,6 @@ namespace {
 // Unit type movement kinds (UnitTypeRecord +7).
 constexpr uint8_t kMovementFixed = 1;
 constexpr uint8_t kMovementFixed2 = 14;
-// Unit byte +40: 1 selects the special-range pass.
-
-// The special-range pass takes terrains 0, 1 and kTerrainLinked.
 
 // Two cells whose heights differ by this many steps or more are no step apart.
 constexpr int32_t kHeightStep = 1600;
@@ -76,6 +73,8 @@ GUEST_BODY(MarkReachableCells)(GuestContext& ctx, uint32_t unit, int32_t allow_f
   const uint8_t moves = ctx.read8(unit + kUnitMovesLeft);
   const uint8_t move_value = GetUnitMoveRange(ctx, unit);
   const uint32_t start = GetMapCell(ctx, start_x, start_y);
+  // The game fetches the start cell untested; a unit record naming a cell
+  // off the map (a damaged saved game) would have it write through null.
   if (start == 0) {
     debug_log(ctx, "reach: no cell under the unit", start_x, start_y);
     return 0;
@@ -109,6 +108,8 @@ GUEST_BODY(MarkReachableCells)(GuestContext& ctx, uint32_t unit, int32_t allow_f
       const uint8_t y = ctx.read8(current.entry(i) + 1);
       const uint16_t left = ctx.read16(current.entry(i) + 2);
       const uint32_t here = GetMapCell(ctx, x, y);
+      // Entries are cells found on the map, so this holds unless the map
+      // changed under the flood; the heights would be read through null.
       if (here == 0) {
         debug_log(ctx, "reach: no cell for a queued entry", x, y);
         return 0;
@@ -276,6 +277,8 @@ GUEST_BODY(FindRouteTo)(GuestContext& ctx, int32_t unit_x, int32_t unit_y, int32
     const uint16_t occupant = ctx.read16(step + kCellOccupantId);
     if (occupant != kNoUnit) {
       const uint32_t unit_cell = GetMapCell(ctx, unit_x, unit_y);
+      // A unit position off the map (the callers pass it on from orders and
+      // peers) would have its occupant read through null.
       if (unit_cell == 0) {
         debug_log(ctx, "route: no cell under the unit", unit_x, unit_y);
         return 0;

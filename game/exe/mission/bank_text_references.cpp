@@ -13,7 +13,10 @@ namespace {
 
 using AtoiFn = int32_t(uint32_t text);
 
-// Writes `text` to `out`, cut to the destination's room.
+// Writes `text` to `out`, cut to the destination's room. The source is a
+// mission file name from a saved game or another machine, and the bank's
+// text comes with the user's files: the game copies both unchecked into the
+// caller's stack buffer, whose room is 512 bytes or more at every caller.
 void write_resolved(GuestContext& ctx, uint32_t out, const std::string& text) {
   const auto length = static_cast<uint32_t>(std::min<size_t>(text.size(), kResolvedTextSize - 1));
   copy_to_guest(ctx, out, text.data(), length);

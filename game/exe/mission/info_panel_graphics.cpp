@@ -111,8 +111,10 @@ GUEST_BODY(DrawPanelIconB)(GuestContext& ctx, int32_t x, int32_t y, int32_t fram
   return draw_panel_icon(ctx, 3, x, y, frame);
 }
 
-// A picture with more rows than the display gives only its last rows, so
-// that the strip never starts above the target.
+// The block's rows come with a picture of the user's files. A picture with
+// more rows than the display would start the strip above the target, in
+// memory that isn't the target's: it gives only its last rows. A picture of
+// no rows copies nothing, where a negative count would copy without end.
 GUEST_BODY(DrawPictureBlock)(GuestContext& ctx, uint32_t pixels, int32_t pitch, int32_t block, int32_t x, int32_t,
                              int32_t narrow) {
   const uint32_t entry = memory_block_entry(block);

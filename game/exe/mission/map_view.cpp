@@ -83,8 +83,10 @@ struct Projector {
 
 bool bit0(GuestContext& ctx, uint32_t counter) { return (ctx.read8(counter) & 1) != 0; }
 
-// The object label's buffer; the name going into it is cut so that the
-// expanded format always fits.
+// The object label's buffer. The name comes from a text bank of the user's
+// files and may be of any length, and the game expands it into this 512-byte
+// buffer on its stack unchecked: the name is cut so that the expanded format
+// always fits.
 constexpr uint32_t kObjectLabelSize = 512;
 
 // ---- DrawCellInfo ----

@@ -142,8 +142,10 @@ GUEST_BODY(LoadMission)(GuestContext& ctx, int32_t mode) {
   GuestFrame frame(ctx);
   const uint32_t handle = frame.alloc(4);
   const uint32_t name = frame.alloc(kFormatScratch);
-  // The session's name must end within its field and the file name must fit
-  // the game's buffer; otherwise the file can't be opened.
+  // The session's name comes from a saved game or from another machine. One
+  // that runs past its field, or a file name longer than the game's 264-byte
+  // buffer, would overrun that buffer: such a name counts as a file that
+  // can't be opened.
   if (!ends_within(ctx, mission, kMissionFileNameSize) ||
       !format_name(ctx, name, kMissionFileFormat, BuildDataPath(ctx, 9, mission)) ||
       OpenFileRead(ctx, handle, name) == 0) {
@@ -203,7 +205,8 @@ GUEST_BODY(StartMission)(GuestContext& ctx, uint32_t handle, int32_t mode) {
     return 0;
   }
   // The file's script block is stale: it names a block of the run that
-  // saved it. Until the script is loaded there is none.
+  // saved it. Until the script is loaded there is none, so that EndMission
+  // after a failed step below frees no block that now belongs to another.
   ctx.write32(kMissionScriptBlock, 0xffffffffu);
   if (!record_texts_end_within_fields(ctx, kMissionRecord) ||
       StartEngine(ctx, kMissionEngineSetName, kMissionScriptName) == 0) {

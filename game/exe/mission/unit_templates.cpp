@@ -59,7 +59,8 @@ int32_t order_price(GuestContext& ctx, uint32_t order) {
 // One body: name, class and orders bought one after the other, then the
 // strength and level; the price of the class, the orders and K.
 int32_t run_body(GuestContext& ctx, const TemplateBody& b, uint32_t unit, uint32_t last, int32_t& largest) {
-  // Names are cut to the 20 characters the name field holds.
+  // Names are cut to the 20 characters the name field holds: a longer text
+  // of the bank would run on into the record's following bytes.
   copy_guest_text(ctx, unit + kUnitName, GetBankText(ctx, b.name), kUnitNameSize);
   auto keep_largest = [&] { largest = std::max(largest, ctx.read_i32(last)); };
   SetUnitClass(ctx, unit, b.cls, last);

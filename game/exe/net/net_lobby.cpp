@@ -59,6 +59,8 @@ GUEST_BODY(CheckLobbyLaunch)(GuestContext& ctx) {
   }
   if (!sized) return 0;
 
+  // The size is the lobby's word: a block smaller than the connection
+  // record would have its session description read from past its end.
   const uint32_t block_size = ctx.read32(size);
   if (block_size < kConnectionMinimum ||
       AllocMemBlock(ctx, index, block_size,
@@ -74,6 +76,9 @@ GUEST_BODY(CheckLobbyLaunch)(GuestContext& ctx) {
     ctx.write32(size, block_size);
     return call_virtual<SettingsFn, Stdcall>(ctx, lobby, kLobbyGetConnectionSettings, 0, block, size);
   });
+  // A connection without a session description would have the flags, the
+  // player count and the password written at guest address 0: it fails like
+  // settings that could not be read.
   const uint32_t desc = taken ? ctx.read32(block + kConnectionSessionDesc) : 0;
   if (desc == 0) {
     free_connection(ctx);
@@ -97,7 +102,9 @@ GUEST_BODY(ConnectFromLobby)(GuestContext& ctx) {
   write_running_flag(ctx, 0);
   const uint32_t lobby = ctx.read32(image_word(net_image_data().lobby_object));
   const uint32_t connection = ctx.read32(image_word(net_image_data().connection_settings));
-  if (lobby == 0 || connection == 0) return 0;  // not lobby-launched
+  // Only a lobby launch holds the lobby and its settings; without them the
+  // connection would be asked of a null object and read from a null record.
+  if (lobby == 0 || connection == 0) return 0;
   const uint32_t lobby_dp = image_word(net_image_data().lobby_direct_play);
   using ConnectFn = uint32_t(uint32_t, uint32_t, uint32_t, uint32_t);
   if (!with_tries(ctx, [&] { return call_virtual<ConnectFn, Stdcall>(ctx, lobby, kLobbyConnect, 0, lobby_dp, 0); }))

@@ -219,7 +219,11 @@ void system_event(GuestContext& ctx, uint32_t record, const SystemMessage& m) {
 }
 
 // A game message is kept only whole, and only when its sender word names the
-// slot of the player DirectPlay reports as its sender.
+// slot of the player DirectPlay reports as its sender. Peers are not to be
+// trusted: a message claiming another player's slot would have its orders
+// played as that player's. And every game sends all 538 bytes, so a shorter
+// message is none of the game's; it would also leave the caller's earlier
+// record standing behind its end, to be read as part of it.
 bool trusted_game_message(GuestContext& ctx, uint32_t block, uint32_t size, uint32_t from) {
   if (size != kNetMessageSize) return false;
   const int32_t sender = ctx.read16(block + kNetMessageSender);

@@ -28,6 +28,8 @@ uint32_t version_text() { return image_word(net_image_data().version_text); }
 int32_t enumerate_players(GuestContext& ctx, uint32_t guid, uint32_t flags) {
   const uint32_t dp = session(ctx);
   if (dp == 0) return 0;
+  // All five records, as the callback stores five: a fifth player who has
+  // left would otherwise stay in the table as though still there.
   for (int32_t s = 0; s < kNetPlayerSlots; ++s) ctx.write32(player_record(s) + kNetPlayerInUse, 0);
   ctx.write32(kNetPlayerCount, 0);
   const uint32_t callback_address = callback(ctx, net_image_data().players_callback,
@@ -166,6 +168,8 @@ int32_t CreateLocalNetPlayer(GuestContext& ctx, uint32_t name) {
 GUEST_BODY(DestroyLocalNetPlayer)(GuestContext& ctx, int32_t slot) {
   const uint32_t dp = session(ctx);
   if (dp == 0) return 0;
+  // A slot outside the table (-1 outside a network game) has no record to
+  // take a player id from.
   if (slot < 0 || slot >= kNetPlayerSlots) return 0;
   const uint32_t result = call_virtual<uint32_t(uint32_t, uint32_t), Stdcall>(
       ctx, dp, kDestroyPlayer, ctx.read32(player_record(slot) + kNetPlayerId));

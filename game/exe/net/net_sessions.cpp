@@ -43,6 +43,8 @@ int32_t enumerate_sessions(GuestContext& ctx, uint32_t flags) {
   copy_guid(ctx, desc + kDescInstance, kApplicationGuid);
   copy_guid(ctx, desc + kDescApplication, kApplicationGuid);
   ctx.write32(image_word(net_image_data().session_count), 0);
+  // All 41 entries, the last too: the callback stores a 41st session like
+  // the others, and a stale one would be listed after the session had gone.
   for (int32_t n = 0; n < kSessionEntries; ++n) ctx.write32(session_entry(n) + kSessionEntryInUse, 0);
   const uint32_t callback_address = callback(ctx, net_image_data().sessions_callback,
                                              &emulated<Stdcall, EnumNetSessionsCallback>);
@@ -89,6 +91,8 @@ int32_t CreateDirectPlay(GuestContext& ctx, int32_t index) {
   call_virtual<uint32_t(uint32_t), Stdcall>(ctx, ctx.read32(object), kRelease);
   ctx.write32(object, 0);
   if (failed(result)) {
+    // A failed query may leave anything in its out-word, and the whole layer
+    // takes a word that is not null for a session interface.
     ctx.write32(session_global, 0);
     report(ctx, result);
     return 0;
@@ -253,6 +257,8 @@ int32_t UpdateNetSessionDesc(GuestContext& ctx) {
     report(ctx, result);
     return 0;
   }
+  // A size below the description's own would have its flags read and
+  // written past the block: such a size counts as a failed block.
   const uint32_t block_size = ctx.read32(size);
   if (block_size < kDescSize ||
       AllocMemBlock(ctx, index, block_size,
@@ -265,6 +271,9 @@ int32_t UpdateNetSessionDesc(GuestContext& ctx) {
   guest_fill(ctx, desc, 0, block_size);
   ctx.write32(size, block_size);
   result = call_virtual<GetDescFn, Stdcall>(ctx, dp, kGetSessionDesc, desc, size);
+  // Without the description there is nothing to mark: setting the empty
+  // block would replace the session's name, size and password with nothing.
+  // The failed read is reported instead.
   if (!failed(result)) {
     ctx.write32(desc + kDescFlags, ctx.read32(desc + kDescFlags) | kSessionClosedToNewcomers);
     result = call_virtual<uint32_t(uint32_t, uint32_t, uint32_t), Stdcall>(ctx, dp, kSetSessionDesc, desc, 0);

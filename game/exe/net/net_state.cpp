@@ -171,6 +171,9 @@ GUEST_BODY(ResetNetSession)(GuestContext& ctx) {
   ctx.write32(image_word(net_image_data().session_count), static_cast<uint32_t>(-1));
   ctx.write32(kNetPlayerCount, static_cast<uint32_t>(-1));
   const uint32_t version = image_word(net_image_data().default_version_text);
+  // All five records, the fifth player's too: the enumeration stores five,
+  // and a fifth player's version left from an earlier session would be taken
+  // for the next session's.
   for (int32_t s = 0; s < kNetPlayerSlots; ++s) {
     copy_text(ctx, player_record(s) + kNetPlayerVersionText, version, kNetVersionField);
     ctx.write32(player_record(s) + kNetPlayerVersionNumber, 0);

@@ -13,6 +13,7 @@
 #include "cpu/dispatch.h"
 #include "cpu/routine.h"
 #include "exe/objects/callbacks.h"
+#include "exe/objects/collections.h"
 #include "exe/objects/component_base.h"
 #include "exe/objects/component_classes.h"
 #include "exe/objects/component_group.h"
@@ -23,9 +24,11 @@
 #include "exe/objects/scene_nodes.h"
 #include "exe/objects/scene_view.h"
 #include "exe/objects/streamables.h"
+#include "exe/objects/streams.h"
 #include "exe/objects/node_hierarchy.h"
 #include "exe/objects/key_tracks.h"
 #include "exe/objects/object_groups.h"
+#include "exe/objects/registry.h"
 #include "exe/objects/wide_component.h"
 #include "pe/x86_decode.h"
 #include "sys/fatal.h"
@@ -200,6 +203,11 @@ constexpr LibraryBinding by_code_or_stop(uint32_t table, uint32_t slot, const ch
   return {{table, slot, what}, K::ByCodeOrStop, nullptr, 0, 0, missing, 0, candidates};
 }
 
+// A place whose routine answers a constant, told by its code.
+constexpr LibraryBinding constant_answer(uint32_t table, uint32_t slot, const char* what, const char* missing) {
+  return {{table, slot, what}, K::ConstantAnswer, nullptr, 0, 0, missing};
+}
+
 // A group's operations as another group's child, which the parent's
 // StartAll and StopAll call on each of its children: its start (slot 8)
 // starts each of its own children (their slot 8) and marks the group
@@ -304,9 +312,8 @@ constexpr LibraryBinding frame_pass(uint32_t slot) {
 #define LISTENER(table, name, notification)                                                                   \
   by_code_or_stop(table, 4, name ": the notice of its subscription's removal", kListenerNoticeCandidates,     \
                   "its code is not a notice that does nothing (a bare return)"),                               \
-      unidentified(table, 8, name ": whether a notification stops the clock's step",                          \
-                   "no routine of this build but ReturnOne (0x0042c490, which says that it does) is known to "  \
-                   "answer it"),                                                                                \
+      constant_answer(table, 8, name ": whether a notification stops the clock's step",                       \
+                      "its code does more than answer a constant"),                                            \
       entry(table, 12, name ": the notification", notification)
 // A track instance's value interface: the value defaults in slots 0 to 3,
 // through entries that take 32 off ECX.
@@ -642,6 +649,20 @@ constexpr std::array<GuestFn, sizeof...(I)> unidentified_stops(std::index_sequen
 }
 constexpr auto kStops = unidentified_stops(std::make_index_sequence<std::size(kBindings)>{});
 
+// The answers the constant places' code gives, by place, and the routines
+// that give them.
+std::array<uint32_t, std::size(kBindings)> constant_answers{};
+template <size_t I>
+void answer_constant(GuestContext& ctx) {
+  ctx.eax = constant_answers[I];
+  ctx.esp += 4;
+}
+template <size_t... I>
+constexpr std::array<GuestFn, sizeof...(I)> constant_routines(std::index_sequence<I...>) {
+  return {&answer_constant<I>...};
+}
+constexpr auto kConstantAnswers = constant_routines(std::make_index_sequence<std::size(kBindings)>{});
+
 // The routines a this-adjusting entry of the copy is served with: as its
 // code does, the displacement word below the interface taken off first
 // where the entry does so.
@@ -670,6 +691,9 @@ bool is_routine(const GuestContext& ctx, uint32_t address) {
 // Whether two places of the list may share one word: they bind it alike
 // (the places served with a routine, with the routine each serves it with).
 bool bind_alike(const LibraryBinding& a, GuestFn a_routine, const LibraryBinding& b, GuestFn b_routine) {
+  // Two places that answer a constant: the same answer.
+  if (a.kind == K::ConstantAnswer && b.kind == K::ConstantAnswer)
+    return constant_answers[static_cast<size_t>(&a - kBindings)] == constant_answers[static_cast<size_t>(&b - kBindings)];
   const auto by_routine = [](const LibraryBinding& x) {
     return x.kind == K::Routine || x.kind == K::ByCode || x.kind == K::ByCodeOrStop || x.kind == K::OneOfThree ||
            x.kind == K::ParameterAccess;
@@ -752,6 +776,8 @@ struct CodeReading {
     Step step;
     uint32_t offset = 0;  // of the table call or the store
     uint32_t value = 0;   // the constant pushed or stored, the routine called, the bytes a return removes
+    bool indexed = false;  // a store through a base and an index register
+    bool word = false;     // a store of a 32-bit constant
   };
   bool returns_at_once = false;
   std::vector<Event> events;
@@ -834,8 +860,11 @@ CodeReading read_routine(const LibraryImage& image, uint32_t word) {
         default:
           // mov r/m, imm, and and r/m, 0 (a store of 0), into memory outside
           // the stack frame.
-          if ((in.opcode == 0xC6 || in.opcode == 0xC7) && in.extension == 0 && outside_frame)
+          if ((in.opcode == 0xC6 || in.opcode == 0xC7) && in.extension == 0 && outside_frame) {
             event(CodeReading::Step::ConstantStore, in.memory.disp, in.immediate);
+            reading.events.back().indexed = in.memory.index != x86::kNoReg;
+            reading.events.back().word = in.opcode == 0xC7 && !in.operand16;
+          }
           else if ((in.opcode == 0x81 || in.opcode == 0x83) && in.extension == 4 && in.immediate == 0 && outside_frame)
             event(CodeReading::Step::ConstantStore, in.memory.disp, 0);
           break;
@@ -944,6 +973,66 @@ AccessorReading ReadAccessor(const LibraryImage& image, uint32_t word) {
   return {};
 }
 
+ConstantAnswerReading ReadConstantAnswer(const LibraryImage& image, uint32_t word) {
+  namespace x86 = recomp::x86;
+  // The bytes pushed since the entry, and where the frame pointer was set.
+  int64_t depth = 0;
+  std::optional<int64_t> frame;
+  std::optional<uint32_t> eax;
+  uint32_t at = word;
+  const auto refused = [&](const std::string& what) {
+    return ConstantAnswerReading{std::nullopt, "the code at " + recomp::hex8(word) + " " + what};
+  };
+  const auto is_reg = [](const x86::Instruction& in, uint8_t reg) { return !in.memory.present && in.rm_reg == reg; };
+  for (size_t count = 0; count < kMaxRoutineInstructions; ++count) {
+    const std::span<const uint8_t> bytes = image.code(at);
+    if (bytes.empty()) return refused("runs out of the executable's code at " + recomp::hex8(at));
+    const x86::Instruction in = x86::decode(bytes.first(std::min(bytes.size(), kMaxEntryInstruction)), at);
+    if (!in.valid()) return refused("holds no instruction at " + recomp::hex8(at));
+    const auto other = [&] { return refused("does more than answer a constant at " + recomp::hex8(at)); };
+    if (in.operand16 || in.address16) return other();
+    const uint16_t op = in.opcode;
+    at = in.end();
+    if (in.kind == x86::Kind::Ret) {
+      if (op != 0xC3) return refused("returns removing " + std::to_string(in.immediate) + " bytes");
+      if (depth != 0) return refused("returns with its stack moved by " + std::to_string(depth) + " bytes");
+      if (!eax) return refused("returns without setting EAX to a constant");
+      return {eax, {}};
+    }
+    if (in.kind == x86::Kind::JmpRel) {
+      if (in.target < word || in.target - word >= kMaxRoutineSpan) return other();
+      at = in.target;
+    } else if (in.kind == x86::Kind::PushReg) {
+      depth += 4;
+    } else if (op >= 0x58 && op <= 0x5F) {  // pop reg
+      if (in.reg == x86::kEax) eax.reset();
+      if ((depth -= 4) < 0) return other();
+    } else if (in.kind == x86::Kind::MovRegImm && in.reg == x86::kEax) {
+      eax = in.immediate;
+    } else if ((op == 0x33 || op == 0x31 || op == 0x2B || op == 0x29) && in.reg == x86::kEax &&
+               is_reg(in, x86::kEax)) {  // xor or sub eax, eax
+      eax = 0;
+    } else if ((op == 0x8B && in.reg == x86::kEbp && is_reg(in, x86::kEsp)) ||
+               (op == 0x89 && in.reg == x86::kEsp && is_reg(in, x86::kEbp))) {  // mov ebp, esp
+      frame = depth;
+    } else if ((op == 0x8B && in.reg == x86::kEsp && is_reg(in, x86::kEbp)) ||
+               (op == 0x89 && in.reg == x86::kEbp && is_reg(in, x86::kEsp)) || op == 0xC9) {  // mov esp, ebp; leave
+      if (!frame) return other();
+      depth = *frame;
+      if (op == 0xC9 && (depth -= 4) < 0) return other();
+    } else if ((op == 0x81 || op == 0x83) && is_reg(in, x86::kEsp) && (in.extension == 5 || in.extension == 0)) {
+      depth += in.extension == 5 ? int64_t{in.immediate} : -int64_t{in.immediate};  // sub or add esp, n
+      if (depth < 0) return other();
+    } else if (op == 0x89 && in.memory.present && in.memory.index == x86::kNoReg &&
+               (in.memory.base == x86::kEbp || in.memory.base == x86::kEsp)) {
+      // A register kept in the frame (this, in the library's unoptimised code).
+    } else if (op != 0x90) {
+      return other();
+    }
+  }
+  return refused("goes on for more than " + std::to_string(kMaxRoutineInstructions) + " instructions");
+}
+
 CodeIdentification IdentifyRoutineByCode(const LibraryImage& image, uint32_t word,
                                          std::span<const LibraryCandidate> candidates) {
   const CodeReading reading = read_routine(image, word);
@@ -970,10 +1059,134 @@ CodeIdentification IdentifyRoutineByCode(const LibraryImage& image, uint32_t wor
   return {std::nullopt, code + " " + found_text(reading) + ": it fits more than one of " + names};
 }
 
+namespace {
+
+// Whether the executable has an object library: one of its tables at least.
+bool has_object_library(const LibraryImage& image) {
+  return std::any_of(std::begin(kBindings), std::end(kBindings),
+                     [&](const LibraryBinding& b) { return image.holds(b.place.table); });
+}
+
+// The slots of a whole ObjectGroupA's tables that hold entries of this
+// build: the StreamableObject operations of its primary table, and
+// Streamable's from slot 1 on (slot 0, its deleting destructor, is served).
+struct GroupASlot {
+  uint32_t slot;
+  uint32_t entry;
+  const char* what;
+};
+constexpr GroupASlot kGroupAPrimarySlots[] = {
+    {0, StreamableGetClassName.address, "StreamableGetClassName"},
+    {4, StreamableGetObjectName.address, "StreamableGetObjectName"},
+    {8, StreamableHasObjectName.address, "StreamableHasObjectName"},
+    {12, StreamableGetKind.address, "StreamableGetKind"},
+};
+constexpr GroupASlot kGroupAStreamableSlots[] = {
+    {4, GetClassName.address, "GetClassName"},
+    {8, ReadObjectGroupA.address, "ReadObjectGroupA"},
+    {12, WriteObjectGroupA.address, "WriteObjectGroupA"},
+    {16, WriteObject.address, "WriteObject"},
+};
+// The most classes a hierarchy of the copy's type records may list.
+constexpr uint32_t kMostHierarchyBases = 64;
+// A locator's words: the table's offset in the object, the type record,
+// the hierarchy; a hierarchy's: the count of its bases and their array.
+constexpr uint32_t kLocatorOffset = 4, kLocatorType = 12, kLocatorHierarchy = 16;
+constexpr uint32_t kHierarchyCount = 8, kHierarchyBases = 12;
+
+}  // namespace
+
+void BindObjectGroupAClass(GuestContext& ctx, const LibraryImage& image) {
+  if (!has_object_library(image)) return;
+  const uint32_t constructor = ConstructObjectGroupA.address;
+  const auto refuse = [&](const std::string& why) {
+    fatal("the object library can't read a whole ObjectGroupA's class data from the copy's ConstructObjectGroupA (" +
+          recomp::hex8(constructor) + "): " + why);
+  };
+  if (!image.is_code(constructor)) refuse("it is no code of the executable");
+  const CodeReading reading = read_routine(image, constructor);
+  if (!reading.broken.empty()) refuse("its code " + reading.broken);
+
+  // The tables its code stores: constants of the image's data, each at its
+  // place in the object.
+  std::set<uint32_t> primary, vb, streamable;
+  for (const CodeReading::Event& e : reading.events) {
+    if (e.step == CodeReading::Step::Return && e.value != 4)
+      refuse("it returns removing " + std::to_string(e.value) + " bytes, not its flag's 4");
+    if (e.step != CodeReading::Step::ConstantStore || !e.word || !image.holds(e.value) || image.is_code(e.value))
+      continue;
+    if (!e.indexed && e.offset == 0) primary.insert(e.value);
+    if (!e.indexed && e.offset == 4) vb.insert(e.value);
+    const bool at_streamable = (e.indexed && e.offset == 4) || (!e.indexed && e.offset == kObjectGroupAStreamable);
+    if (at_streamable && e.value != kStreamableTable) streamable.insert(e.value);
+  }
+  const auto one = [&](const std::set<uint32_t>& found, const char* what) {
+    if (found.size() != 1)
+      refuse("its code stores " + std::to_string(found.size()) + " tables of the image's data " + what +
+             ", not one");
+    return *found.begin();
+  };
+  const uint32_t table = one(primary, "at the object's start");
+  const uint32_t vb_table = one(vb, "at +4 (the virtual-base table)");
+  const uint32_t streamable_table = one(streamable, "at its Streamable part");
+
+  // Where the virtual-base table puts the Streamable part.
+  if (ctx.read32(vb_table + 4) != kObjectGroupAStreamable - 4)
+    refuse("its virtual-base table " + recomp::hex8(vb_table) + " puts the Streamable part at +" +
+           std::to_string(ctx.read32(vb_table + 4) + 4) + ", not at +" + std::to_string(kObjectGroupAStreamable));
+
+  // The type records, from the locators before the two tables.
+  const auto in_image = [&](uint32_t address, const std::string& what) {
+    if (!image.holds(address)) refuse(what + " " + recomp::hex8(address) + " lies outside the executable");
+    return address;
+  };
+  const auto locator_of = [&](uint32_t of, uint32_t offset, const char* name) {
+    const uint32_t locator = in_image(ctx.read32(of - 4), std::string("the locator of its ") + name);
+    if (ctx.read32(locator + kLocatorOffset) != offset)
+      refuse(std::string("the locator of its ") + name + " " + recomp::hex8(of) + " is for a table at +" +
+             std::to_string(ctx.read32(locator + kLocatorOffset)) + ", not at +" + std::to_string(offset));
+    return locator;
+  };
+  const uint32_t locator = locator_of(table, 0, "primary table");
+  const uint32_t streamable_locator = locator_of(streamable_table, kObjectGroupAStreamable, "Streamable table");
+  const uint32_t type = in_image(ctx.read32(locator + kLocatorType), "its type record");
+  if (ctx.read32(streamable_locator + kLocatorType) != type)
+    refuse("its two tables' locators name two types, " + recomp::hex8(type) + " and " +
+           recomp::hex8(ctx.read32(streamable_locator + kLocatorType)));
+  const uint32_t hierarchy = in_image(ctx.read32(locator + kLocatorHierarchy), "its class hierarchy");
+  const uint32_t count = ctx.read32(hierarchy + kHierarchyCount);
+  if (count < 3 || count > kMostHierarchyBases)
+    refuse("its class hierarchy lists " + std::to_string(count) + " classes");
+  const uint32_t bases = in_image(ctx.read32(hierarchy + kHierarchyBases), "its base array");
+  std::set<uint32_t> types;
+  for (uint32_t k = 0; k < count; ++k)
+    types.insert(ctx.read32(in_image(ctx.read32(bases + 4 * k), "a base record of its hierarchy")));
+  if (ctx.read32(ctx.read32(bases)) != type) refuse("its class hierarchy lists another class before its bases");
+  // The casts of the library find a group's StreamableObject part and its
+  // Streamable part through them.
+  if (!types.contains(kListElementType) || !types.contains(kStreamableType))
+    refuse("its class hierarchy lacks the StreamableObject or the Streamable class");
+
+  // The tables' slots.
+  for (const auto& [at, slots] : {std::pair{table, std::span<const GroupASlot>(kGroupAPrimarySlots)},
+                                  std::pair{streamable_table, std::span<const GroupASlot>(kGroupAStreamableSlots)}})
+    for (const GroupASlot& s : slots)
+      if (ctx.read32(at + s.slot) != s.entry)
+        refuse("its table " + recomp::hex8(at) + ", slot " + std::to_string(s.slot / 4) + " holds " +
+               recomp::hex8(ctx.read32(at + s.slot)) + ", not " + s.what + " " + recomp::hex8(s.entry));
+  const uint32_t destructor = ctx.read32(streamable_table);
+  if (!image.is_code(destructor))
+    refuse("its deleting destructor " + recomp::hex8(destructor) + " is no code of the executable");
+  const GuestFn deleting = thiscall<DeleteObjectGroupA>;
+  const GuestFn there = ctx.functions.find(destructor);
+  if (there != nullptr && there != deleting)
+    refuse("its deleting destructor " + recomp::hex8(destructor) + " already runs another routine of this build");
+  recomp::replace_function(ctx, destructor, deleting);
+  UseObjectGroupAClass({table, vb_table, streamable_table, type});
+}
+
 void BindLibraryTables(GuestContext& ctx, const LibraryImage& image) {
-  if (std::none_of(std::begin(kBindings), std::end(kBindings),
-                   [&](const LibraryBinding& b) { return image.holds(b.place.table); }))
-    return;
+  if (!has_object_library(image)) return;
   // The word each routine was bound at, by which place and with what.
   std::map<uint32_t, std::pair<size_t, GuestFn>> claimed;
   const auto word_of = [&](const LibraryBinding& b, uint32_t slot) { return ctx.read32(b.place.table + slot); };
@@ -1078,6 +1291,17 @@ void BindLibraryTables(GuestContext& ctx, const LibraryImage& image) {
         // Anything else is left to the stop below.
         break;
       }
+      case K::ConstantAnswer: {
+        require_code(b, word);
+        // A routine of this build (ReturnOne, the library's own constant
+        // answers) runs as it is.
+        if (claimed.count(word) == 0 && is_routine(ctx, word)) break;
+        const ConstantAnswerReading read = ReadConstantAnswer(image, word);
+        if (!read.answer) break;  // left to the stop below
+        constant_answers[i] = *read.answer;
+        serve(i, word, kConstantAnswers[i]);
+        break;
+      }
       case K::ParameterAccess: {
         require_code(b, word);
         if (claimed.count(word) != 0 || is_routine(ctx, word)) break;
@@ -1099,7 +1323,7 @@ void BindLibraryTables(GuestContext& ctx, const LibraryImage& image) {
   for (size_t i = 0; i < std::size(kBindings); ++i) {
     const LibraryBinding& b = kBindings[i];
     if (b.kind != K::Unidentified && b.kind != K::OneOfThree && b.kind != K::ParameterAccess &&
-        b.kind != K::ByCodeOrStop)
+        b.kind != K::ByCodeOrStop && b.kind != K::ConstantAnswer)
       continue;
     const uint32_t word = word_of(b, b.place.slot);
     if (ctx.functions.find(word) == nullptr) recomp::replace_function(ctx, word, kStops[i]);

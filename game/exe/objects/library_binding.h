@@ -64,6 +64,11 @@ enum class LibraryPlaceKind {
   // of 4 bytes); any other word is served with a stop naming it, `missing`
   // saying why.
   ParameterAccess,
+  // A routine without arguments whose code only sets EAX to a constant and
+  // returns (in a stack frame or not): served with that answer. A word
+  // that runs a routine of this build runs as it is; any other code is
+  // served with a stop naming the place, `missing` saying why.
+  ConstantAnswer,
 };
 
 // What tells a routine apart by its code, read from its entry along its
@@ -162,6 +167,34 @@ struct AccessorReading {
   uint32_t offset = 0;
 };
 AccessorReading ReadAccessor(const LibraryImage& image, uint32_t word);
+
+// A routine's code read straight on to its return, where it does nothing
+// but set EAX to a constant: its frame built and taken down again (pushes,
+// pops, the frame pointer, room on the stack, registers kept in the frame),
+// the constant loaded (mov eax, n; xor or sub eax, eax), short jumps
+// followed, a return that removes nothing. Other code is refused, saying
+// what was found.
+struct ConstantAnswerReading {
+  std::optional<uint32_t> answer;
+  std::string refused;
+};
+ConstantAnswerReading ReadConstantAnswer(const LibraryImage& image, uint32_t word);
+
+// A whole ObjectGroupA's class data, read from the copy's constructor
+// (ConstructObjectGroupA, 0x49c92b): the tables its code stores as
+// constants of the image's data (the primary table at +0, the
+// virtual-base table at +4, the Streamable table at the Streamable part,
+// reached through the virtual-base table or at +84; the Streamable class's
+// own table there on the most-derived path is the virtual base's), the
+// type records from the complete-object locator in the word before the
+// primary and the Streamable tables, and the tables' slots: the
+// StreamableObject operations in the primary table, the deleting
+// destructor (served here), GetClassName, ReadObjectGroupA,
+// WriteObjectGroupA and WriteObject in the Streamable table. Code of
+// another shape, or class data laid out otherwise, stops the start naming
+// the constructor. An executable without the object library's tables has
+// none to read.
+void BindObjectGroupAClass(GuestContext& ctx, const LibraryImage& image);
 
 // Binds every place of `library_bindings()` from the tables in guest
 // memory. Stops the run, naming the place, at a table laid out otherwise.

@@ -16,7 +16,6 @@
 #include "exe/objects/streamables.h"
 #include "exe/objects/streams.h"
 #include "exe/shell/crt_entries.h"
-#include "host/heap.h"
 #include "sys/fatal.h"
 
 namespace game::exe {
@@ -129,65 +128,23 @@ void sort_values(GuestContext& ctx, uint32_t list) {
 
 namespace {
 
-// Where the parts of the class data lie in its block.
-constexpr uint32_t kTypeAt = 0, kHierarchyAt = 28, kBasesAt = 44, kBaseDescriptorsAt = 56, kBaseDescriptorSize = 24,
-                   kLocatorAt = 128, kStreamableLocatorAt = 148, kVbTableAt = 168, kTableAt = 180,
-                   kStreamableTableAt = 200, kDeleteEntryAt = 220;
-static_assert(kDeleteEntryAt + 4 == kObjectGroupAClassSize);
-// The type records' flags: a class with several (and a virtual) base.
-constexpr uint32_t kHierarchyMultiple = 1, kHierarchyVirtual = 2;
 // ComponentA's static descriptor: the class a group of this kind is made
 // as, and whose name a whole ObjectGroupA bears as its class name.
 constexpr uint32_t kGroupDescriptorRow = 17;
 
 ObjectGroupAClass& group_a_class() {
-  static ObjectGroupAClass made;
-  return made;
+  static ObjectGroupAClass found;
+  return found;
 }
 
 }  // namespace
 
-const ObjectGroupAClass& MakeObjectGroupAClass(GuestContext& ctx) {
-  const uint32_t block = recomp::guest_alloc(ctx, kObjectGroupAClassSize);
-  for (uint32_t at = 0; at < kObjectGroupAClassSize; at += 4) ctx.write32(block + at, 0);
-  const auto words = [&](uint32_t at, std::initializer_list<uint32_t> values) {
-    for (uint32_t v : values) ctx.write32(block + at, v), at += 4;
-  };
-  // The type descriptor: the type_info table of the game's other records,
-  // no name made yet, the decorated name.
-  const uint32_t type = block + kTypeAt;
-  words(kTypeAt, {ctx.read32(kStreamableType), 0});
-  const std::string_view name = kObjectGroupATypeName;
-  copy_to_guest(ctx, type + 8, name.data(), static_cast<uint32_t>(name.size()));
-  // The hierarchy: ObjectGroupA, its StreamableObject part and the virtual
-  // Streamable (through the virtual-base table at +4, its second entry).
-  const uint32_t hierarchy = block + kHierarchyAt, bases = block + kBasesAt;
-  words(kHierarchyAt, {0, kHierarchyMultiple | kHierarchyVirtual, 3, bases});
-  const uint32_t base_types[] = {type, kListElementType, kStreamableType};
-  const uint32_t contained[] = {2, 1, 0};
-  for (uint32_t i = 0; i < 3; ++i) {
-    const uint32_t at = kBaseDescriptorsAt + i * kBaseDescriptorSize;
-    const bool virtual_base = i == 2;
-    words(at, {base_types[i], contained[i], 0, virtual_base ? 4u : 0xffffffffu, virtual_base ? 4u : 0u, 0});
-    ctx.write32(bases + 4 * i, block + at);
-  }
-  words(kLocatorAt, {0, 0, 0, type, hierarchy});
-  words(kStreamableLocatorAt, {0, kObjectGroupAStreamable, 0, type, hierarchy});
-  words(kVbTableAt, {0xfffffffcu, kObjectGroupAStreamable - 4});
-  words(kTableAt - 4, {block + kLocatorAt, StreamableGetClassName.address, StreamableGetObjectName.address,
-                       StreamableHasObjectName.address, StreamableGetKind.address});
-  const uint32_t delete_entry = block + kDeleteEntryAt;
-  words(kStreamableTableAt - 4, {block + kStreamableLocatorAt, delete_entry, GetClassName.address,
-                                 ReadObjectGroupA.address, WriteObjectGroupA.address, WriteObject.address});
-  // The entry holds a return, should anything read it as code.
-  ctx.write8(delete_entry, 0xC3);
-  recomp::replace_function(ctx, delete_entry, &emulated<Thiscall, DeleteObjectGroupA>);
-  group_a_class() = {block + kTableAt, block + kVbTableAt, block + kStreamableTableAt, type};
-  return group_a_class();
-}
+void UseObjectGroupAClass(const ObjectGroupAClass& found) { group_a_class() = found; }
 
 const ObjectGroupAClass& object_group_a_class() {
-  if (group_a_class().table == 0) recomp::fatal("a whole ObjectGroupA was made before its class data");
+  if (group_a_class().table == 0)
+    recomp::fatal("a whole ObjectGroupA was made, but the start read no class data for it from the copy's "
+                  "ConstructObjectGroupA");
   return group_a_class();
 }
 

@@ -35,9 +35,9 @@ inline constexpr uint32_t kObjectGroupASize = 88;
 inline constexpr uint32_t kObjectGroupAStreamable = 84;
 inline constexpr uint32_t kObjectGroupAKind = 2;
 // A whole ObjectGroupA keeps class data (its three tables and its type
-// records) at a place of the game's data that nothing here locates: the
-// program makes it in guest memory of its own at the start
-// (MakeObjectGroupAClass), and the constructor stores those tables.
+// records) at a place of the game's data only the copy's constructor code
+// gives: the start reads it there (BindObjectGroupAClass,
+// library_binding.h), and the constructor stores those tables.
 // ObjectGroupC builds its ObjectGroupA part with
 // construct_object_group_a_part. ObjectGroupB's constructor builds only the
 // base part of a model source (the flag 0) and stops the run for a whole
@@ -55,24 +55,20 @@ uint32_t DeleteObjectGroupA(GuestContext& ctx, uint32_t self, uint32_t flags);
 // virtual base and the tables are the derived constructor's).
 void construct_object_group_a_part(GuestContext& ctx, uint32_t object);
 
-// The class data of a whole ObjectGroupA: its primary table (the
-// StreamableObject operations: class name, name, name test, kind), its
-// virtual-base table and its Streamable table (the deleting destructor,
-// the class name, ReadObjectGroupA, WriteObjectGroupA, WriteObject), each
-// table with its complete-object locator in the word before it, and the
-// type records the run-time casts read (ObjectGroupA, with the
-// StreamableObject and Streamable parts).
+// The class data of a whole ObjectGroupA in the copy: its primary table
+// (the StreamableObject operations: class name, name, name test, kind),
+// its virtual-base table and its Streamable table (the deleting
+// destructor, the class name, ReadObjectGroupA, WriteObjectGroupA,
+// WriteObject), each table with its complete-object locator in the word
+// before it, and the type record the run-time casts read (ObjectGroupA,
+// with the StreamableObject and Streamable parts in its hierarchy).
 struct ObjectGroupAClass {
   uint32_t table = 0, vb_table = 0, streamable_table = 0;
   uint32_t type = 0;  // its type descriptor
 };
-inline constexpr uint32_t kObjectGroupAClassSize = 224;
-inline constexpr const char* kObjectGroupATypeName = ".?AVObjectGroupA@@";
-// Makes the class data in a block of the guest heap and keeps it for the
-// constructor; the run's start calls it once.
-const ObjectGroupAClass& MakeObjectGroupAClass(GuestContext& ctx);
-// The class data made by MakeObjectGroupAClass; stops the run when it was
-// never made.
+// Keeps the class data the start read for the constructor.
+void UseObjectGroupAClass(const ObjectGroupAClass& found);
+// The class data the start read; stops the run when it read none.
 const ObjectGroupAClass& object_group_a_class();
 
 // ---- ObjectGroupC ----

@@ -21,7 +21,6 @@ namespace game::exe {
 
 namespace {
 
-
 // wsprintfA writes at most 1023 characters and the terminator; the panel's
 // lines and goal texts share one buffer of that size.
 constexpr uint32_t kFormatScratch = 1024;
@@ -168,6 +167,8 @@ GUEST_BODY(EvaluatePlayerStatus)(GuestContext& ctx, int32_t p) {
   if (GetUnitLossPercent(ctx, p) == kAllLostPercent) return kStatusOut;
   int32_t reached = 0;
   for (int32_t k = 0; k < kGoalsPerPlayer; ++k) {
+    // With four active players p may be 4, whose goal bytes would be the
+    // first start count's; such a player has no goals.
     const uint8_t g = p < kPlayerCount ? ctx.read8(player_goal(p, k)) : 0xff;
     if (g <= kHighestTestedGoal && goal_reached(ctx, g, p)) ++reached;
   }
@@ -248,7 +249,9 @@ GUEST_BODY(LoadGoalBlock)(GuestContext& ctx, uint32_t handle) {
   return 1;
 }
 
-// A goal whose text the bank lacks is missing too: reported, 0.
+// A goal whose text the bank lacks is missing too: reported, 0. The game
+// copies GetBankText's answer untested, and a bank without the text answers
+// null.
 GUEST_BODY(CopyGoalText)(GuestContext& ctx, int32_t v, int32_t player, uint32_t buffer) {
   if (v < 0 || v > kHighestTestedGoal) {
     debug_log(ctx, "CopyGoalText: no such goal", v);

@@ -231,9 +231,12 @@ GUEST_BODY(SetPlayerValue)(GuestContext& ctx, int32_t n, int32_t value) {
   return 1;
 }
 
-// A sum above the cap is held at the cap. The sum is taken whole, so a
-// balance below zero stays below zero and a sum past the 32-bit range is
-// held at the cap too.
+// A sum above the cap is held at the cap. The game compares the new
+// balance unsigned, so a sum below zero (a negative amount from a mission
+// script, or a balance already below zero) would jump to the full cap: a
+// debt turned into the largest balance. The sum is taken whole instead, so
+// a balance below zero stays below zero; a sum past the 32-bit range is held
+// at the cap, as the game's wrap to a negative number also gives.
 GUEST_BODY(AddPlayerValue)(GuestContext& ctx, int32_t n, int32_t amount) {
   if (!valid_player(n) || slot_state(ctx, n) == 0) return 0;
   const int64_t sum = int64_t{ctx.read_i32(player_balance(n))} + amount;
@@ -461,6 +464,9 @@ GUEST_BODY(ClearMissionFileName)(GuestContext& ctx) {
 GUEST_BODY(MissionFileExists)(GuestContext& ctx) {
   const uint32_t path = BuildDataPath(ctx, kMissionDirectory, kMissionFileName);
   GuestFrame frame(ctx);
+  // The game's buffer holds 264 bytes, which a long data path joined with a
+  // long file name from the session would overrun; this one holds whatever
+  // the formatting can write.
   const uint32_t full = frame.alloc(kFormatScratch);
   guest_wsprintf(ctx, full, kMissionPathFormat, path);
   return FileExists(ctx, full) != 0 ? 1 : 0;

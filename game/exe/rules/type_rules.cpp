@@ -76,7 +76,8 @@ GUEST_BODY(ReplaceUnitOnCell)(GuestContext& ctx, uint32_t unit, uint32_t target,
   const uint32_t body = jump_table_target(ctx, kTypeRuleTable, mode);
   switch (body) {
     case 0x46f279:  // R1
-      // Only a situation that names the other unit can apply the rule.
+      // Situations 0, 1, 3 and 5 pass no other unit; should the game's table
+      // send one of them here, reading its class would go through null.
       if (code == 9 && target != 0 && ctx.read8(unit + kHitPoints) < kReplacedBelowHitPoints) {
         const uint8_t weapon = ctx.read8(class_of(ctx, target) + kClassWeaponKind);
         if (weapon == 1 || weapon == 2 || weapon == 4) return static_cast<uint32_t>(replace_unit(ctx, unit));
@@ -94,6 +95,8 @@ GUEST_BODY(ReplaceUnitOnCell)(GuestContext& ctx, uint32_t unit, uint32_t target,
       }
       return 1;
     case 0x46f58e:  // R3: may another unit act on it
+      // As in R1: without another unit there is no byte to read, and the
+      // unit is not kept from being acted on.
       if (code == 4 && target != 0) return ctx.read8(target + kUnitTurnByte) < 3 ? 1 : 0;
       return 1;
     case 0x46f5a9:  // R4
@@ -125,7 +128,9 @@ GUEST_BODY(ReplaceUnitOnCell)(GuestContext& ctx, uint32_t unit, uint32_t target,
 GUEST_BODY(RefreshUnitsForTurn)(GuestContext& ctx, uint32_t side) {
   bool failed = false;
   each_cell(ctx, [&](uint32_t cell) {
-    // A terrain index past the table's end is of no kind.
+    // A terrain index past the table's end is of no kind: the index comes
+    // from the map file, and past the 11 records the kind byte would be
+    // read from whatever data follows the table.
     const uint8_t terrain = ctx.read8(cell + kCellTerrainIndex);
     if (!holds_unit(ctx, cell) || terrain >= kTerrainRecordCount ||
         ctx.read8(cell_terrain(ctx, cell) + kTerrainKind) != kRefreshTerrainKind)

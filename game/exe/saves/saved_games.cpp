@@ -24,8 +24,12 @@
 #include "exe/shell/text_banks.h"
 #include "exe/turns/turns.h"
 #include "exe/units/units.h"
+#include "kernel32/game_file.h"
+#include "host/heap.h"
 #include "loader/imports.h"
+#include "host/paths.h"
 #include "host/script.h"
+#include "sys/host_files.h"
 
 namespace game::exe {
 
@@ -169,6 +173,21 @@ constexpr char kCutShortText[] = "The saved game could not be loaded to its end.
 
 using SaveStep = int32_t (*)(GuestContext&, uint32_t);
 
+// A save that fails is told, with the file on the player's disk and the
+// system's words for why: the game itself only goes back to the map, and a
+// player saving into a folder no one may write to would lose the round
+// without knowing it.
+void say_not_saved(GuestContext& ctx, uint32_t path) {
+  if (ctx.host == nullptr) return;
+  const std::string guest_path = read_guest_cstr(ctx, path);
+  std::string file = recomp::guest_path_to_host(ctx, guest_path);
+  if (file.empty()) file = guest_path;
+  const std::string& refusal = recomp::file_tables(*ctx.host).refusal;
+  std::string text = "The game could not be saved in " + file + (refusal.empty() ? "" : ": " + refusal) + ".";
+  if (recomp::sys::entry_kind(file) == recomp::sys::EntryKind::file) text += " The game saved there before is kept.";
+  show_notice(*ctx.host, text);
+}
+
 }  // namespace
 
 GUEST_BODY(SetSaveKind)(GuestContext& ctx, int32_t kind) {
@@ -227,8 +246,10 @@ GUEST_BODY(SaveGame)(GuestContext& ctx, int32_t slot) {
   const uint32_t length = copy_guest_text(ctx, temporary, path, kNameSize);
   copy_to_guest(ctx, temporary + length, kTemporarySuffix, sizeof kTemporarySuffix);
   RemoveFile(ctx, temporary);
+  if (ctx.host != nullptr) recomp::file_tables(*ctx.host).refusal.clear();
   if (OpenFileReadWrite(ctx, handle_word, temporary) == 0) {
     debug_log(ctx, 0x4c26f0u, 1309, kSaveSourceText);
+    say_not_saved(ctx, path);
     return 0;
   }
   const uint32_t handle = ctx.read32(handle_word);
@@ -252,6 +273,7 @@ GUEST_BODY(SaveGame)(GuestContext& ctx, int32_t slot) {
       debug_log(ctx, step.message, step.line, kSaveSourceText);
       CloseFileHandle(ctx, handle);
       RemoveFile(ctx, temporary);
+      say_not_saved(ctx, path);
       return 0;
     }
   }
@@ -261,6 +283,7 @@ GUEST_BODY(SaveGame)(GuestContext& ctx, int32_t slot) {
       0) {
     debug_log(ctx, "SaveGame: couldn't put the saved game in place", kSaveSourceText);
     RemoveFile(ctx, temporary);
+    say_not_saved(ctx, path);
     return 0;
   }
   ctx.write32(save_slot(slot) + kSaveSlotInUse, 1);

@@ -37,10 +37,12 @@ void add_to_heading(GuestContext& ctx, uint32_t record, int32_t step) {
   ctx.write16(record + kObjectAngle3, static_cast<uint16_t>(ctx.read16(record + kObjectAngle3) + step));
 }
 
-// The kind behaviours of the decorations, in the order of their bodies.
+// The kind behaviours of the decorations, in the order of their bodies. A
+// table may also send a kind past the four bodies, to the queueing that
+// follows them: that kind is drawn without animation.
 void animate_decoration(GuestContext& ctx, uint32_t record, uint8_t kind) {
   const uint32_t body = jump_case_in_code_order<kDecorationKinds>(
-      ctx, image_word(scene_image_data().decoration_kind_table), kind - 1u, DrawSceneObjects.address, 4, 4);
+      ctx, image_word(scene_image_data().decoration_kind_table), kind - 1u, DrawSceneObjects.address, 4, 5);
   switch (body) {
     case 0:  // spin
       add_to_heading(ctx, record, 51);
@@ -52,11 +54,13 @@ void animate_decoration(GuestContext& ctx, uint32_t record, uint8_t kind) {
     case 2:  // random turn
       add_to_heading(ctx, record, random_angle(ctx));
       break;
-    default: {  // spin by sub-kind
+    case 3: {  // spin by sub-kind
       const uint8_t sub_kind = ctx.read8(record + kMapDecorationCounter);
       add_to_heading(ctx, record, sub_kind == 1 ? 25 : sub_kind == 2 ? 51 : 102);
       break;
     }
+    default:  // no animation
+      break;
   }
 }
 

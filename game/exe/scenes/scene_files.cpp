@@ -213,6 +213,8 @@ int32_t read_file_objects(GuestContext& ctx, uint32_t file_name, bool add) {
     return 0;
   }
   const uint32_t bytes = ctx.read32(size);
+  // A size of 0xFFFFFFFF would make the block of size + 1 bytes a block of
+  // none, which the terminating zero would then overrun.
   if (bytes == 0xffffffffu ||
       AllocMemBlock(ctx, block, bytes + 1, image_word(scene_image_data().file_object_block_name)) == 0) {
     debug_log(ctx, "object file: no memory");

@@ -17,6 +17,10 @@ void operator_delete(GuestContext& ctx, uint32_t block) { OperatorDelete(ctx, bl
 
 }  // namespace
 
+// The link part is constructed with no unwind frame around it: no guest
+// exception is ever dispatched in this runtime (a throw, a fault or a failed
+// allocation ends the run), so the game's freeing of the node when that
+// construction throws can never be taken.
 uint32_t CopyObjectListNode(GuestContext& ctx, uint32_t, uint32_t source) {
   const uint32_t node = call_guest<Cdecl, uint32_t(uint32_t)>(ctx, ctx.read32(kOperatorNewSlot), toolkit::kCellSize);
   if (node == 0) return 0;

@@ -15,7 +15,6 @@ namespace game::exe {
 
 namespace {
 
-
 constexpr uint32_t kDataFileDirectory = 12;
 // wsprintfA writes at most 1024 characters and the terminator; the path
 // buffer holds 259 and the terminator.
@@ -38,6 +37,9 @@ uint32_t construct_object_list(GuestContext& ctx, GuestFrame& frame) {
   return list;
 }
 
+// The local list and the file image are released in that order on the way
+// out; no unwind frame does it for a read that throws, since no guest
+// exception is ever dispatched in this runtime (such a read ends the run).
 int32_t load_data_file(GuestContext& ctx, uint32_t name, const uint32_t& folder, const uint32_t& pattern) {
   GuestFrame frame(ctx);
   const uint32_t path = frame.alloc(kPathBufferSize);
@@ -78,6 +80,9 @@ bool IsModelPreloadItem(int item) {
 
 // ---- the loaded-object list ----
 
+// The base is destroyed straight after the removal, with no unwind frame:
+// no guest exception is ever dispatched in this runtime, so the game's way
+// of still destroying the base when the removal throws can never be taken.
 void DestroyObjectList(GuestContext& ctx, uint32_t list) {
   BindObjectListClass(ctx);
   ctx.write32(list, kObjectListTable);
@@ -141,7 +146,9 @@ GUEST_BODY(ReleaseUnitModel)(GuestContext& ctx, uint32_t unit) {
     ClearUnitModelSlot(ctx, unit);
     return 1;
   }
-  // The unit's byte names a slot; only 1..19 are slots.
+  // The unit's byte names a slot; only 1..19 are slots. The game takes any
+  // byte, and one past 19 would have it read and free a "slot" in the
+  // loaded-object list that lies behind the table.
   if (n >= kModelSlotCount) {
     debug_log(ctx, "release model: not a slot", n);
     return 0;

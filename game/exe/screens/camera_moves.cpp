@@ -58,7 +58,9 @@ struct Focus {
 };
 
 // The unit standing on (x, y) with its cell's ground object; unit 0 when
-// the cell, the unit or the object is missing.
+// the cell, the unit or the object is missing. Every cell of a map built by
+// the game has its object, but a saved game's cell may name none, and the
+// game would then read the object's place through a null address.
 Focus unit_focus(GuestContext& ctx, uint32_t x, uint32_t y) {
   const uint32_t cell = GetMapCell(ctx, x, y);
   if (cell == 0) return {};
@@ -179,6 +181,8 @@ GUEST_BODY(FocusCameraOnCell)(GuestContext& ctx, uint32_t x, uint32_t y) {
   } else {
     const uint32_t object = GetCellObject(ctx, ctx.read16(cell + kCellGroundObjectId));
     const uint32_t unit = GetUnit(ctx, ctx.read16(cell + kCellOccupantId));
+    // A cell naming no ground object is refused like one without a unit,
+    // where the game would read through a null address (see unit_focus).
     if (unit == 0 || object == 0) {
       debug_log(ctx, "cell view: no unit");
       return 0;
@@ -309,6 +313,8 @@ GUEST_BODY(FocusOnNextPlayerUnit)(GuestContext& ctx) {
     if (id == kNoSelection) return 0;
   }
   ctx.write32(game_panel::kLastFocused, id);
+  // The searches answer ids of records in use only; a record the table
+  // lookup still refuses is not read through.
   const uint32_t unit = GetUnit(ctx, id);
   if (unit != 0) FocusCameraOnUnit(ctx, ctx.read8(unit + kUnitCellX), ctx.read8(unit + kUnitCellY), 8, 7, 0, 1);
   return 1;

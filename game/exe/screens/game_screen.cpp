@@ -154,6 +154,8 @@ const char* palette(GuestContext& ctx, uint32_t record) {
 const char* background_picture(GuestContext& ctx, uint32_t temporary) {
   if (AllocMemBlock(ctx, temporary, kBackgroundBytes, kBackgroundBlockName) == 0) return "background block";
   if (LoadBitmapPixels(ctx, BuildDataPath(ctx, 0, kBackgroundFileName), block_data_of(ctx, temporary)) == 0) {
+    // The game keeps the temporary block when the picture can't be read; no
+    // word names it afterwards, so every failed entry would lose one block.
     free_block_of(ctx, temporary);
     return "background";
   }
@@ -256,7 +258,8 @@ void choose_view(GuestContext& ctx) {
 
 GUEST_BODY(EnterGameScreen)(GuestContext& ctx) {
   Taken taken;
-  // Until this entry takes them, the slot and block words name nothing.
+  // Until this entry takes them, the slot and block words name nothing, so
+  // that a failed entry gives back only what it took itself.
   for (uint32_t block : kBlocks) set(ctx, block, kNone);
   for (const SoundFile& s : kSounds) set(ctx, s.slot_word, kNone);
   set(ctx, kCursorOff, 0);

@@ -258,6 +258,9 @@ GUEST_BODY(DrawGameScreen)(GuestContext& ctx, int32_t full) {
     if (GetGameMode(ctx) == 2) PollNetworkStatus(ctx);
     return 1;
   }
+  // After an entry that failed before the off-screen picture was made, its
+  // block names nothing and the game would fill, render into and copy from
+  // a null address: those steps are left out then.
   const Picture pic = picture_of(ctx, kPictureBlock);
   const bool editor = word(ctx, kEditorMode) == 1;
   uint32_t info_mode = 0;

@@ -376,6 +376,8 @@ int32_t step_dispatch(GuestContext& ctx, uint32_t site, uint32_t table, uint32_t
 int32_t take_picture(GuestContext& ctx, int32_t code) {
   DrawGameScreen(ctx, 1);
   const uint32_t pixels = LockScreen(ctx);
+  // Without a locked screen there is nothing to render into or write out;
+  // the game would go through a null address.
   if (pixels != 0) {
     const ViewRect v = view_rect(ctx);
     RedrawView(ctx, pixels, GetScreenPitch(ctx), v.left, v.top, v.width, v.height, 1, 1);
@@ -475,6 +477,8 @@ int32_t mouse_move(GuestContext& ctx) {
   ctx.write32(kEditorPick, object);
   if (object != 0) {
     const uint32_t cell = GetMapCell(ctx, ctx.read8(object + 68), ctx.read8(object + 69));
+    // An object whose cell bytes lie off the map names no cell; the game would
+    // read the cell's place through a null address. The selection stays.
     if (cell != 0) {
       ctx.write32(kEditorCell, cell);
       set(ctx, kEditorCellX, ctx.read8(cell + kCellGridX));

@@ -104,6 +104,8 @@ bool time_over_ends_turn(GuestContext& ctx) {
   const uint32_t unit = selected != kNoUnitId ? GetUnit(ctx, selected) : 0;
   const uint32_t table = GetUnitTableBase(ctx);
   const uint8_t player = GetCurrentPlayer(ctx);
+  // Without a unit table (no mission world) the game would write through a
+  // null base; there is nobody to stop then.
   if (table != 0) {
     for (uint32_t n = 0; n < static_cast<uint32_t>(kUnitSlotCount); ++n) {
       const uint32_t record = table + n * kUnitRecordSize;

@@ -275,6 +275,8 @@ GUEST_BODY(IssueSelectOrder)(GuestContext& ctx, int32_t x, int32_t y) {
   const uint32_t flag = frame.alloc(4);
   MarkReachableCells(ctx, unit, 0, flag, 0);
   ClassifyCells(ctx, unit);
+  // A unit record whose own cell lies off the map (a peer's or a saved
+  // game's) has no cell to mark; the game would write through a null address.
   if (own != 0) ctx.write8(own + kCellClass, kOwnCellClass);
   return 1;
 }

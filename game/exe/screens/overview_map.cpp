@@ -87,6 +87,9 @@ GUEST_BODY(DrawOverviewMap)(GuestContext& ctx, uint32_t pixels, int32_t pitch) {
   if (cell == 0) return 0;
   const auto [x0, y0] = overview_point(ctx, ctx.read8(cell + kCellGridX), ctx.read8(cell + kCellGridY));
   int32_t others = 0, sensed = 0;
+  // The game reads the unit table and each unit's cell untested: without a
+  // table nothing is walked, and a unit whose cell lies off the map (a
+  // saved game's) takes the mark of a cell of any other class.
   const uint32_t table = GetUnitTableBase(ctx);
   for (int32_t i = 0; table != 0 && i < kUnitSlotCount; ++i) {
     const uint32_t record = table + static_cast<uint32_t>(i) * kUnitRecordSize;

@@ -248,6 +248,9 @@ GUEST_BODY(GetHoverCell)(GuestContext& ctx, uint32_t x_out, uint32_t y_out) {
 }
 
 GUEST_BODY(ShowTargetCellFrame)(GuestContext& ctx) {
+  // The game reads through the cell and its ground object untested; its
+  // callers have just accepted the cell, but a cell whose object id names no
+  // object would be read through a null address: no frame is put up then.
   const uint32_t cell = GetMapCell(ctx, ctx.read32(s::kTargetX), ctx.read32(s::kTargetY));
   if (cell == 0) return;
   const uint32_t object = GetCellObject(ctx, ctx.read16(cell + kCellGroundObjectId));

@@ -12,10 +12,12 @@ using namespace image_rows;
 
 void add_script_rows(std::vector<ImageEntry>& rows) {
   // The script loader hands the descrambler its key as the third argument
-  // of its one call (mode 1, the key, then the length's address).
+  // of its one call (mode 1, the key, then the length's address); a key of
+  // 0 is a key like any other.
   rows.push_back({"scripts.text_key", IMAGE_FIELD(script_image_data, text_key), 0,
                   rule::operand(call_to(LoadScriptFile.address, {}, UnscrambleBuffer.address, 0, 3),
-                                ImageCheck::None)});
+                                ImageCheck::None),
+                  nullptr, /*zero_is_a_value=*/true});
 }
 
 }  // namespace game::exe

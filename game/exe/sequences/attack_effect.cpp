@@ -2,6 +2,7 @@
 // the first stages: the camera, the scan of the marked cells and the sounds.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "exe/common/guest_text.h"
 #include "exe/common/image_data.h"
@@ -71,7 +72,10 @@ uint32_t unit_on(GuestContext& ctx, uint32_t cell) { return GetUnit(ctx, ctx.rea
 // ---- preparation and the attack animation ----
 
 // Fills the context's cells, ground objects, acting unit and class; false
-// when a cell or the acting unit is missing.
+// when a cell or the acting unit is missing. The callers are meant to pass
+// cells on the map and an attacker on a source cell of its own, but nothing
+// holds them to it: every later stage reads the cells and the unit, so a
+// missing one would be read through null.
 bool prepare(GuestContext& ctx, AttackContext& a) {
   a.source_cell = GetMapCell(ctx, static_cast<uint32_t>(a.x1), static_cast<uint32_t>(a.y1));
   a.source_ground = a.source_cell != 0 ? ground_of(ctx, a.source_cell) : 0;
@@ -181,6 +185,9 @@ bool cinematic_camera(GuestContext& ctx, const AttackContext& a) {
     log_failure(ctx, "PlayAttackEffect: no unit on the target cell");
     return false;
   }
+  // A cell whose ground object id names no object (a stray id in a loaded
+  // game) has no position to look from: the camera stays rather than read
+  // through null, and the attack goes on.
   if (a.source_ground == 0 || a.target_ground == 0) {
     log_failure(ctx, "PlayAttackEffect: no ground object for the camera");
     return true;
@@ -195,9 +202,9 @@ bool cinematic_camera(GuestContext& ctx, const AttackContext& a) {
   return true;
 }
 
-// The ground object projects onto the view between the rows and the cell's
-// object is not hidden.
-bool in_view(GuestContext& ctx, uint32_t ground, uint32_t cell, int32_t lowest_row) {
+// The ground object projects onto a row before row 100 (and past
+// `lowest_row`, when there is one) and the cell's object is not hidden.
+bool in_view(GuestContext& ctx, uint32_t ground, uint32_t cell, std::optional<int32_t> lowest_row) {
   GuestFrame frame(ctx);
   const uint32_t point = frame.alloc(12);
   const uint32_t screen = frame.alloc(8);
@@ -207,19 +214,20 @@ bool in_view(GuestContext& ctx, uint32_t ground, uint32_t cell, int32_t lowest_r
   ctx.write32(point + 8, static_cast<uint32_t>(p.z));
   if (ProjectToScreen(ctx, point, screen) == 0) return false;
   const int32_t row = ctx.read_i32(screen + 4);
-  if (row <= lowest_row || row >= 100) return false;
+  if ((lowest_row && row <= *lowest_row) || row >= 100) return false;
   return IsCellViewClear(ctx, ctx.read8(cell + kCellGridX), ctx.read8(cell + kCellGridY)) != 0;
 }
 
 void plain_camera(GuestContext& ctx, const AttackContext& a) {
   const uint32_t unit = a.acting_unit;
   if (unit == 0 || ctx.read8(unit + kUnitOwner) != kNoPlayer) return;
+  // No position to look from, as in the cinematic camera.
   if (a.source_ground == 0 || a.target_ground == 0) {
     log_failure(ctx, "PlayAttackEffect: no ground object for the camera");
     return;
   }
   const bool source_seen = in_view(ctx, a.source_ground, a.source_cell, 20);
-  const bool target_seen = in_view(ctx, a.target_ground, a.target_cell, INT32_MIN);
+  const bool target_seen = in_view(ctx, a.target_ground, a.target_cell, std::nullopt);
   const uint8_t sx = ctx.read8(a.source_cell + kCellGridX), sy = ctx.read8(a.source_cell + kCellGridY);
   const uint8_t tx = ctx.read8(a.target_cell + kCellGridX), ty = ctx.read8(a.target_cell + kCellGridY);
   const uint8_t ux = ctx.read8(unit + kUnitCellX), uy = ctx.read8(unit + kUnitCellY);
@@ -264,7 +272,9 @@ struct Voice {
   int32_t level = 0;
 };
 
-// Moves the counter on and answers its value before the move.
+// Moves the counter on and answers its value before the move. The counter
+// is a guest word that anything may overwrite; a value outside 0..2 would
+// pick a voice name past the ten, so it starts again at 0.
 int32_t turn_counter(GuestContext& ctx, uint32_t counter) {
   int32_t value = ctx.read_i32(counter);
   if (value < 0 || value > 2) value = 0;
@@ -413,6 +423,8 @@ void load_sounds(GuestContext& ctx, AttackContext& a) {
   GuestFrame frame(ctx);
   const uint32_t name = frame.alloc(kFileNameSize);
 
+  // The class byte comes from the unit record, which a saved game fills; a
+  // class past the table has no record to take the sound's name from.
   if (a.attack_class >= 0 && a.attack_class < kUnitClassCount) {
     const uint32_t record = kUnitClassTable + kUnitClassSize * static_cast<uint32_t>(a.attack_class);
     format_bounded_text(ctx, name, kFileNameSize, image_word(sequence_image_data().class_sound_format), {record + 37});

@@ -43,7 +43,8 @@ struct AttackContext {
 // ---- shared helpers ----
 
 // A unit's type record field, read only for a type inside the table (0
-// for any other).
+// for any other): the type byte comes from a unit record that a saved game
+// fills, and a stray one would index past the type table.
 uint8_t unit_type_byte(GuestContext& ctx, uint32_t unit, uint32_t field);
 // A cell's ground object, or 0 when the cell has none.
 uint32_t ground_of(GuestContext& ctx, uint32_t cell);

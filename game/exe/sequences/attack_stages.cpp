@@ -200,7 +200,9 @@ void launch_row(GuestContext& ctx, AttackContext& a, uint32_t row) {
 bool impact_entry(GuestContext& ctx, AttackContext& a, uint32_t entry) {
   const auto tx = static_cast<uint32_t>(a.x2), ty = static_cast<uint32_t>(a.y2);
   const char* const what = "PlayAttackEffect: impact";
-  // The target cell's ground height, or nothing when the cell is off the map.
+  // The target cell's ground height, or nothing when the cell is off the map:
+  // the stage asks the map for the cell again, and a null answer would be
+  // read through.
   const auto target_height = [&](int32_t& h) {
     const uint32_t cell = GetMapCell(ctx, tx, ty);
     if (cell == 0) {

@@ -47,7 +47,9 @@ void set_colours(GuestContext& ctx, uint16_t first, uint16_t second) {
   ctx.write16(kSequenceCaptionColourB, second);
 }
 
-// Text n of the current bank, or an empty text on `frame` when there is none.
+// Text n of the current bank, or an empty text on `frame` when there is none:
+// a bank file short of that text answers null, which would be copied or
+// formatted from guest address 0.
 uint32_t bank_text_or_empty(GuestContext& ctx, GuestFrame& frame, int32_t n) {
   const uint32_t text = GetBankText(ctx, n);
   if (text != 0) return text;
@@ -244,7 +246,8 @@ GUEST_BODY(PlayScriptSequence1)(GuestContext& ctx, uint32_t x, uint32_t y, int32
     sound.play_if_loaded(0, 5292);
     const Point eye{o.x, wrap_add(o.y, kCell), wrap_add(o.z, value)};
     // The script's word is shown as it stands: a script's text is never
-    // taken as a format.
+    // taken as a format, since its % directives would read words that were
+    // never passed.
     approach_and_orbit(ctx, eye, o, kOrbitWide, false,
                        [&] { copy_guest_text(ctx, kSequenceCaptionText, texts::kEmptyText, kOverlayTextSize); });
     sound.free(5356);
@@ -295,6 +298,8 @@ GUEST_BODY(PlayActionSequence5)(GuestContext& ctx, uint32_t unit) {
     return result;
   };
   const Camera saved = read_camera(ctx);
+  // The caller hands over its acting unit; a null one would have its cell
+  // read from guest address 0.
   if (unit == 0) {
     log_line(ctx, texts::kNoUnitText, 5640);
     return leave(0);

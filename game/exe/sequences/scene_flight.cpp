@@ -64,7 +64,9 @@ bool near(const Point& a, const Point& b) {
 }
 
 // The heading from p to q. A point straight above or below has no horizontal
-// direction; the flight then climbs or sinks straight toward it.
+// direction: its heading comes back as no number, which truncates to the
+// most negative value and would throw the camera across the world, so the
+// flight climbs or sinks straight toward it instead.
 void heading(GuestContext& ctx, const Point& p, const Point& q, double h[3]) {
   GuestFrame frame(ctx);
   const uint32_t out = frame.alloc(24);
@@ -108,6 +110,8 @@ GUEST_BODY(SetCameraFlightEntry)(GuestContext& ctx, int32_t n, int32_t selector,
     return 1;
   }
   if (selector == 1) {
+    // A count outside 0..9 (a stray word) would place the point outside the
+    // entry; it is refused as a full entry.
     const int32_t count = ctx.read_i32(entry + kFlightPointCount);
     if (count < 0 || count >= kCameraFlightMaxPoints) {
       log_line(ctx, kLogEntryFull, 13138);
@@ -139,7 +143,10 @@ GUEST_BODY(GetCameraFlightEntry)(GuestContext& ctx, int32_t n, int32_t selector,
     return 1;
   }
   if (selector == 1) {
-    // A cursor left past the count by a restarted entry reads nothing more.
+    // A cursor left past the count by a restarted entry reads nothing more:
+    // compared for equality only, it would run on through the stale points,
+    // the look-at point and the next entries' words. Count and cursor are
+    // also kept inside the nine points the entry has room for.
     const int32_t count = ctx.read_i32(entry + kFlightPointCount);
     const int32_t cursor = ctx.read_i32(entry + kFlightCursor);
     if (cursor < 0 || cursor >= count || cursor >= kCameraFlightMaxPoints) return 0;
@@ -209,7 +216,9 @@ GUEST_BODY(PlayCameraFlight)(GuestContext& ctx) {
       SetCamera(ctx, p.x, p.y, p.z, look.x, look.y, look.z);
       StepFrame(ctx);
       if (ctx.read32(kSequenceSkipFlag) != 0) done = true;
-      // A point the flight cannot reach ends it.
+      // The points come from a mission script; one the flight cannot settle
+      // on would keep the game in this loop for good, so a segment that has
+      // not arrived after the frame limit ends the flight.
       if (++frames >= kFlightSegmentFrameLimit) done = true;
     }
     if (!next_point) break;
@@ -236,6 +245,8 @@ GUEST_BODY(PlayMissionFlyover)(GuestContext& ctx, uint32_t mission_name) {
     }
     PresentFrame(ctx, 0, 0);
   }
+  // The walk also ends after as many units as the table holds: a chain of
+  // next ids that neither ends nor comes back to the first would never end.
   const uint32_t first = FindFirstUnitOfPlayer(ctx, 0) & 0xffffu;
   uint32_t id = first;
   for (int32_t n = 0; id != kNoUnitOfPlayer && n < kUnitSlotCount; ++n) {

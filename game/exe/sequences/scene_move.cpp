@@ -70,6 +70,9 @@ bool instance_position(GuestContext& ctx, uint32_t unit, Point& out) {
   return true;
 }
 
+// The callers pass cells on the map, but a cell off it (or one whose ground
+// object id names nothing) would have its position read through null: the
+// step is refused instead.
 uint32_t step_ground_object(GuestContext& ctx, uint32_t x, uint32_t y) {
   const uint32_t object = ground_object_of(ctx, GetMapCell(ctx, x, y));
   if (object == 0) debug_log(ctx, "move step: no cell or ground object");
@@ -79,7 +82,9 @@ uint32_t step_ground_object(GuestContext& ctx, uint32_t x, uint32_t y) {
 }  // namespace
 
 GUEST_BODY(LoadMoveSounds)(GuestContext& ctx, uint32_t unit, uint32_t interval_out) {
-  // Nothing from an earlier walk is played or freed again.
+  // The variables still hold the slots of the last walk, which were freed
+  // and may belong to another sound by now: a load that fails part-way (or
+  // never starts) would leave them to be played and freed again.
   for (int32_t k = 0; k < kMoveSoundSlotCount; ++k) ctx.write32(slot_var(k), static_cast<uint32_t>(kNoSoundSlot));
   if (unit == 0) {
     log_line(ctx, kLogNoUnitRecord, 3510);
@@ -95,6 +100,8 @@ GUEST_BODY(LoadMoveSounds)(GuestContext& ctx, uint32_t unit, uint32_t interval_o
   const uint32_t name = frame.alloc(kMoveSoundNameSize);
   copy_guest_text(ctx, name, sound.name, kMoveSoundNameSize);
   ctx.write32(kMoveSoundInterval, static_cast<uint32_t>(sound.interval));
+  // A caller without a variable for it passes null; guest address 0 is not
+  // written.
   if (interval_out != 0) ctx.write32(interval_out, static_cast<uint32_t>(sound.interval));
   for (int32_t k = 0; k < kMoveSoundSlotCount; ++k) {
     const uint32_t path = BuildDataPath(ctx, kSequenceSoundDirectory, name);
@@ -109,6 +116,8 @@ GUEST_BODY(LoadMoveSounds)(GuestContext& ctx, uint32_t unit, uint32_t interval_o
 }
 
 GUEST_BODY(PlayMoveSound)(GuestContext& ctx) {
+  // The index is a guest word anything may overwrite; out of 0..2 it would
+  // play whatever word lies beside the three variables as a slot.
   int32_t next = ctx.read_i32(kMoveSoundNext);
   if (next < 0 || next >= kMoveSoundSlotCount) next = 0;
   if (PlaySoundChecked(ctx, ctx.read_i32(slot_var(next)), 0) == 0) {
@@ -120,7 +129,13 @@ GUEST_BODY(PlayMoveSound)(GuestContext& ctx) {
 }
 
 GUEST_BODY(FreeMoveSounds)(GuestContext& ctx) {
-  // Every loaded slot is freed, also after a failed free, and forgotten.
+  // A failed free does not stop the others: stopping would leave the later
+  // slots loaded for the rest of the run, and the slots are few. A freed slot
+  // is forgotten, so a second free cannot release a slot that another sound
+  // has taken since. A variable at -1 holds no slot (its load failed) and is
+  // passed over: its free would fail, and that failure ends the move order
+  // before its last rules (a decoration set off on the last cell) have run,
+  // so a sound file that could not be loaded would change the game.
   int32_t result = 1;
   for (int32_t k = 0; k < kMoveSoundSlotCount; ++k) {
     const int32_t slot = ctx.read_i32(slot_var(k));
@@ -158,6 +173,7 @@ GUEST_BODY(PlayMoveInstanceStep)(GuestContext& ctx, uint32_t unit, uint32_t x, u
   if (GetGameViewMode(ctx) == 0) return 1;
   const uint32_t cell_object = step_ground_object(ctx, x, y);
   if (cell_object == 0) return 0;
+  // No unit has no instance to move; its record would be read through null.
   if (unit == 0) {
     log_line(ctx, kLogNoUnitRecord, 3888);
     return 0;

@@ -89,7 +89,9 @@ void take_one_message(GuestContext& ctx) {
 }
 
 // The frame buffer's pixels and row pitch; no pixels when the block index
-// names no block in use.
+// names no block in use. The index is a guest word that the start-up wrote
+// and anything may have overwritten since: an index past the table would read
+// some other memory as a block entry.
 struct FrameBuffer {
   uint32_t pixels = 0;
   int32_t pitch = 0;
@@ -129,6 +131,8 @@ void draw_labels(GuestContext& ctx, int32_t redraw_mode, int32_t font) {
     y += word(ctx, kSequenceBlitY);
     if (redraw_mode == kRedrawNetWait) continue;
     const uint32_t text = kAttackLabelText + kAttackLabelTextSize * n;
+    // The label comes from the game's texts; a slot filled to its last byte
+    // would be read on into the next entry's label.
     ctx.write8(text + kAttackLabelTextSize - 1, 0);
     DrawFontText(ctx, font, text, x, y, 0, ctx.read16(kAttackLabelColourA + 2 * n),
                  ctx.read16(kAttackLabelColourB + 2 * n), 0, 0, 1);
@@ -231,7 +235,9 @@ GUEST_BODY(StepFrame)(GuestContext& ctx) {
   bool present = true;
 
   // Drawn straight onto the screen, or at half size into the frame buffer and
-  // then doubled. The buffer rectangle is kept inside the buffer.
+  // then doubled. The buffer rectangle is kept inside the buffer: its size
+  // comes from the callers' setters, and a rectangle larger than 520 x 340
+  // would render and blit past the end of the block.
   const auto direct = [&] {
     const Rect view = rect_at(ctx, kSequenceViewRect);
     RedrawView(ctx, pixels, pitch, view.x, view.y, view.width, view.height, 1, 1);
@@ -239,6 +245,9 @@ GUEST_BODY(StepFrame)(GuestContext& ctx) {
   const auto buffered = [&](int32_t render) {
     const FrameBuffer buffer = frame_buffer(ctx);
     if (buffer.pixels == 0) {
+      // Rendering into a missing block would write through a null pointer;
+      // the view is drawn straight onto the screen instead, so the sequence
+      // stays visible.
       debug_log(ctx, "StepFrame: no frame buffer");
       if (render != 0) direct();
       return;
@@ -283,6 +292,9 @@ GUEST_BODY(StepFrame)(GuestContext& ctx) {
 
   const int32_t overlay = word(ctx, kSequenceOverlayMode);
   const bool drawn = redraw_mode != kRedrawNetWait;
+  // The headline and caption are built from the game's texts; the last byte
+  // of each buffer is made a NUL so an overlong one is cut there rather than
+  // read on into the words after it.
   if (overlay == 0) {
     if (drawn) {
       ctx.write8(kSequenceHeadlineText + kSequenceHeadlineSize - 1, 0);

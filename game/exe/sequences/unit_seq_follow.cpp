@@ -174,6 +174,8 @@ GUEST_BODY(PlayEffectFollowSequence3)(GuestContext& ctx, uint32_t x1, uint32_t y
     log(ctx, texts::kNoCellText, 12511);
     return 0;
   }
+  // The caller hands over the moving unit; a null one would have its
+  // instance byte read from guest address 0 in every frame.
   if (unit == 0) {
     log(ctx, texts::kNoUnitText, 12511);
     return 0;
@@ -232,8 +234,12 @@ GUEST_BODY(PlayUnitSoundStart)(GuestContext& ctx) {
 }
 
 GUEST_BODY(PlayUnitSoundStop)(GuestContext& ctx) {
+  // A stop forgets the slot it freed: the word would otherwise keep naming a
+  // slot that another sound may take next, and a second stop would free that
+  // sound. So a word outside the slots means nothing is held, and there is
+  // nothing to free (no caller looks at the result).
   const int32_t held = ctx.read_i32(kUnitActionSoundSlot);
-  if (held < 0 || held >= kSoundSlots) return 1;  // nothing held
+  if (held < 0 || held >= kSoundSlots) return 1;
   const int32_t ok = FreeSoundChecked(ctx, held);
   ctx.write32(kUnitActionSoundSlot, static_cast<uint32_t>(-1));
   if (ok == 0) {

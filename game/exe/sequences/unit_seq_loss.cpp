@@ -40,9 +40,12 @@ struct Step {
   bool valid = false;
 };
 
-// A direction above 3 has no step: such a walk enters no cell.
-Step direction_step(GuestContext& ctx, uint32_t table, uint32_t site, uint32_t direction) {
-  if (direction > 3) return {};
+// A direction above 3 selects no step: each step re-enters the start cell.
+// The line's collecting walk would then never end, so for it such a
+// direction walks no cell at all (`stay` false); the strike's stopping walk
+// re-enters the start cell up to its limit (`stay` true).
+Step direction_step(GuestContext& ctx, uint32_t table, uint32_t site, uint32_t direction, bool stay) {
+  if (direction > 3) return stay ? Step{0, 0, true} : Step{};
   static constexpr Step kSteps[4] = {{0, 1, true}, {0, -1, true}, {-1, 0, true}, {1, 0, true}};
   return kSteps[jump_case_in_code_order<4>(ctx, table, direction, site, 4, 4)];
 }
@@ -170,6 +173,8 @@ GUEST_BODY(PlayUnitLossSequence3OnCellRange)(GuestContext& ctx, uint32_t low, ui
   const uint32_t base = GetMapCellBase(ctx);
   const int32_t count = GetMapCellCount(ctx);
   const auto lo = static_cast<uint8_t>(low), hi = static_cast<uint8_t>(high);
+  // No cell array (no map loaded) gives no cell, rather than reads from
+  // guest address 0.
   for (int32_t i = 0; base != 0 && i < count; ++i) {
     const uint32_t cell = base + static_cast<uint32_t>(i) * kMapCellSize;
     const uint8_t mark = ctx.read8(cell + kCellMarker);
@@ -200,7 +205,7 @@ GUEST_BODY(PlayUnitLossSequence2)(GuestContext& ctx, uint32_t x, uint32_t y, uin
   if (object != 0) ctx.write16(object + 42, 0);
 
   std::vector<uint32_t> victims;
-  const Step step = direction_step(ctx, kLineDirectionTable, PlayUnitLossSequence2.address, direction);
+  const Step step = direction_step(ctx, kLineDirectionTable, PlayUnitLossSequence2.address, direction, false);
   const Walk w = walk_line(ctx, x, y, step, 0x7fffffff, false, [&](uint16_t id) {
     if (victims.size() < kLineListSize) victims.push_back(GetUnit(ctx, id));
   });
@@ -295,7 +300,9 @@ GUEST_BODY(PlayUnitLossSequence3)(GuestContext& ctx, uint32_t x, uint32_t y) {
   wait_for_effects(ctx);
   strike.free(9791);
   if (victim1 != 0 && !count_and_remove(ctx, victim1)) return failed(kLogRemovalFailed, 9804);
-  // A unit reaching across the centre cell is the victim of both sides.
+  // A unit reaching across the centre cell is the victim of both sides: it
+  // is counted and removed once, since a second loss step would count its
+  // loss twice and remove a record that is already free.
   if (victim2 != 0 && unit_in_use(ctx, victim2) && !count_and_remove(ctx, victim2))
     return failed(kLogRemovalFailed, 9815);
   return 1;
@@ -312,7 +319,7 @@ GUEST_BODY(PlayUnitLossSequence4)(GuestContext& ctx, uint32_t x, uint32_t y, uin
   if (ground == 0) return failed(texts::kNoGroundObjectText, 9874);
   camera_turn(ctx, read_camera(ctx), position(ctx, ground), 32000);
 
-  const Step step = direction_step(ctx, kStrikeDirectionTable, PlayUnitLossSequence4.address, direction);
+  const Step step = direction_step(ctx, kStrikeDirectionTable, PlayUnitLossSequence4.address, direction, true);
   const Walk w = walk_line(ctx, x, y, step, 10, true, [](uint16_t) {});
   uint32_t victim = 0;
   if (w.victim != kNoUnitId) {

@@ -27,8 +27,10 @@ struct Victim {
   uint16_t id = 0;
 };
 
-// Adds a unit once, however many cells of the set it covers, and no more than
-// the list holds.
+// Adds a unit once, however many cells of the set it covers (a second entry
+// would sink its model twice as fast, count its loss twice and end the scene
+// when its second removal finds the unit gone), and no more than the list
+// holds.
 void collect(std::vector<Victim>& victims, uint32_t unit, uint16_t id) {
   if (victims.size() >= kVictimListSize) return;
   if (std::any_of(victims.begin(), victims.end(), [&](const Victim& v) { return v.unit == unit; })) return;

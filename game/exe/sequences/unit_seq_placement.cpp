@@ -55,7 +55,10 @@ GUEST_BODY(PlayScriptSequence5)(GuestContext& ctx, uint32_t x, uint32_t y, int32
     cur = wrap_sub(cur, 3200);
     if (SetInstancePosition(ctx, inst, at.x, at.y, wrap_add(cur, kUnitInstanceLift)) == 0)
       return failed(kLogNotPlaced, 7522);
-    if (cur > height) break;  // wrapped past the lowest height
+    // A step past the lowest height wraps to the top of the range, where the
+    // loop would go round all the heights again (a script's start height
+    // makes this reachable): the descent ends there.
+    if (cur > height) break;
   }
   if (PlaySoundChecked(ctx, c.slot(), 0) == 0) return failed(kLogSoundPlay, 7533);
   if (SetInstancePosition(ctx, inst, at.x, at.y, wrap_add(at.z, kUnitInstanceLift)) == 0)

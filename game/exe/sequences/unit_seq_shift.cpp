@@ -56,7 +56,9 @@ struct CellData {
 // over. All nine are read before any is written, so cells of the block that
 // are also targets (a distance below 3) pass on what they held; a cell whose
 // target is off the map keeps its data; the cells left behind become terrain
-// 4 without decoration or mark. Occupants are left to the unit moves.
+// 4 without decoration or mark. Occupants are left to the unit moves: a unit
+// refused its target cell stays where it is, and clearing its cell's
+// occupant would leave it on the map on a cell that no longer knows it.
 void hand_over_cells(GuestContext& ctx, const std::vector<uint32_t>& cells, int32_t ox, int32_t oy) {
   std::vector<CellData> data;
   std::vector<uint32_t> targets;
@@ -150,7 +152,10 @@ GUEST_BODY(PlayScriptSequence8)(GuestContext& ctx, uint32_t x, uint32_t y, int32
   const auto failed = [&](uint32_t message, int32_t line) { return fail(ctx, message, line, {&loop, &end}); };
 
   // The block in the order (x - 1, y - 1), (x - 1, y), ..., (x + 1, y + 1); a
-  // unit covering several of its cells is carried once.
+  // unit covering several of its cells is carried once: listed once per
+  // cell, its model would slide that many times as fast and end cells away
+  // from the unit it shows, and the unit would be moved again from its new
+  // cell.
   std::vector<uint32_t> block;
   std::vector<Carried> units;
   const int32_t cx = static_cast<uint8_t>(x), cy = static_cast<uint8_t>(y);

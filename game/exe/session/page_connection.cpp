@@ -91,6 +91,8 @@ int32_t RunHostOrJoinPage(GuestContext& ctx, int32_t window) {
 int32_t RunSessionPage(GuestContext& ctx, int32_t window) {
   const uint32_t top = image_word(lobby_image_data().session_list_top);
   if (window >= 0 && window < kListRows) {
+    // Only the scroll keeps the top in range; a row outside the session
+    // list would hand the application's own GUID to the join as a session's.
     const int32_t n = ctx.read_i32(top) + window;
     if (n < 0 || n >= kSessionEntries) return 0;
     if (RefreshNetSessionList(ctx, 0) < n + 1) return 0;

@@ -189,6 +189,8 @@ void CommitPendingSetup(GuestContext& ctx) {
 void SendLobbyNotice(GuestContext& ctx, uint32_t destination, uint16_t code, int32_t start_number) {
   GuestFrame frame(ctx);
   const uint32_t message = frame.alloc(kNetMessageSize);
+  // Cleared first: whatever an earlier call left on the stack would
+  // otherwise travel to the other players with the notice.
   guest_fill(ctx, message, 0, kNetMessageSize);
   ctx.write16(message + kNetMessageKind, kLobbyNoticeKind);
   ctx.write16(message + kNetMessageCode, code);

@@ -63,7 +63,9 @@ void switch_game_mode(GuestContext& ctx) {
 int32_t continue_to_setup(GuestContext& ctx) {
   for (uint32_t p = 0; p < GetPlayerSlotCount(ctx); ++p) {
     const auto player = static_cast<int32_t>(p);
-    // Only the four name windows stand for players.
+    // Only the four name windows stand for players: the slot count is game
+    // state, and a window past them is one of the page's buttons, open, whose
+    // caption would become a fifth player's name.
     if (player < kNameWindows && IsTextWindowOpen(ctx, player) != 0) {
       uint32_t text = GetTextWindowText(ctx, player);
       if (ctx.read8(text) == 0) text = image_word(session_page_data().default_player_name);

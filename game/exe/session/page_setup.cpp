@@ -37,7 +37,8 @@ void choose_mission(GuestContext& ctx, int32_t row) {
   const uint32_t line = frame.alloc(kListRowRoom);
   ctx.write8(line, 0);
   GetMenuListItem(ctx, kMissionList, ctx.read_i32(mission_top()) + row, line);
-  // The row names a mission file: cut it to the name field.
+  // The row names a mission file: cut it to the name field, which a longer
+  // list text would otherwise run past when it is copied there.
   ctx.write8(line + kLobbyMissionNameSize - 1, 0);
   CopyHashMarkedText(ctx, line, image_word(lobby_image_data().mission_name));
   SetMenuItemValue(ctx, kMissionNameItem, kChosenMissionText);

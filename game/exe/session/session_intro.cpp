@@ -136,7 +136,9 @@ void DrawScrollingTextPage(GuestContext& ctx, uint32_t pixels, int32_t pitch) {
   GuestFrame frame(ctx);
   const uint32_t line = frame.alloc(kLineRoom);
   int32_t offset = 0;
-  // The texts end at the end marker, or at the bank's last text.
+  // The texts end at the end marker, or at the bank's last text: the bank
+  // is a game file, and one without the marker would have this loop walk on
+  // for ever past the texts a bank holds.
   for (int32_t index = kScrollFirstText; index <= kScrollLastText; ++index) {
     const uint32_t text = GetBankText(ctx, index);
     guest_fill(ctx, line, 0, kLineRoom);

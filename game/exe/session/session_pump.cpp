@@ -47,7 +47,10 @@ void wake_handler(GuestContext& ctx, int32_t action) {
 }
 
 // A mission name a set-up may name: a bare file name of the mission
-// directory, at most 260 characters.
+// directory, at most 260 characters. The name comes from a peer and becomes
+// part of a file path: a drive, a folder or ".." in it would have this game
+// read files outside the mission directory, and a longer one would overrun
+// the mission name's buffer.
 bool bare_file_name(const std::string& name) {
   if (name.size() > kMissionNameLongest) return false;
   if (name.find_first_of(":\\/") != std::string::npos) return false;

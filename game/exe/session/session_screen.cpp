@@ -76,7 +76,9 @@ void present(GuestContext& ctx, uint32_t pixels) {
 int32_t editor_active(GuestContext& ctx) { return ctx.read_i32(kEditLineActive); }
 
 // The line editor's output for the active text window, through a scratch
-// line from which the window's field takes what fits.
+// line from which the window's field takes what fits: the editor writes its
+// whole line, longer than a window's 64-byte field, and with no window
+// active the field of window -1 would lie before the window table.
 int32_t edit_active_window(GuestContext& ctx, uint32_t message, uint32_t wparam, uint32_t lparam) {
   GuestFrame frame(ctx);
   constexpr uint32_t kScratch = 512;

@@ -33,6 +33,8 @@ GUEST_BODY(ReadFileToBlock)(GuestContext& ctx, uint32_t name, uint32_t block_out
     return 0;
   }
   const uint32_t size = ctx.read32(size_word);
+  // The largest size would wrap the block's size + 1 round to 0, and the
+  // whole file would then be read into a block of nothing.
   if (size == 0xFFFFFFFFu || AllocMemBlock(ctx, index_word, size + 1, block_name) == 0) {
     debug_log(ctx, "file_helpers", 1892);
     CloseFileHandle(ctx, handle);

@@ -48,6 +48,7 @@ uint32_t slot_name(GuestContext& ctx, GuestFrame& frame, uint32_t slot) {
   const uint32_t name = frame.alloc(kNameSize);
   copy_guest_text(ctx, name, kNetInitialName, kNameSize);
   GetNetPlayerName(ctx, slot, name);
+  // The name is another machine's: it is cut to the buffer.
   ctx.write8(name + kNameSize - 1, 0);
   return name;
 }
@@ -167,8 +168,7 @@ GUEST_BODY(HandleChatKey)(GuestContext& ctx, uint32_t message, uint32_t, uint32_
   if (ctx.read32(kEditLineActive) != 0) return 1;
 
   if (ctx.read8(kChatInputLine) != 0) {
-    const uint32_t msg = frame.alloc(kNetMessageSize);
-    guest_fill(ctx, msg, 0, kNetMessageSize);
+    const uint32_t msg = new_net_message(ctx, frame);
     ctx.write16(msg + kNetKind, kNetKindChat);
     copy_guest_text(ctx, msg + kNetChatText, kChatInputLine, kChatTextSize);
     copy_guest_text(ctx, msg + kNetChatMarks, texts::kEmptyText, kNetChatMarksSize);
@@ -180,6 +180,8 @@ GUEST_BODY(HandleChatKey)(GuestContext& ctx, uint32_t message, uint32_t, uint32_
     if (count >= players) {
       SendNetMessage(ctx, kNetEveryone, msg, kNetMessageSize);
     } else {
+      // Outside a session the local slot is -1, and the game's store then
+      // lands in the word before the flags: only a real slot is cleared.
       if (local >= 0 && local < kChatSlots) ctx.write32(recipient_flag(local), 0);
       for (int32_t s = 0; s < kChatSlots; ++s) {
         if (ctx.read32(recipient_flag(s)) != 0)

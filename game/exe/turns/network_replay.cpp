@@ -50,7 +50,8 @@ struct Replay {
   uint32_t arg(uint32_t offset) const { return ctx.read32(msg + offset); }
   uint32_t sender() const { return ctx.read16(msg + kNetSender); }
 
-  // Adds a line to the message lines, as plain text.
+  // Adds a line to the message lines, as plain text: the lines come from
+  // other machines and a '%' in them must not be read as a format.
   void log_text(uint32_t text) {
     GuestFrame frame(ctx);
     const uint32_t copy = copy_field_text(ctx, frame, text, kLogLineSize - 1);
@@ -84,8 +85,10 @@ struct Replay {
     camera_moved = false;
   }
 
-  // The failure exit: reported; the camera and the sound this order changed
-  // are put back.
+  // The failure exit: reported. The game leaves the camera where this order
+  // moved it and the sound switched off; the game goes on after a failed
+  // replay, so that would keep it silent and looking elsewhere for the rest
+  // of the session: both are put back.
   int32_t failed(int line, uint32_t text) {
     debug_log(ctx, text, line, kTurnSourceFile);
     if (camera_moved) come_back();
@@ -170,6 +173,7 @@ struct Replay {
     const uint32_t name = frame.alloc(kNameSize);
     ctx.write8(name, 0);
     GetNetPlayerName(ctx, sender(), name);
+    // The name is another machine's: it is cut to the buffer.
     ctx.write8(name + kNameSize - 1, 0);
     int32_t bank = -1;
     const uint32_t text = bank3_text(ctx, kEndNoticeText, bank);
@@ -205,7 +209,7 @@ struct Replay {
   }
 
   int32_t default_body(uint16_t code) {
-    if (code < kFirstGameCode && IsLobbyLaunched(ctx) == 0) SetLocalPlayerOut(ctx, 1);
+    if (code < kFirstGameCode && IsLobbyLaunched(ctx) == 0) SetSetupMessageFlag(ctx, 1);
     log(kDefaultFormat, {code, hour, minute});
     return common_end();
   }
@@ -277,6 +281,8 @@ struct Replay {
     GuestFrame frame(ctx);
     const uint32_t name = frame.alloc(kNameSize);
     ctx.write8(name, 0);
+    // The game's buffer holds 128 bytes and a peer's name may be longer: the
+    // name goes into a larger one and is cut to 128.
     const bool named = GetNetPlayerName(ctx, slot, name) != 0;
     ctx.write8(name + kSessionNameSize - 1, 0);
     // Slots beyond the four the session binds to players name nobody.

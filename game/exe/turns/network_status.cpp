@@ -75,6 +75,7 @@ void end_notice(GuestContext& ctx, uint16_t code, uint32_t sender) {
   const uint32_t name = frame.alloc(kNoticeSize);
   ctx.write8(name, 0);
   GetNetPlayerName(ctx, sender, name);
+  // The name is another machine's: it is cut to the buffer.
   ctx.write8(name + kNoticeSize - 1, 0);
   int32_t bank = -1;
   const uint32_t text = bank3_text(ctx, kEndNoticeText, bank);
@@ -173,8 +174,7 @@ GUEST_BODY(SendUnitTableToPeers)(GuestContext& ctx, uint32_t) {
     const uint32_t unit = table + kUnitRecordSize * id;
     if (ctx.read8(unit + kUnitInUse) == 0) continue;
     GuestFrame frame(ctx);
-    const uint32_t msg = frame.alloc(kNetMessageSize);
-    guest_fill(ctx, msg, 0, kNetMessageSize);
+    const uint32_t msg = new_net_message(ctx, frame);
     ctx.write16(msg + kNetKind, kNetKindGame);
     ctx.write16(msg + kNetCode, kCodePlaceUnit);
     ctx.write32(msg + kNetArg1, ctx.read8(unit + kUnitCellX));
@@ -188,8 +188,7 @@ GUEST_BODY(SendUnitTableToPeers)(GuestContext& ctx, uint32_t) {
 
 GUEST_BODY(SendCurrentPlayerNotice)(GuestContext& ctx) {
   GuestFrame frame(ctx);
-  const uint32_t msg = frame.alloc(kNetMessageSize);
-  guest_fill(ctx, msg, 0, kNetMessageSize);
+  const uint32_t msg = new_net_message(ctx, frame);
   ctx.write16(msg + kNetKind, kNetKindGame);
   ctx.write16(msg + kNetCode, kCodeYourTurn);
   const int32_t slot = GetNetSlotOfPlayer(ctx, GetCurrentPlayer(ctx));

@@ -9,6 +9,7 @@
 
 #include "cpu/routine.h"
 #include "exe/common/guest_format.h"
+#include "exe/net/network_session.h"
 #include "exe/shell/text_banks.h"
 
 namespace game::exe {
@@ -21,6 +22,15 @@ inline uint32_t copy_field_text(recomp::GuestContext& ctx, recomp::GuestFrame& f
   recomp::copy_to_guest(ctx, copy, text.data(), static_cast<uint32_t>(text.size()));
   ctx.write8(copy + static_cast<uint32_t>(text.size()), 0);
   return copy;
+}
+
+// A message to send, on `frame`, all zeros. The game builds its messages on
+// the stack and leaves the bytes it does not write as they were, so other
+// machines receive whatever its stack held; here those bytes go as zeros.
+inline uint32_t new_net_message(recomp::GuestContext& ctx, recomp::GuestFrame& frame) {
+  const uint32_t msg = frame.alloc(kNetMessageSize);
+  recomp::guest_fill(ctx, msg, 0, kNetMessageSize);
+  return msg;
 }
 
 // Text `n` of bank 3; `remembered` receives the bank that was current.

@@ -112,7 +112,7 @@ bool next_turn_body(GuestContext& ctx, GuestFrame& frame) {
     format_bounded_text(ctx, round_text, kTextBuffer, texts::kFormatTextAndNumber, {GetBankText(ctx, 12), round});
   }
   format_bounded_text(ctx, first, kTextBuffer, texts::kFormatOneText, {round_text});
-  ctx.write8(second, 0);
+  copy_guest_text(ctx, second, texts::kEmptyText, kTextBuffer);
   if (mode != 1) {
     int32_t bank = -1;
     if (GetNextTurnPending(ctx) != 0) {
@@ -153,7 +153,7 @@ bool next_turn_body(GuestContext& ctx, GuestFrame& frame) {
 void notice_body(GuestContext& ctx, GuestFrame& frame, bool player_notice) {
   const uint32_t notice = frame.alloc(kTextBuffer);
   const uint32_t line = frame.alloc(kTextBuffer);
-  ctx.write8(notice, 0);
+  copy_guest_text(ctx, notice, texts::kEmptyText, kTextBuffer);
   if (GetGameMode(ctx) == kNetworkMode) FormatNetMessageA(ctx, notice);
   int32_t bank = -1;
   if (player_notice) {
@@ -248,6 +248,10 @@ void player_view(GuestContext& ctx, GuestFrame& frame, uint32_t pixels, int32_t 
     format_bounded_text(ctx, line, kTextBuffer, kLineFormat, {GetBankText(ctx, sub)});
     draw(ctx, 0, line, 320, 75, 0xffff, 0x632c, 1);
   }
+  // The resolver writes nothing when there is no mission file name; the
+  // game then draws whatever its stack held, this draws an empty name. The
+  // name is drawn from this 512-byte buffer and ends within it, whatever a
+  // resolver put in.
   ctx.write8(name, 0);
   if (ResolveBankTextReference(ctx, GetMissionFileName(ctx), name) == 0) debug_log(ctx, 1207, kTurnSourceFile);
   ctx.write8(name + kTextBuffer - 1, 0);
@@ -329,6 +333,9 @@ GUEST_BODY(DrawTurnBanner)(GuestContext& ctx, int32_t player, uint32_t pixels, i
   if (GetSessionOption3IfOff(ctx) != 0) return 1;
   const auto total = static_cast<uint32_t>(CountPlayerUnits(ctx, static_cast<uint32_t>(player)));
   const auto moved = static_cast<uint32_t>(CountUnitsThatMoved(ctx, static_cast<uint32_t>(player)));
+  // Both counts walk the same units, so moved never exceeds total; should a
+  // replaced count disagree, a division by zero would end the program and a
+  // larger share would light segments past the gauge's end.
   const uint32_t value = moved == 0 || total == 0 ? 0 : std::min<uint32_t>(21 * moved / total, kGaugeTop);
   // A saved game may carry any value: the gauge has 22 segments.
   const uint32_t last = ctx.read32(kTurnGaugeShown);

@@ -13,6 +13,7 @@
 #include "exe/shell/cd_music.h"
 #include "exe/shell/window_helpers.h"
 #include "exe/turns/network.h"
+#include "exe/turns/network_text.h"
 #include "exe/turns/turn_helpers.h"
 #include "exe/turns/turns.h"
 #include "exe/units/unit_sounds.h"
@@ -33,8 +34,7 @@ constexpr uint32_t kTextCompareLimit = 4096;
 void give_up(GuestContext& ctx, uint32_t code) {
   if (GetGameMode(ctx) == kNetworkMode) {
     GuestFrame frame(ctx);
-    const uint32_t msg = frame.alloc(kNetMessageSize);
-    guest_fill(ctx, msg, 0, kNetMessageSize);
+    const uint32_t msg = new_net_message(ctx, frame);
     ctx.write16(msg + kNetKind, kNetKindGame);
     ctx.write16(msg + kNetCode, GetTurnCounter(ctx) != 0 ? kGiveUpInRound : kGiveUpInDeployment);
     ctx.write32(msg + kNetArg1, static_cast<uint32_t>(GetLocalNetSlot(ctx)));
@@ -54,6 +54,8 @@ int32_t continue_decision(GuestContext& ctx, uint32_t code) {
   }
   if (GetGameMode(ctx) == kNetworkMode && GetNetModuleWordA(ctx) != 0) return 1;
   if (GetGameMode(ctx) == kPasswordMode) {
+    // The player's text comes with a saved game and need not end where its
+    // field does: the comparison stops after 4096 bytes.
     const std::string text = read_guest_bytes_until_nul(ctx, GetPlayerText2(ctx, GetCurrentPlayer(ctx)), kTextCompareLimit);
     if (text != read_guest_bytes_until_nul(ctx, kDefaultPlayerText2, kTextCompareLimit)) {
       SetPasswordScreenMode(ctx, 2);

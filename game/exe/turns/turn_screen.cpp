@@ -51,7 +51,10 @@ bool load_background(GuestContext& ctx) {
   GuestFrame frame(ctx);
   const uint32_t palette = frame.alloc(kPaletteRecordSize);
   if (LoadBitmapPalette(ctx, BuildDataPath(ctx, 0, kPaletteFileName), palette, 0, 255) == 0) return fail(ctx, 224);
-  if (BuildPalette16(ctx, palette, kTurnPictureColourBlock, IsRgb565(ctx)) == 0) return fail(ctx, 232);
+  if (BuildPalette16(ctx, palette, kTurnPictureColourBlock, IsRgb565(ctx)) == 0) {
+    debug_log(ctx, 232, kTurnSourceFile);
+    return fail(ctx, 233);
+  }
   const uint32_t temporary = frame.alloc(4);
   if (AllocMemBlock(ctx, temporary, kTurnBackgroundPixels, kTurnTemporaryBlockName) == 0) return fail(ctx, 243);
   const int32_t t = ctx.read_i32(temporary);
@@ -70,7 +73,8 @@ bool load_sound(GuestContext& ctx, uint32_t slot, uint32_t file, int line) {
 
 bool enter(GuestContext& ctx) {
   // Indices of an earlier visit or of a loaded game are not this visit's:
-  // nothing is released through them.
+  // when a step below fails, the leave routine would otherwise free through
+  // them blocks and sounds that now belong to someone else.
   for (uint32_t word : kVisitBlocks) ctx.write32(word, static_cast<uint32_t>(kNoIndex));
   ctx.write32(kTurnSoundSlot, static_cast<uint32_t>(kNoIndex));
   ctx.write32(kNextTurnSoundSlot, static_cast<uint32_t>(kNoIndex));
@@ -119,6 +123,9 @@ bool enter(GuestContext& ctx) {
 GUEST_BODY(EnterTurnScreen)(GuestContext& ctx) { return enter(ctx) ? 1 : 0; }
 
 GUEST_BODY(LeaveTurnScreen)(GuestContext& ctx) {
+  // Only what this visit loaded is released, and once: a visit that failed
+  // part-way left -1 in the words it never filled, and a second leave must
+  // not free blocks that were handed out again since.
   if (FreeSoundSlot(ctx, ctx.read_i32(kTurnSoundSlot)) == 0) debug_log(ctx, 432, kTurnSourceFile);
   if (FreeSoundSlot(ctx, ctx.read_i32(kNextTurnSoundSlot)) == 0) debug_log(ctx, 433, kTurnSourceFile);
   if (FreeTextBank(ctx, 0) == 0) debug_log(ctx, 439, kTurnSourceFile);
@@ -129,6 +136,7 @@ GUEST_BODY(LeaveTurnScreen)(GuestContext& ctx) {
   }
   ctx.write32(kTurnSoundSlot, static_cast<uint32_t>(kNoIndex));
   ctx.write32(kNextTurnSoundSlot, static_cast<uint32_t>(kNoIndex));
+  return 1;
 }
 
 GUEST_BODY(SaveTurnScreenState)(GuestContext& ctx, uint32_t handle) {
@@ -161,12 +169,12 @@ GUEST_BODY(LoadTurnPictures)(GuestContext& ctx) {
   GuestFrame frame(ctx);
   const uint32_t temporary = frame.alloc(4);
   if (AllocMemBlock(ctx, temporary, kTurnBackgroundPixels, kTurnTemporaryBlockName) == 0) {
-    debug_log(ctx, 3532, kTurnSourceFile);
+    debug_log(ctx, 0x4bf090u, 3532, kTurnSourceFile);
     return 0;
   }
   const int32_t t = ctx.read_i32(temporary);
   if (LoadBitmapPixels(ctx, BuildDataPath(ctx, 0, kBackgroundFileName), block_data(ctx, t)) == 0) {
-    debug_log(ctx, 3540, kTurnSourceFile);
+    debug_log(ctx, 0x4c1a00u, 3540, kTurnSourceFile);
     FreeMemBlock(ctx, t);
     return 0;
   }
@@ -178,7 +186,7 @@ GUEST_BODY(LoadTurnPictures)(GuestContext& ctx) {
                            static_cast<uint32_t>(kTurnViewX * GetDisplayParam(ctx, 2)),
                        block_data(ctx, ctx.read_i32(kTurnPictureColourBlock)), static_cast<int32_t>(kPictureRowBytes),
                        row, kTurnViewWidth, kTurnViewHeight);
-  if (FreeMemBlock(ctx, t) == 0) debug_log(ctx, 3564, kTurnSourceFile);
+  if (FreeMemBlock(ctx, t) == 0) debug_log(ctx, 0x4bfbe8u, 3564, kTurnSourceFile);
   return 1;
 }
 

@@ -41,19 +41,20 @@ void refresh_unit_classes(GuestContext& ctx) {
 }
 
 // Player 0's balance shared among the active players, at least 500 each.
-// Without an active player there is nothing to share it by.
 void split_balance(GuestContext& ctx) {
   const int32_t balance = GetPlayerValue(ctx, 0);
   const int32_t n = CountActivePlayers(ctx);
-  if (n == 0) return;
   int32_t share;
   if (GetSessionOption2(ctx) == 0) {
+    // The game's integer division faults without an active player and ends
+    // the program; the balances are left as they are instead.
+    if (n == 0) return;
     share = static_cast<int32_t>(static_cast<int64_t>(balance) / n);
   } else {
+    // A floating-point division by zero does not fault: the share becomes the
+    // conversion's out-of-range value and so 500, as in the game.
     const double scaled = balance * (ctx.read_f64(kShareScaleB) - n * ctx.read_f64(kShareScaleA));
-    const int32_t divisor = CountActivePlayers(ctx);
-    if (divisor == 0) return;
-    share = trunc_to_i32(scaled / divisor);
+    share = trunc_to_i32(scaled / CountActivePlayers(ctx));
   }
   if (share < kMinimumShare) share = kMinimumShare;
   const int32_t slots = static_cast<int32_t>(GetPlayerSlotCount(ctx));

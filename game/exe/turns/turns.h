@@ -67,7 +67,7 @@ inline constexpr uint32_t kGetLocalTimeSlot = 0x525590u;
 
 // Enter / leave routines of screen state 6; the enter routine is 1, or 0 after a failed step.
 GUEST_ROUTINE(EnterTurnScreen, 0x47bcf0, Cdecl, int32_t());
-GUEST_ROUTINE(LeaveTurnScreen, 0x47c190, Cdecl, void());
+GUEST_ROUTINE(LeaveTurnScreen, 0x47c190, Cdecl, int32_t());
 // Writes / reads the 1,100-byte turn-screen block of a saved game; 1, or 0.
 GUEST_ROUTINE(SaveTurnScreenState, 0x47dbe0, Cdecl, int32_t(uint32_t handle));
 GUEST_ROUTINE(LoadTurnScreenState, 0x47dc20, Cdecl, int32_t(uint32_t handle));

@@ -23,9 +23,10 @@ GUEST_BODY(SetUnitCells)(GuestContext& ctx, uint32_t id, uint32_t value, uint32_
     debug_log(ctx, "SetUnitCells: no unit", 0);
     return 0;
   }
+  // GetUnit answers null for a slot not in use, and the game would then read
+  // the unit's cell and type through null; a unit off the map has no cell.
   if (cell == 0) {
     const uint32_t unit = GetUnit(ctx, unit_id);
-    // A unit not in use has no cell to look up.
     if (unit == 0) return 0;
     cell = GetMapCell(ctx, ctx.read8(unit + kUnitCellX), ctx.read8(unit + kUnitCellY));
     if (cell == 0) return 0;
@@ -118,7 +119,7 @@ GUEST_BODY(AreUnitCellsFree)(GuestContext& ctx, int32_t x, int32_t y, uint32_t i
   for (int32_t direction = 0; direction < kDirectionCount; ++direction) {
     if (GetNeighbourCell(ctx, direction, x, y, nx, ny, 1) == 0) return 0;
     const uint32_t cell = GetMapCell(ctx, ctx.read32(nx), ctx.read32(ny));
-    if (cell == 0) return 0;
+    if (cell == 0) return 0;  // a neighbour on the map always has its cell
     const uint16_t occupant_id = occupant(ctx, cell);
     if (occupant_id != kNoUnit && occupant_id != own) return 0;
     if (ctx.read8(cell + kCellTerrainIndex) > 1) return 0;

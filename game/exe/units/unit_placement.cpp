@@ -30,7 +30,6 @@ bool same_text(GuestContext& ctx, uint32_t a, uint32_t b) {
   return read_guest_bytes_until_nul(ctx, a, kNameCompareLimit) == read_guest_bytes_until_nul(ctx, b, kNameCompareLimit);
 }
 
-
 }  // namespace
 
 GUEST_BODY(IsCellFreeForUnit)(GuestContext& ctx, uint32_t x, uint32_t y, uint32_t id) {
@@ -188,6 +187,8 @@ int32_t CheckUnitTable(GuestContext& ctx, std::string_view units, std::string_vi
 
 GUEST_BODY(SaveUnitTable)(GuestContext& ctx, uint32_t file) {
   const uint32_t base = ctx.read32(kUnitTableBase);
+  // Without a table the game would write 18,200 bytes from address 0 into
+  // the saved game, which no load could use.
   if (base == 0) {
     debug_log(ctx, "save unit table: no table");
     return 0;

@@ -26,7 +26,6 @@ constexpr int32_t kStartingNameText = 60;
 // Room for the formatted number of a generated unit before it is cut to the name field.
 constexpr uint32_t kNumberBufferSize = 256;
 
-
 bool entry_used(GuestContext& ctx, int32_t roster, int32_t entry) {
   return ctx.read8(roster_entry(roster, entry) + kUnitInUse) != 0;
 }
@@ -39,6 +38,9 @@ bool changeable_roster(GuestContext& ctx, int32_t roster) {
 bool countable_roster(GuestContext& ctx, int32_t roster) {
   return roster >= 0 && roster <= static_cast<int32_t>(GetPlayerSlotCount(ctx)) - 1 && roster < kRosterCount;
 }
+// The game tests nothing in the sort, the refill and the copy; a roster
+// index past the five would write over what follows the block (the unit
+// table's block index and base), so those routines refuse it.
 bool any_roster(int32_t roster) { return roster >= 0 && roster < kRosterCount; }
 
 int32_t first_free_entry(GuestContext& ctx, int32_t roster) {
@@ -52,7 +54,6 @@ int32_t count_used(GuestContext& ctx, int32_t roster) {
   for (int32_t entry = 0; entry < kRosterUnitEntries; ++entry) count += entry_used(ctx, roster, entry) ? 1 : 0;
   return count;
 }
-
 
 }  // namespace
 
@@ -102,7 +103,8 @@ GUEST_BODY(BuildStartingRoster)(GuestContext& ctx, int32_t kind) {
   SelectTextBank(ctx, kStartingNameBank);
   for (int32_t entry = 0; entry < 3; ++entry) {
     const uint32_t name = GetBankText(ctx, kStartingNameText + entry);
-    // Without the text the unit keeps its generated name.
+    // A text bank without the text answers null: the unit keeps its
+    // generated name instead of a copy read through null.
     if (name != 0) copy_guest_text(ctx, roster_entry(0, entry) + kUnitName, name, kUnitNameSize);
   }
   // Strengths, and the state bytes of the unit rules each starting unit begins with.
@@ -231,6 +233,8 @@ GUEST_BODY(DeployRosterEntry)(GuestContext& ctx, int32_t roster, int32_t entry, 
     return 0;
   }
   const uint32_t unit = GetUnit(ctx, ctx.read16(cell + kCellOccupantId));
+  // The game takes the unit untested; an arrival that answered 1 but left
+  // no unit on the cell would have the panel values computed through null.
   if (unit == 0) {
     debug_log(ctx, "deploy: no unit on the cell");
     return 0;
@@ -309,6 +313,8 @@ GUEST_BODY(LoadUnitDefinitions)(GuestContext& ctx, uint32_t name) {
   const int32_t block = ctx.read_i32(block_word);
   if (RunScript(ctx, block) == 0) {
     debug_log(ctx, "unit definitions: script failed");
+    // The game returns with the script's block still allocated, which keeps
+    // a slot of the memory-block table taken for the whole session.
     FreeMemBlock(ctx, block);
     return 0;
   }

@@ -37,6 +37,8 @@ constexpr int8_t kContactSteps[8][2] = {{-1, 0}, {-1, 1}, {0, 1}, {1, 1}, {1, 0}
 }  // namespace
 
 GUEST_BODY(SetUnitDisplayState)(GuestContext& ctx, uint32_t unit, uint32_t state) {
+  // Callers hand on GetUnit's answer untested; a null one would have the
+  // in-use byte read at address 22.
   if (unit == 0 || ctx.read8(unit + kUnitInUse) == 0) {
     debug_log(ctx, "display state: unit not in use");
     return 0;
@@ -64,6 +66,8 @@ GUEST_BODY(SetUnitDisplayState)(GuestContext& ctx, uint32_t unit, uint32_t state
   return 1;
 }
 
+// Without a unit table (between missions) the game would copy 200 bytes from
+// or to the low addresses the null base gives; both copies do nothing then.
 GUEST_BODY(SaveUnitDisplayStates)(GuestContext& ctx) {
   if (ctx.read32(kUnitTableBase) == 0) return;
   for (uint32_t id = 0; id < static_cast<uint32_t>(kUnitSlotCount); ++id)
@@ -121,6 +125,8 @@ GUEST_BODY(UpdateUnitSight)(GuestContext& ctx, uint32_t viewer, uint32_t x, uint
 
     const uint32_t from = GetMapCell(ctx, from_x, from_y);
     const uint32_t to = GetMapCell(ctx, ctx.read8(unit + kUnitCellX), ctx.read8(unit + kUnitCellY));
+    // A cell off the map has no ground height to look from or at; the sight
+    // stops as after a failed line test rather than read through null.
     if (from == 0 || to == 0) {
       debug_log(ctx, "sight: cell off the map");
       return 0;

@@ -17,7 +17,6 @@ namespace game::exe {
 
 namespace {
 
-
 // wsprintfA writes at most 1024 characters and the terminator; the game's
 // name buffer holds 512 bytes.
 constexpr uint32_t kFormatScratch = 1025;
@@ -105,7 +104,8 @@ GUEST_BODY(PlayUnitSound)(GuestContext& ctx, uint32_t x, uint32_t y, uint32_t ac
   const uint32_t name = frame.alloc(kFormatScratch);
   const uint32_t length = guest_wsprintf(ctx, name, kUnitSoundNameFormat, GetPathEntry(ctx, kUnitSoundDirectory),
                                          texts.b, texts.a, choice.category, int32_t{choice.pick});
-  // A name too long for the game's buffer names no file it has.
+  // The game formats into a 512-byte buffer, which a longer name (a long
+  // path entry) would overrun; such a name names no file the game has.
   if (length >= kSoundNameSize) return 1;
   if (FileExistsPlain(ctx, name) == 0) return 1;
 
@@ -134,7 +134,9 @@ GUEST_BODY(ReleaseUnitSound)(GuestContext& ctx) {
 }
 
 GUEST_BODY(RemoveAllUnitsOfPlayer)(GuestContext& ctx, uint32_t player) {
-  if (ctx.read32(kUnitTableBase) == 0) return;  // no table: no units
+  // Between missions there is no table; the game would walk 200 records
+  // from address 0.
+  if (ctx.read32(kUnitTableBase) == 0) return;
   for (int32_t id = 0; id < kUnitSlotCount; ++id) {
     const uint32_t unit = unit_record(ctx, static_cast<uint32_t>(id));
     if (ctx.read8(unit + kUnitInUse) == 0 || ctx.read8(unit + kUnitOwner) != player) continue;

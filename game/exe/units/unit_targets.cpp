@@ -253,6 +253,8 @@ GUEST_BODY(IsUnitTypeInSet)(GuestContext& ctx, uint32_t type) {
 GUEST_BODY(TakeNextUnitByByte83)(GuestContext& ctx, uint32_t bound) {
   uint8_t best = 0;
   uint16_t chosen = kNoUnit;
+  // Without a unit table (the screen between missions may ask before one is
+  // made) the game would rank 200 records read from address 0.
   if (ctx.read32(kUnitTableBase) != 0) {
     for (int32_t id = 0; id < kUnitSlotCount; ++id) {
       const uint32_t unit = unit_record(ctx, static_cast<uint32_t>(id));

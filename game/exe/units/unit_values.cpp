@@ -36,7 +36,9 @@ int32_t gain_factor(int32_t option) {
 // Calls `f` with the address of every unit in use whose GroupTag is `tag`.
 template <class F>
 void for_tagged_units(GuestContext& ctx, uint32_t tag, F f) {
-  if (ctx.read32(kUnitTableBase) == 0) return;  // no table: no units
+  // Between missions there is no table; the game would walk 200 records
+  // from address 0.
+  if (ctx.read32(kUnitTableBase) == 0) return;
   for (int32_t id = 0; id < kUnitSlotCount; ++id) {
     const uint32_t unit = unit_record(ctx, static_cast<uint32_t>(id));
     if (ctx.read8(unit + kUnitInUse) != 0 && ctx.read8(unit + kUnitGroupTag) == static_cast<uint8_t>(tag)) f(unit);

@@ -129,6 +129,8 @@ GUEST_BODY(GetUnit)(GuestContext& ctx, uint32_t id) {
     debug_log(ctx, "get unit: id out of range");
     return 0;
   }
+  // Between missions there is no table; the game would read the in-use
+  // byte at 91 x id above address 0.
   if (ctx.read32(kUnitTableBase) == 0) {
     debug_log(ctx, "get unit: no table");
     return 0;

@@ -164,6 +164,10 @@ TEST_F(ImageDataStart, ReportsWhatTheCopyGivesAndGoesOn) {
        at = text.find("\nimage data not found: ", at + 1))
     ++lines;
   EXPECT_EQ(lines, not_found);
+  // This copy's script loader gives no key: the text fixes tell each file's
+  // key from its letters, and the start says so.
+  EXPECT_THAT(text, ::testing::HasSubstr("\ntext key: not found in this copy (scripts.text_key)"));
+  EXPECT_FALSE(ctx.host->text_key.has_value());
   // The launcher counts what the start finds, by the same checks.
   const recomp::ImageDataCount count = description().count_image_data(modules);
   EXPECT_EQ(count.not_found, not_found);

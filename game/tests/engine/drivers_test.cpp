@@ -297,6 +297,10 @@ SOFTWARE_TEST_F(Drivers, FlushDrawsNewestFirst) {
       EXPECT_EQ(c.eax, p + 2);
       EXPECT_EQ(c.read32(Software::kFlatColourWord), 0x100 + p);
       EXPECT_EQ(c.read32(Software::kCurrentTexture), 0x200 + p);
+      // the tolerance table, then slots 7 and 8, each from its own header word
+      EXPECT_EQ(c.read32(Software::kCurrentToleranceTable), 0x300 + p);
+      EXPECT_EQ(c.read32(Software::kSpanRoutineSlots + 4 * 7), 0x400 + p);
+      EXPECT_EQ(c.read32(Software::kSpanRoutineSlots + 4 * 8), 0x500 + p);
       EXPECT_EQ(c.read32(Software::kVertexPointerList), c.ebp - 36 * (p + 2));
     });
     plant_polygon(static_cast<uint16_t>(0x100 + p), std::vector<uint16_t>(p + 2, 1));
@@ -304,6 +308,9 @@ SOFTWARE_TEST_F(Drivers, FlushDrawsNewestFirst) {
     drive(10, 0);
     plant32(ctx.read32(Software::kQueuePointer) - 12, 0x0C300000u + 16 * p);
     plant32(ctx.read32(Software::kQueuePointer) - 28, 0x200 + p);  // the header's texture word
+    plant32(ctx.read32(Software::kQueuePointer) - 24, 0x300 + p);
+    plant32(ctx.read32(Software::kQueuePointer) - 20, 0x400 + p);
+    plant32(ctx.read32(Software::kQueuePointer) - 16, 0x500 + p);
     ASSERT_GT(ctx.read32(Software::kQueuePointer), before);
   }
   const uint32_t stamp = ctx.read32(Software::kSpanPassStamp), end = ctx.read32(Software::kQueuePointer);

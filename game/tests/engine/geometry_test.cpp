@@ -259,7 +259,8 @@ ENGINE_TEST_F(FixedPointGeometry, SquareRootsHoldTheirLimits) {
   struct Length {
     int32_t x, y, z;
     uint32_t length, reductions;
-  } lengths[] = {{3, 4, 0, 5, 0}, {0, 0, 0, 0, 0}, {-3, 0, -4, 5, 0}, {0x40000000, 0, 0, 0x40000000, 16}, {30000, 40000, 0, 50000, 1}};
+  } lengths[] = {{3, 4, 0, 5, 0}, {0, 0, 0, 0, 0}, {-3, 0, -4, 5, 0}, {0x40000000, 0, 0, 0x40000000, 16}, {30000, 40000, 0, 50000, 1},
+                 {INT32_MIN, INT32_MIN, 0, 0xB5040000u, 17}};
   for (auto [x, y, z, length, reductions] : lengths) {
     Regs r = run(Geometry::kVectorLengthCore, {.eax = static_cast<uint32_t>(x), .ebx = static_cast<uint32_t>(y),
                                                .ecx = static_cast<uint32_t>(z), .ebp = 77});
@@ -275,7 +276,8 @@ ENGINE_TEST_F(FixedPointGeometry, NormalisingTruncatesTowardZero) {
     uint32_t length;
   } cases[] = {{0, 0, 0, 0, 0, 0, 1},          {3, 0, 0, 16384, 0, 0, 3},     {-5, 0, 0, -16384, 0, 0, 5},
                {2, 1, 0, 16384, 8192, 0, 2},   {0, -7, 24, 0, -4587, 15728, 25},
-               {0x7FFFFFFF, 0x7FFFFFFF, 0, 11585, 11585, 0, 0xB5040000u}};
+               {0x7FFFFFFF, 0x7FFFFFFF, 0, 11585, 11585, 0, 0xB5040000u},
+               {INT32_MIN, INT32_MIN, 0, -11585, -11585, 0, 0xB5040000u}};
   for (auto c : cases) {
     Regs r = run(Geometry::kNormaliseVector, {.eax = static_cast<uint32_t>(c.x), .ebx = static_cast<uint32_t>(c.y),
                                               .ecx = static_cast<uint32_t>(c.z)});

@@ -1,5 +1,7 @@
 // The exported entries whose work is their own, and the differences between
 // the two libraries' entries.
+#include <array>
+
 #include "engine/interface/interface.h"
 #include "engine/textures/texture_directory.h"
 #include "engine_fixture.h"
@@ -88,6 +90,28 @@ ENGINE_TEST_F(EngineEntries, SelectTextureMakesTheFoundRecordCurrent) {
   EXPECT_EQ(ctx.read32(Textures::kCurrentTexture), 2u);
   EXPECT_EQ(resident.count(), 1u);
   EXPECT_EQ(call(FindTexture, kName), 2);
+}
+
+// The name searches keep ECX and EDX as well, whatever the routines they
+// call leave there.
+ENGINE_TEST_F(EngineEntries, NameSearchesKeepEcxAndEdx) {
+  auto clobber = [](recomp::GuestContext& c) { c.ecx = 0xBAD1, c.edx = 0xBAD2; };
+  const uint32_t table = 0x08300000u;
+  plant32(Startup::kResourceTablePointer, table);
+  plant32(table + 2, plant_cstr(0x08310000u, "hut"));
+  plant32(Startup::kResourceCount, 1);
+  plant_cstr(kName, "hut");
+  fake(ctx.read32(Startup::kLibStrCompareSlot)).returns(0).does(clobber);
+  ctx.ecx = 0x1111, ctx.edx = 0x2222;
+  EXPECT_EQ(call(FindNamedResource, kName), 0);
+  EXPECT_EQ((std::array{ctx.ecx, ctx.edx}), (std::array{0x1111u, 0x2222u}));
+
+  fake(Entries::kTouchTexture).does(clobber);
+  plant_cstr(texture_record(0) + kTextureName, "hut");
+  plant32(Textures::kTextureCount, 1);
+  ctx.ecx = 0x3333, ctx.edx = 0x4444;
+  EXPECT_EQ(call(SelectTexture, kName), 0);
+  EXPECT_EQ((std::array{ctx.ecx, ctx.edx}), (std::array{0x3333u, 0x4444u}));
 }
 
 ENGINE_TEST_F(EngineEntries, FogAndFlagsDifferByLibrary) {

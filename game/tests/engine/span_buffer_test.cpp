@@ -288,7 +288,7 @@ SOFTWARE_TEST_F(SpanBuffer, InitAndResetSpanLists) {
   struct Case {
     int32_t last_line;
     uint32_t emptied;  // lines 0 .. emptied - 1
-  } cases[] = {{4, 5}, {479, 480}, {-1, 0}, {6, 7}, {2000, 768}};
+  } cases[] = {{4, 5}, {479, 480}, {-1, 0}, {6, 7}, {2000, 768}, {INT32_MAX, 768}};
   for (const Case& c : cases) {
     for (uint32_t y : {0u, 4u, 5u, 6u, 479u, 480u, 767u}) plant_records(y, {{1, 2, 0, 0, 1}});
     plant32(Software::kSpanPoolNext, kPool + 280);

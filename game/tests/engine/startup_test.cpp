@@ -1,5 +1,7 @@
 // The engine's start-up: the codes of EngineInit, the angle tables, the object
 // data and resource list, and what the shutdown frees.
+#include <array>
+
 #include "engine/interface/interface.h"
 #include "host/heap.h"
 #include "engine/state/render_state.h"
@@ -36,7 +38,13 @@ class EngineStartup : public EngineTest {
 
 ENGINE_TEST_F(EngineStartup, StartsAndLoadsHandlesNamesAndTables) {
   ctx.fpu_control = 0x0C7F;
+  // the entry keeps ECX and EDX, whatever its steps leave there
+  fake(Library::kGlide ? Startup::kGlideStart : Render::kInitRasteriser).returns(1).does([](recomp::GuestContext& c) {
+    c.ecx = 0xBAD1, c.edx = 0xBAD2;
+  });
+  ctx.ecx = 0x1111, ctx.edx = 0x2222;
   ASSERT_EQ(init(), kInitStarted);
+  EXPECT_EQ((std::array{ctx.ecx, ctx.edx}), (std::array{0x1111u, 0x2222u}));
   EXPECT_TRUE(reports.empty());
   EXPECT_EQ(count(), 3);
   const uint32_t data = ctx.read32(Startup::kObjectDataBuffer);

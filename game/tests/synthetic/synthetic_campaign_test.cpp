@@ -201,7 +201,7 @@ TEST(SyntheticCampaign, WinsTheFirstMissionGivesUpTheSecondAndWinsItFromItsSaveT
       expect_step(exe::kPrepMissionOption, kEndingMissionEntry) + " " + sound_peeks() + frames(30) +
       "shot:ending_early " + reveal + frames(140) + "shot:ending " + reveal +
       "move:120,430 frame click:120,430 frame frame " + expect_step(exe::kScreenState, 1) + " " +
-      expect_step(exe::kPrepEndingSound, 0xffffffffu) + " " + sound_peeks() +
+      sound_peeks() +
       expect_step(exe::text_window(1) + exe::kWindowOpen, 0) + " shot:after_ending " + kQuit + "quit";
   const GameRun ending = run_game(folder, to_the_end, "--addon");
   // The closing page offers only the way out: the game ends by itself,
@@ -214,6 +214,9 @@ TEST(SyntheticCampaign, WinsTheFirstMissionGivesUpTheSecondAndWinsItFromItsSaveT
   ASSERT_EQ(slot.size(), 2u) << ending.output;
   ASSERT_GE(slot[0], 0);
   ASSERT_LT(slot[0], exe::kSoundSlotCount);
+  // The word keeps the slot's number after the free; the slot itself is
+  // empty again (below).
+  EXPECT_EQ(slot[1], slot[0]);
   // The result screen of the won second mission: its counter reward went
   // to the counter, besides a count for each unit lost to the enemy since
   // the first peek, and opened the picture page, whose tick rises by one a

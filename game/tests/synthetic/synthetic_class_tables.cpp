@@ -110,6 +110,7 @@ enum ComponentCode : uint32_t {
   kGroupCDelete, kNamedValueCopy, kNamedValueDelete,                    // ObjectGroupC
   kModelSourceDelete,                                                   // StreamObjectE
   kWordNodeCopy, kWordNodeDelete, kHolderNodeCopy, kHolderNodeDelete,   // the root's and the clock's lists
+  kGroupADelete,                                                        // ObjectGroupA
   kComponentCodeCount
 };
 constexpr uint32_t kComponentCode = 0x4afe00u;
@@ -549,6 +550,7 @@ std::vector<uint8_t> words_of(std::initializer_list<uint32_t> values) {
 
 uint32_t group_c_delete_word() { return code_word(kGroupCDelete); }
 uint32_t model_source_delete_word() { return code_word(kModelSourceDelete); }
+uint32_t group_a_delete_word() { return code_word(kGroupADelete); }
 
 std::vector<std::pair<uint32_t, std::vector<uint8_t>>> component_type_data() {
   std::vector<std::pair<uint32_t, std::vector<uint8_t>>> data;

@@ -38,6 +38,8 @@ inline constexpr uint32_t kClassEntryCode = 0x54f000u, kClassEntryCodeEnd = 0x55
 uint32_t group_c_delete_word();
 // And the one a model source's (StreamObjectE) Streamable table names.
 uint32_t model_source_delete_word();
+// And the one a whole ObjectGroupA's Streamable table names.
+uint32_t group_a_delete_word();
 
 // A run-time type record, as the compiler lays it out: +0 the type_info
 // table (not read by the runtime's emulation), +4 0 (the runtime keeps the

@@ -1,5 +1,6 @@
 // The synthetic game's closing display: the first loader variant's texts
-// and the object files of its sets.
+// and the object files of its sets; and those of the variants the campaign
+// map's regions open.
 #include "synthetic_closing_display.h"
 
 #include "exe/common/guest_text.h"
@@ -28,6 +29,9 @@ struct PhaseTexts {
   uint32_t music;                // 0: the reference text (the music kept)
   char letter;
   std::string tracks;
+  // The set's texts take the number alone, no directory: the files' names
+  // hold their folder in full.
+  bool number_only = false;
 };
 const std::vector<PhaseTexts>& phases() {
   static const std::vector<PhaseTexts> p = {
@@ -50,6 +54,29 @@ const std::vector<PhaseTexts>& phases() {
   return p;
 }
 
+// The third, fifth, sixth and seventh variants', which display kinds 2, 3, 7
+// and 15 run: numbered sets (their texts take the number alone), a fixed
+// set, two phases of numbered sets with a restart before the second, and
+// numbered sets again.
+const std::vector<PhaseTexts>& region_phases(int kind) {
+  static const std::vector<PhaseTexts> third = {
+      {{{0x4cbabc, 0x4cbaac, 0x4cba84, 0x4cba70}}, 9, {}, 0x4cba68, 'g', "2", true}};
+  static const std::vector<PhaseTexts> fifth = {{{{0x4cb940, 0x4cb934, 0x4cb914, 0x4cb904}}, 0, {}, 0x4cb8fc, 'h', "3"}};
+  static const std::vector<PhaseTexts> sixth = {
+      {{{0x4cb828, 0x4cb818, 0x4cb7f4, 0x4cb7e0}}, 11, {}, 0x4cb7d8, 'i', "2"},
+      {{{0x4cb898, 0x4cb888, 0x4cb864, 0x4cb850}}, 21, {0x4cb8e4, 0x4cb8cc, 0x4cb8b8}, 0x4cb848, 'j', "3 2"}};
+  static const std::vector<PhaseTexts> seventh = {
+      {{{0x4cb7bc, 0x4cb7ac, 0x4cb78c, 0x4cb778}}, 8, {}, 0x4cb770, 'k', "3"}};
+  static const std::vector<PhaseTexts> none;
+  switch (kind) {
+    case 2: return third;
+    case 3: return fifth;
+    case 7: return sixth;
+    case 15: return seventh;
+    default: return none;
+  }
+}
+
 // The fourth variant's, which display kind 14 runs: a fixed set, then,
 // after a restart, sets that keep the first file and object and number the
 // second, the last of them shown twice.
@@ -66,12 +93,65 @@ constexpr char kFolderFormat[] = "%sFly\\";
 // objects and of their second.
 std::vector<std::string> set_names() {
   std::vector<std::string> names = {"e1", "f"};
-  for (const PhaseTexts& p : phases()) {
+  std::vector<PhaseTexts> all = phases();
+  for (int kind : kRegionDisplayKinds)
+    for (const PhaseTexts& p : region_phases(kind)) all.push_back(p);
+  for (const PhaseTexts& p : all) {
     const int count = p.count != 0 ? p.count : static_cast<int>(p.sets.size());
     for (int i = 1; i <= count; ++i) names.push_back(p.letter + std::to_string(i));
   }
   return names;
 }
+
+// The sets of a variant's phases, in the order it shows them.
+std::vector<ClosingSet> sets_of(const std::vector<PhaseTexts>& phase_texts) {
+  std::vector<ClosingSet> sets;
+  int phase = 0;
+  for (const PhaseTexts& p : phase_texts) {
+    ++phase;
+    const int count = p.count != 0 ? p.count : static_cast<int>(p.sets.size());
+    for (int i = 1; i <= count; ++i) {
+      const std::string name = p.letter + std::to_string(i), folder = "Screen\\Fly\\";
+      sets.push_back({phase, folder + name + ".obj", name, folder + name + "p.obj", name + "p"});
+    }
+  }
+  return sets;
+}
+
+// The music track list each of its phases leaves.
+std::vector<std::vector<int>> music_of(const std::vector<PhaseTexts>& phase_texts) {
+  std::vector<std::vector<int>> music;
+  std::vector<int> tracks;
+  for (const PhaseTexts& p : phase_texts) {
+    if (p.music != 0) {
+      tracks.clear();
+      for (char c : p.tracks)
+        if (c != ' ') tracks.push_back(c - '0');
+    }
+    music.push_back(tracks);
+  }
+  return music;
+}
+
+// The texts of a variant's phases.
+void add_phase_texts(std::vector<std::pair<uint32_t, std::string>>& t, const std::vector<PhaseTexts>& phase_texts) {
+  for (const PhaseTexts& p : phase_texts) {
+    const std::string folder = p.number_only ? "Screen\\Fly\\" : kFolderFormat;
+    for (size_t k = 0; k < p.sets.size(); ++k) {
+      const SetFormats& f = p.sets[k];
+      // A numbered group formats the number into each text; a fixed set's
+      // texts are its own.
+      const std::string name = p.count != 0 ? std::string(1, p.letter) + "%d" : p.letter + std::to_string(k + 1);
+      t.emplace_back(f.first_file, folder + name + ".obj");
+      t.emplace_back(f.first_object, name);
+      t.emplace_back(f.second_file, folder + name + "p.obj");
+      t.emplace_back(f.second_object, name + "p");
+    }
+    for (uint32_t path : p.paths) t.emplace_back(path, kFolderFormat);
+    if (p.music != 0) t.emplace_back(p.music, p.tracks);
+  }
+}
+
 std::vector<std::string> playback_names() {
   std::vector<std::string> names;
   for (const std::string& name : set_names())
@@ -98,33 +178,13 @@ void add_set_files(Files& files) {
 
 }  // namespace
 
-std::vector<ClosingSet> closing_sets() {
-  std::vector<ClosingSet> sets;
-  int phase = 0;
-  for (const PhaseTexts& p : phases()) {
-    ++phase;
-    const int count = p.count != 0 ? p.count : static_cast<int>(p.sets.size());
-    for (int i = 1; i <= count; ++i) {
-      const std::string name = p.letter + std::to_string(i), folder = "Screen\\Fly\\";
-      sets.push_back({phase, folder + name + ".obj", name, folder + name + "p.obj", name + "p"});
-    }
-  }
-  return sets;
-}
+std::vector<ClosingSet> closing_sets() { return sets_of(phases()); }
 
-std::vector<std::vector<int>> closing_music() {
-  std::vector<std::vector<int>> music;
-  std::vector<int> tracks;
-  for (const PhaseTexts& p : phases()) {
-    if (p.music != 0) {
-      tracks.clear();
-      for (char c : p.tracks)
-        if (c != ' ') tracks.push_back(c - '0');
-    }
-    music.push_back(tracks);
-  }
-  return music;
-}
+std::vector<std::vector<int>> closing_music() { return music_of(phases()); }
+
+std::vector<ClosingSet> region_display_sets(int kind) { return sets_of(region_phases(kind)); }
+
+std::vector<std::vector<int>> region_display_music(int kind) { return music_of(region_phases(kind)); }
 
 std::vector<ClosingSet> map_display_sets() {
   const std::string folder = "Screen\\Fly\\";
@@ -153,20 +213,8 @@ std::vector<std::pair<uint32_t, std::string>> closing_display_texts() {
       {kMapSecondMusic, kMapSecondTracks},
   };
   for (uint32_t path : kMapPaths) t.emplace_back(path, kFolderFormat);
-  for (const PhaseTexts& p : phases()) {
-    for (size_t k = 0; k < p.sets.size(); ++k) {
-      const SetFormats& f = p.sets[k];
-      // A numbered group formats the number into each text; a fixed set's
-      // texts are its own.
-      const std::string name = p.count != 0 ? std::string(1, p.letter) + "%d" : p.letter + std::to_string(k + 1);
-      t.emplace_back(f.first_file, kFolderFormat + name + ".obj");
-      t.emplace_back(f.first_object, name);
-      t.emplace_back(f.second_file, kFolderFormat + name + "p.obj");
-      t.emplace_back(f.second_object, name + "p");
-    }
-    for (uint32_t path : p.paths) t.emplace_back(path, kFolderFormat);
-    if (p.music != 0) t.emplace_back(p.music, p.tracks);
-  }
+  add_phase_texts(t, phases());
+  for (int kind : kRegionDisplayKinds) add_phase_texts(t, region_phases(kind));
   return t;
 }
 

@@ -58,6 +58,18 @@ std::vector<std::vector<int>> map_display_music();
 // running.
 Files map_display_game_files();
 
+// The display kinds a copy's campaign-map region may open instead (each by
+// its case of the region table, kRegionDisplayCases): kind 2 runs the
+// loader's third variant, nine sets "g1" .. "g9" (their texts take the
+// number alone), the music track 2; kind 3 the fifth, the fixed set "h1",
+// the track 3; kind 7 the sixth, two phases: 11 sets "i1" .. "i11", the
+// track 2, then, the engine restarted, 21 sets "j1" .. "j21", the tracks 3
+// and 2; kind 15 the seventh, eight sets "k1" .. "k8", the track 3.
+inline constexpr int kRegionDisplayKinds[] = {2, 3, 7, 15};
+inline constexpr uint8_t kRegionDisplayCases[] = {6, 7, 8, 9};
+std::vector<ClosingSet> region_display_sets(int kind);
+std::vector<std::vector<int>> region_display_music(int kind);
+
 // The executable's texts the first and fourth variants' sets, engine paths
 // and music are formatted from, at their fixed guest addresses.
 std::vector<std::pair<uint32_t, std::string>> closing_display_texts();

@@ -222,5 +222,76 @@ TEST(SyntheticDisplayPages, TheMapRegionsDisplayShowsItsSetsInTheMapView) {
   }
 }
 
+// The campaign map's region 10 of copies whose region table gives it the
+// display page of kind 2, 3, 7 or 15 in place of 14: chosen and confirmed,
+// it opens that display in the map page's view, whose loader (the third,
+// fifth, sixth and seventh variants) shows its sets phase by phase, each
+// until its playback ends, with its phases' music, the engine restarted
+// before the sixth's second phase; the view draws the set's model, and past
+// the last set the display closes and the map page opens again. In Glide,
+// and the fifth variant's single set in the software engine too.
+TEST(SyntheticDisplayPages, TheOtherDisplayKindsOfARegionShowTheirSets) {
+  struct Row {
+    int kind;
+    uint8_t region_case;
+    const char* command;
+  };
+  std::vector<Row> rows;
+  for (size_t k = 0; k < std::size(kRegionDisplayKinds); ++k)
+    rows.push_back({kRegionDisplayKinds[k], kRegionDisplayCases[k], kEngines[0]});
+  rows.push_back({kRegionDisplayKinds[1], kRegionDisplayCases[1], kEngines[1]});
+  const ViewRect view = {exe::kPrepMapViewX, exe::kPrepMapViewY, exe::kPrepMapViewWidth, exe::kPrepMapViewHeight,
+                         exe::kPrepMapViewWidth * kDisplayDepthFactor};
+  const std::string region = "150,200";
+  constexpr uint32_t kRegion10 = 10;
+  for (const Row& row : rows) {
+    const std::string what = "kind " + std::to_string(row.kind) + (*row.command ? ", software" : ", Glide");
+    SCOPED_TRACE(what);
+    recomp::testkit::TempFolder folder;
+    Files files = map_display_game_files();
+    files["Morvanteth.exe"] = game_files({.display_time_factor = kClosingTimeFactor,
+                                          .patches = {{exe::kPreviewCaseBytes + kRegion10 - 1, {row.region_case}}}})
+                                  .at("Morvanteth.exe");
+    write_folder(files, folder / "game");
+    std::vector<std::string> expected;
+    const std::vector<std::vector<int>> music = region_display_music(row.kind);
+    const std::vector<ClosingSet> sets = region_display_sets(row.kind);
+    for (const ClosingSet& set : sets) {
+      std::string line = "set: phase " + std::to_string(set.phase) + ": " + set.first_file + " " + set.first_object +
+                         " " + set.second_file + " " + set.second_object + "; music";
+      for (int track : music.at(static_cast<size_t>(set.phase - 1))) line += " " + std::to_string(track);
+      expected.push_back(line);
+    }
+    expected.push_back("set: none");
+    const EngineCamera& engine = *row.command == 0 ? kGlideCamera : kSoftwareCamera;
+    // The picture of the display's first frame, while its first set shows,
+    // and frames enough for every set (the software engine's display takes
+    // longer).
+    const int last_frame = static_cast<int>(sets.size()) * (*row.command == 0 ? 2 : 6) + 10;
+    std::string frames = script_steps({expect_step(exe::kDisplayLoading, 1)}) + "shot:view " + engine.peeks();
+    for (int k = 0; k < last_frame; ++k) frames += "frame ";
+    const std::string script =
+        std::string(kToTheMap) + script_steps({expect_step(exe::kPrepPage, exe::kPrepMapPage)}) + "frame move:" +
+        region + " frame click:" + region + " frame frame " +
+        script_steps({expect_step(exe::kPrepSelectedCellSet, kRegion10)}) + "sets click:" + region + " frame " +
+        script_steps({expect_step(exe::kDisplayKind, static_cast<uint32_t>(row.kind))}) + frames +
+        script_steps({expect_step(exe::kPrepPage, exe::kPrepMapPage), expect_step(exe::kDisplaySetUp, 0)}) + "quit";
+    const GameRun run = [&] {
+      const EngineCommandLine command_line(row.command);
+      return run_game(folder, script, "--addon");
+    }();
+    EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
+    EXPECT_EQ(run.code, 0) << run.output;
+    std::vector<std::string> shown;
+    std::istringstream in(run.output);
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.starts_with("set: ")) shown.push_back(line);
+    }
+    EXPECT_THAT(shown, ElementsAreArray(expected));
+    expect_model_in_its_box(picture(folder, "view"), engine.read(run.output), what + ", map view", view);
+  }
+}
+
 }  // namespace
 }  // namespace game::synthetic

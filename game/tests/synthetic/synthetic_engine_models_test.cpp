@@ -258,6 +258,18 @@ void expect_the_models_in_the_chase_view(const RoadRun& r, bool glide) {
     }
   }
 
+  // Rows 2 and 3, each where row 1 would choose the other level: row 2's
+  // first level (the far one) within its threshold, which lies farther
+  // than row 1's; row 3's second (the middle one) at any depth in front of
+  // the eye.
+  for (const auto& [name, colour] : {std::pair{"en_detail2.3do", kDetailFarColour}, {"en_detail3.3do", kDetailMidColour}}) {
+    SCOPED_TRACE(name);
+    const std::optional<Area> area = box_on_screen(camera, placed(name).at(0), kDetailSide * 0.7, 0, kDetailSide);
+    ASSERT_TRUE(area);
+    EXPECT_TRUE(shows(shot, *area, {colour}, 20));
+    EXPECT_TRUE(shows_none(shot, *area, {half[0], half[1], colour == kDetailFarColour ? kDetailMidColour : kDetailFarColour}));
+  }
+
   const std::optional<Area> xonly =
       box_on_screen(camera, kXOnlyPlace.x, kXOnlyPlace.y, kXOnlyPlace.z, kXOnlySide / 2.0, 0, kXOnlyHeight);
   ASSERT_TRUE(xonly);

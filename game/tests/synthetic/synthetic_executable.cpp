@@ -297,6 +297,7 @@ Executable build(const ExecutableChange& change) {
   }
 
   plant_switch_tables(image);
+  for (const auto& [address, bytes] : change.patches) image.put(address, bytes);
   // The script reader's tables and the command dispatcher's letters.
   for (const auto& [address, bytes] : code_tables()) image.put(address, bytes);
   // The fonts' glyphs of two-byte characters and the tables that lead to
@@ -457,6 +458,10 @@ Executable build(const ExecutableChange& change) {
     image.put_text(r.address + kTypeRecordName, r.decorated_name);
   }
   for (const auto& [address, bytes] : object_class_data()) image.put(address, bytes);
+  const auto [group_a_constructor, group_a_code] = object_group_a_constructor();
+  if (!image.free(group_a_constructor, group_a_code.size()))
+    throw std::logic_error("synthetic image: ObjectGroupA's constructor covers other bytes");
+  image.put(group_a_constructor, group_a_code);
   std::vector<std::pair<uint32_t, std::vector<uint8_t>>> own_section_entries;
   for (const auto& [address, bytes] : component_entry_code()) {
     if (address >= kHelpers) {

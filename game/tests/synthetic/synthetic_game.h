@@ -82,7 +82,13 @@ struct ExecutableChange {
   // The engine display's clock: its scene time a millisecond (0: the
   // display stands still).
   float display_time_factor = 0;
-  bool changes() const { return moved_routine != 0 || !entry.empty() || swapped_word != 0 || display_time_factor != 0; }
+  // Bytes of the image's data put at their guest addresses over the
+  // synthetic copy's own: a copy whose tables choose otherwise (a switch's
+  // byte table, the display kinds' set-ups).
+  std::vector<std::pair<uint32_t, std::vector<uint8_t>>> patches = {};
+  bool changes() const {
+    return moved_routine != 0 || !entry.empty() || swapped_word != 0 || display_time_factor != 0 || !patches.empty();
+  }
 };
 Executable executable_with(const ExecutableChange& change);
 // The image's projection factor: a view drawn without a scale of its own

@@ -26,6 +26,7 @@
 #endif
 #include "exe/between_missions/prep_screen.h"
 #include "exe/common/image_data.h"
+#include "exe/display/display.h"
 #include "exe/display/text_windows.h"
 #include "exe/mission/mission.h"
 #include "exe/players/players.h"
@@ -686,6 +687,30 @@ TEST(SyntheticGame, TheSoftwareEngineDrawsTheInGameView) {
   EXPECT_EQ(run.code, 0) << run.output;
   expect_cells_and_units(picture(folder, "game"));
   expect_the_landscape_where_the_camera_looks(picture(folder, "game"), run.output, kSoftwareCamera);
+}
+
+// A copy whose display kinds 3 and 7 (the software engine's, -DIRECTX) take
+// the 8-bit DirectDraw set-up: the display is the emulation's 8-bit back
+// surface (mode 1, a byte a pixel, no 16-bit layout) and the 2D screens
+// draw into it by colour index, shown through the palette the screens set
+// from their pictures: the start page and the between-mission screen show
+// the backgrounds' bands as in 16 bits.
+TEST(SyntheticGame, TheEightBitDisplaySetUpShowsTheScreensThroughThePalette) {
+  recomp::testkit::TempFolder folder;
+  // Set-up C is the third of the set-ups' table.
+  write_folder(game_files({.patches = {{exe::kDisplayKindTable, {0, 1, 2, 2, 4, 5, 0, 2, 1, 3, 4, 4}}}}),
+               folder / "game");
+  const std::string script = expect_step(exe::kDisplayMode, 1) + " " +
+                             expect_step(exe::kDisplayBytesPerPixel, 1, 0xff) + " " +
+                             expect_step(exe::kDisplayPixelLayout, 0) + " " + kToTheMap +
+                             expect_step(exe::kScreenState, 2) + " " + expect_step(exe::kDisplayPitch, 640) + " quit";
+  const EngineCommandLine command_line(kEngines[1]);
+  const GameRun run = run_game(folder, script, "--addon");
+  EXPECT_THAT(run.output, Not(HasSubstr("message box:"))) << run.output;
+  EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
+  ASSERT_EQ(run.code, 0) << run.output;
+  expect_bands(picture(folder, "start"), 112, 40, "start page");
+  expect_bands(picture(folder, "prep"), 176, 20, "between-mission screen");
 }
 
 }  // namespace

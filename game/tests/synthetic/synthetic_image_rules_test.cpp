@@ -10,11 +10,18 @@
 #include <vector>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 
 #include "description.h"
 #include "loader/image_rules.h"
+#include "fixes/text_file.h"
 #include "exe/common/image_data.h"
+#include "exe/objects/library_binding.h"
+#include "exe/objects/object_groups.h"
+#include "guest_test.h"
+#include "loader/module_loader.h"
 #include "exe/session/session_screen.h"
 #include "loader/game_description.h"
 #include "loader/game_files.h"
@@ -138,6 +145,54 @@ TEST(SyntheticImageRules, TheTextKeyIsTheLoadersArgumentToTheDescrambler) {
     ASSERT_TRUE(found && found->ok) << name << ": " << (found ? found->found : std::string());
     EXPECT_EQ(found->value, kSyntheticTextKey) << name;
   }
+}
+
+// The synthetic copy keeps a whole ObjectGroupA's class data where no
+// fixed address says, under a type name of its own: the start reads it
+// from the stores of the copy's constructor code, and the run-time casts
+// find the group's parts through the type records its locators give.
+class SyntheticGroupAClass : public recomp::testkit::GuestTest {};
+
+TEST_F(SyntheticGroupAClass, TheStartReadsItFromTheConstructorsCode) {
+  const std::optional<recomp::PeImage> image = recomp::parse_pe_image(game_files().at("Morvanteth.exe"));
+  ASSERT_TRUE(image.has_value());
+  recomp::copy_module_image(ctx, *image);
+  exe::UseObjectGroupAClass({});
+  exe::BindObjectGroupAClass(
+      ctx, {[&](uint32_t address) { return !recomp::section_bytes(*image, address).empty(); },
+            [&](uint32_t address) { return !recomp::section_bytes(*image, address, true).empty(); },
+            [&](uint32_t address) { return recomp::section_bytes(*image, address, true); }});
+  const exe::ObjectGroupAClass& read = exe::object_group_a_class();
+  EXPECT_EQ(recomp::read_guest_cstr(ctx, read.type + 8), ".?AVTemplateGroup@@");
+  for (uint32_t table : {read.table, read.vb_table, read.streamable_table}) {
+    EXPECT_FALSE(recomp::section_bytes(*image, table).empty()) << std::hex << table;
+    EXPECT_TRUE(recomp::section_bytes(*image, table, true).empty()) << std::hex << table << " is code";
+  }
+  EXPECT_EQ(ctx.read32(read.streamable_table + 8), exe::ReadObjectGroupA.address);
+}
+
+// The launcher's check of the English texts reads a scrambled file with
+// the key the copy's script loader passes, also where the file's letters
+// tell another (its first line reads as three entries under the key one
+// bit off).
+TEST(SyntheticImageRules, TheEnglishTextsCheckReadsWithTheCopysKey) {
+  const recomp::testkit::TempFolder folder;
+  const auto put = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
+    std::filesystem::create_directories(std::filesystem::path(folder / name).parent_path());
+    std::ofstream(folder / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                         static_cast<std::streamsize>(bytes.size()));
+  };
+  put("Morvanteth.exe", game_files().at("Morvanteth.exe"));
+  std::string text = "%:7 x\n%:8 y\n%:9 z";
+  for (char& c : text) c = static_cast<char>(c ^ 1);
+  text += "\n%:1 Sprache: Deutsch\r\n[END]\r\n";
+  std::vector<uint8_t> file = {254};
+  for (char c : text) file.push_back(static_cast<uint8_t>(c) ^ kSyntheticTextKey);
+  ASSERT_NE(recomp::find_text_key(file), kSyntheticTextKey) << "the letters mislead";
+  put("DATA/TXT/English/GUI/Txtmod_a.lcl", file);
+  const std::optional<recomp::CheckReport> report = description().checks.front()(folder.path(), "English");
+  ASSERT_TRUE(report.has_value());
+  EXPECT_EQ(report->finding, "English texts are German here");
 }
 
 }  // namespace

@@ -293,6 +293,8 @@ constexpr RoadWord kGoToLabel = {19, "GOTO"}, kRunEvent = {13, "RUNEVENT"}, kLog
                    kMoveTagsEmerge = {55, "TAGSEMERGE"}, kSetMenuArea = {31, "SETMENUORIGIN"},
                    kDefineMenuItem = {32, "MENUITEM"}, kQueueMessage = {3, "QUEUEMESSAGEFORLATER"},
                    kShowUnitMessage = {11, "UNITMSG"};
+// The selection's road's own.
+constexpr RoadWord kSelectNextUnit = {79, "SELECTNEXTUNIT"};
 constexpr RoadWord kUnitType = {77, kUnitTypeKeyword};  // the unit definitions' own
 constexpr RoadWord kRoadSecondCommands[] = {kGoToLabel,       kRunEvent,       kLogText,          kSetOptionWord10,
                                             kDefineTerrain,   kDefineOrderRecord, kDefineTextSet, kSetMissionText,
@@ -898,6 +900,27 @@ MissionLayout arena_mission() {
   return m;
 }
 
+MissionLayout arena_losses_mission() {
+  MissionLayout m = arena_mission();
+  const auto cell = [&](std::pair<uint8_t, uint8_t> at) -> MapCellFields& {
+    return m.cells.at(static_cast<size_t>(at.second * kMapSide + at.first));
+  };
+  // Player 1's two units a cell apart on the struck cell's row, the third
+  // on the row behind.
+  for (size_t id = 0; id < m.units.size(); ++id) {
+    UnitPlacement& u = m.units[id];
+    if (u.owner != 1) continue;
+    cell({u.x, u.y}).occupant = 0xffff;
+    const auto at = u.type == 0 ? kArenaLossCells[0] : kArenaLossCells[1];
+    u.x = at.first;
+    u.y = at.second;
+    cell(at).occupant = static_cast<uint16_t>(id);
+  }
+  cell(kArenaLossCells[2]).occupant = static_cast<uint16_t>(m.units.size());
+  m.units.push_back({1, 0, kArenaLossCells[2].first, kArenaLossCells[2].second, kNorth});
+  return m;
+}
+
 MissionLayout solo_mission() {
   MissionLayout m = mission_on_the_plain(kSoloMissionName, "", 0, {12, 3});
   m.record.mission_type = kSoloMissionKind;
@@ -931,6 +954,8 @@ MissionLayout engine_road_mission() {
   at("en_detail.3do", 5, 11);
   at("en_detail.3do", 2, 12);
   at("en_detail.3do", -1, 11);
+  at("en_detail2.3do", 2, 15);
+  at("en_detail3.3do", 5, 13);
   at("en_marker.3do", 3, 14);
   return m;
 }
@@ -1107,6 +1132,17 @@ std::vector<uint8_t> first_mission_script() { return mission_script("the synthet
 std::vector<uint8_t> scripts_road_mission_script() {
   return mission_script("the synthetic campaign's first mission, its scripts' road open", kLastRound, true);
 }
+std::vector<uint8_t> selection_road_mission_script() {
+  std::vector<uint8_t> script = mission_script("the synthetic campaign's first mission, its units selected by the script");
+  // After each of player 0's attacks (A = 3), and as round 2 starts.
+  const std::string select = ">" + std::string(kEventEqualsKeyword) + " _A 3;\r\n" + words(kSelectNextUnit, "") +
+                             ";\r\n>" + std::string(kEventEqualsKeyword) + " _A " + n(kTurnStartEvent) + ";\r\n&" +
+                             std::string(kTurnInRangeKeyword) + " 2 2;\r\n" + words(kSelectNextUnit, "") + ";\r\n";
+  const std::string end = ":end\r\n";
+  script.insert(script.end() - static_cast<std::ptrdiff_t>(end.size()), select.begin(), select.end());
+  return script;
+}
+
 std::vector<uint8_t> second_mission_script() {
   std::vector<uint8_t> script = mission_script("the synthetic campaign's second mission");
   // With the result, the counter reward.
@@ -1118,6 +1154,17 @@ std::vector<uint8_t> second_mission_script() {
   script.insert(script.end() - static_cast<std::ptrdiff_t>(end.size()), reward.begin(), reward.end());
   return script;
 }
+std::vector<uint8_t> arena_losses_script() {
+  std::vector<uint8_t> script = mission_script("the synthetic game's mission for two players, its defenders struck");
+  const std::string losses = ">" + std::string(kEventEqualsKeyword) + " _A " + n(kTurnStartEvent) + ";\r\n&" +
+                             std::string(kTurnInRangeKeyword) + " 1 1;\r\n" +
+                             words(kDestroyUnitA, n(kArenaStruckCell.first) + " " + n(kArenaStruckCell.second)) +
+                             ";\r\n";
+  const std::string end = ":end\r\n";
+  script.insert(script.end() - static_cast<std::ptrdiff_t>(end.size()), losses.begin(), losses.end());
+  return script;
+}
+
 std::vector<uint8_t> duel_mission_script() {
   std::vector<uint8_t> script = mission_script("the synthetic game's mission of several sides", kDuelLastRound);
   // Before the end check: the end of every turn of a round (A = 1, C the
@@ -1267,6 +1314,7 @@ std::vector<std::pair<uint32_t, std::string>> campaign_texts() {
   for (const RoadWord& w : kRoadSecondCommands)
     t.emplace_back(exe::script_command_keyword(static_cast<int32_t>(w.address)), w.keyword);
   for (const RoadWord& w : kRoadSecondConditions) t.emplace_back(w.address, w.keyword);
+  t.emplace_back(exe::script_command_keyword(static_cast<int32_t>(kSelectNextUnit.address)), kSelectNextUnit.keyword);
   for (const ScriptWord& w : kEffectsRoadWords) t.emplace_back(exe::script_command_keyword(w.entry), w.keyword);
   for (uint32_t name : kSceneSoundNames) t.emplace_back(name, kSceneSoundFile);
   for (uint32_t name : kEffectModelNames) t.emplace_back(name, kEffectModelResource);

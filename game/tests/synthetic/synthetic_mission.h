@@ -213,6 +213,17 @@ inline constexpr char kArenaMissionName[] = "Arena";
 inline constexpr uint8_t kArenaMissionKind = 2;
 inline constexpr std::pair<uint8_t, uint8_t> kSecondKindSite{20, 5};
 inline constexpr uint8_t kFirstKindHeldBy0 = 81, kSecondKindHeldBy0 = 86;
+// The Arena with player 1's two units at kArenaLossCells[0] and [1], on
+// either side of the untagged cell kArenaStruckCell, and a third of its at
+// kArenaLossCells[2]; its script (the Arena's) strikes that cell as round
+// 1 starts, after the start counts are taken: the unit-loss scene takes the
+// first unit on either side of it along x, so player 1 has lost two of its
+// three units, more than a loss goal asks, and still has one. A player 0
+// whose goals are that loss and a site it holds reaches both.
+MissionLayout arena_losses_mission();
+std::vector<uint8_t> arena_losses_script();
+inline constexpr std::pair<uint8_t, uint8_t> kArenaLossCells[] = {{11, 13}, {13, 13}, {12, 14}};
+inline constexpr std::pair<uint8_t, uint8_t> kArenaStruckCell{12, 13};
 // A mission for one player at one computer, Solo.mis: the first mission's
 // map and units under a name of its own, of kind 1, which the set-up page
 // lists only for a game of one player at one computer; a player without a
@@ -299,6 +310,9 @@ std::vector<uint8_t> mission_file(const MissionLayout& mission);
 // The mission scripts.
 std::vector<uint8_t> first_mission_script();
 std::vector<uint8_t> scripts_road_mission_script();
+// The first mission's script that also selects player 0's next unit after
+// each of its attacks and as round 2 starts (the selection's road).
+std::vector<uint8_t> selection_road_mission_script();
 std::vector<uint8_t> second_mission_script();
 std::vector<uint8_t> campaign_map_script();
 

@@ -14,6 +14,7 @@
 #include <bit>
 #include <cmath>
 #include <map>
+#include <tuple>
 
 #include "engine/geometry/clipping.h"
 #include "engine/geometry/geometry.h"
@@ -704,6 +705,8 @@ void add_command_and_driver_words(std::vector<std::pair<uint32_t, uint32_t>>& wo
   };
   for (const auto& [word, handler] : road_commands) words.emplace_back(Objects::kModelCommandTable + word, handler);
   words.emplace_back(Objects::kModelCommandTable + kInstanceOnCameraCommand, Model::kCmdInstanceOnCamera);
+  words.emplace_back(Objects::kModelCommandTable + kChooseDetail2Command, Model::kCmdChooseDetail[2]);
+  words.emplace_back(Objects::kModelCommandTable + kChooseDetail3Command, Model::kCmdChooseDetail[3]);
   // Detail row 0: the near level within kDetailDistance; row 1 the engine
   // road's three levels; rows 2 and 3 the road's driver steps (row 3's every
   // object in front of the eye); the others never.
@@ -1143,7 +1146,7 @@ std::vector<std::string> engine_road_resource_names() {
   return {kTowerResource,  "en_tower2.3do",  "en_tower3.3do",  "en_tower4.3do",  "en_pivot.3do",
           "en_sprite.3do", "en_sprite2.3do", "en_banner.3do",  "en_banner2.3do", "en_globe.3do",
           "en_detail.3do", kDetailLevels[0], kDetailLevels[1], kDetailLevels[2], "en_marker.3do",
-          "en_plaza.3do"};
+          "en_plaza.3do",  "en_detail2.3do", "en_detail3.3do"};
 }
 
 std::vector<uint8_t> engine_road_backdrop(const std::vector<GroundCell>& cells) {
@@ -1252,6 +1255,19 @@ std::vector<uint8_t> engine_road_object(const std::string& name,
     push16(choice, 3);
     for (const char* level : kDetailLevels) push32(choice, static_cast<uint32_t>(handle_of(level)));
     o.draw = {with_data(kChooseDetail1Command, choice)};
+    return road_object_bytes(o);
+  }
+  // Two levels by rows 2 and 3.
+  for (const auto& [object, command, first, second] : {std::tuple{"en_detail2.3do", kChooseDetail2Command, 2, 0},
+                                                       std::tuple{"en_detail3.3do", kChooseDetail3Command, 0, 1}}) {
+    if (name != object) continue;
+    RoadObject o;
+    o.radius = radius_of(box(kDetailSide, kDetailSide, 0));
+    std::vector<uint8_t> choice;
+    push16(choice, 2);
+    push32(choice, static_cast<uint32_t>(handle_of(kDetailLevels[first])));
+    push32(choice, static_cast<uint32_t>(handle_of(kDetailLevels[second])));
+    o.draw = {with_data(command, choice)};
     return road_object_bytes(o);
   }
   for (int level = 0; level < 3; ++level)

@@ -203,6 +203,7 @@ inline constexpr int16_t kRotateInverseOnCameraCommand = 108, kRotationFixedBCom
 inline constexpr int16_t kRotationCameraTurnBCommand = 116;
 inline constexpr int16_t kStepBeyond0Command = 120, kStepBeyond1Command = 124, kStepBeyond2Command = 128;
 inline constexpr int16_t kInstanceOnCameraCommand = 132;  // after the engine road's
+inline constexpr int16_t kChooseDetail2Command = 136, kChooseDetail3Command = 140;
 // CmdRotateOnCamera's operand: the angles' offset in the instance's block
 // (the scene's records hold them at +32, their word at +28 being 0).
 inline constexpr int32_t kInstanceAngles = 0;
@@ -274,6 +275,13 @@ inline constexpr int32_t kGameProjectionDistance = static_cast<int32_t>(kGameVie
 //                  the near level would step beyond row 1's first threshold,
 //                  the pivot beyond row 0's, the tower beyond row 2's, none
 //                  of which they reach where they are drawn;
+//   en_detail2.3do the far and the near level by detail row 2 (CmdChooseDetail:
+//                  the far one within the tower's flat distance), standing
+//                  where row 1 would choose the second;
+//   en_detail3.3do the near and the middle level by detail row 3 (whose
+//                  first threshold, 0, every object in front of the eye
+//                  passes: the middle one), standing where row 1 would
+//                  choose the first;
 //   en_marker.3do  a small box drawn after the sorted objects, without the
 //                  depth test in software (SelectRoutinesNoDepth), turned
 //                  by CmdRotateInverseOnCamera, textured "en_wide" (its

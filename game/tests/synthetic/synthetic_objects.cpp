@@ -17,6 +17,7 @@
 #include "exe/objects/streamables.h"
 #include "exe/scenes/scene_tables.h"
 #include "little_endian.h"
+#include "objects/group_a_class_data.h"
 #include "synthetic_class_tables.h"
 
 namespace game::synthetic {
@@ -50,8 +51,11 @@ constexpr uint32_t kReadModelSourceEntry = 0x4ae400u, kWriteModelSourceEntry = 0
 constexpr uint32_t kVbEntryZero = 0xfffffffcu;  // from +4 back to the object's start
 
 // Where the synthetic image keeps the sources' type data: a page of the
-// room the entries' values are written in, which they leave.
-constexpr uint32_t kTypeData = 0x4ee000u, kTypeDataEnd = 0x4ef000u;
+// room the entries' values are written in, which they leave; its last
+// quarter holds a whole ObjectGroupA's class data, which no fixed address
+// locates: the start reads it from its constructor's code.
+constexpr uint32_t kTypeData = 0x4ee000u, kTypeDataEnd = 0x4eec00u;
+constexpr uint32_t kGroupAData = kTypeDataEnd;
 
 void append_string(std::vector<uint8_t>& out, const std::string& text) {
   append_le32(out, static_cast<uint32_t>(text.size()));
@@ -102,7 +106,18 @@ std::vector<uint8_t> file_of(const std::string& name, uint16_t kind) {
   return object_data_file({node_source_record(name, kind, name)});
 }
 
+// Where the synthetic copy keeps a whole ObjectGroupA's class data.
+exe::test::GroupAClassPlaces group_a_places() {
+  return {kGroupAData + 4, kGroupAData + 0x20, kGroupAData + 0x34, kGroupAData + 0x60, kGroupAData + 0x100,
+          group_a_delete_word()};
+}
+
 }  // namespace
+
+std::pair<uint32_t, std::vector<uint8_t>> object_group_a_constructor() {
+  const uint32_t at = exe::ConstructObjectGroupA.address;
+  return {at, exe::test::group_a_constructor_code(at, group_a_places())};
+}
 
 // ---- builders ----
 
@@ -262,6 +277,10 @@ std::vector<std::pair<uint32_t, std::vector<uint8_t>>> object_class_data() {
     data.push_back({key_base, words({exe::kTrackKeyType, 0, 0, kNoVbTable, 0, 0})});
   }
   if (at > kTypeDataEnd) throw std::logic_error("synthetic image: the object classes' type data runs out of its room");
+  // A whole ObjectGroupA (the group a unit's model instance makes): its
+  // class data, under a type name of the synthetic copy's own.
+  for (auto& piece : exe::test::group_a_class_data(group_a_places(), ".?AVTemplateGroup@@"))
+    data.push_back(std::move(piece));
   // The value sources' (KeyTrackBase) virtual-base table: from +4 back to
   // the start, and to their Streamable part.
   data.push_back({exe::kKeyTrackBaseVbTable, words({kVbEntryZero, exe::kKeyTrackBaseStreamable - 4})});

@@ -72,6 +72,11 @@ std::vector<std::pair<std::string, std::string>> object_file_image_texts();
 // code stores them, and the complete-object locators before their primary
 // and Streamable tables, whose class hierarchies list the list-element
 // class the reader casts every object to.
+// With them, a whole ObjectGroupA's class data (its tables and type
+// records), which only its constructor's code locates.
 std::vector<std::pair<uint32_t, std::vector<uint8_t>>> object_class_data();
+// The code of that constructor (ConstructObjectGroupA), which stores the
+// tables, at its entry.
+std::pair<uint32_t, std::vector<uint8_t>> object_group_a_constructor();
 
 }  // namespace game::synthetic

@@ -48,11 +48,12 @@ double window_share(const recomp::png_test::DecodedPng& shot, int selector, int 
 
 // Plays the add-on's game in `folder` with `script`, every step of which
 // runs: no error box, no failed check.
-void play(const recomp::testkit::TempFolder& folder, const std::string& script) {
-  const GameRun run = run_game(folder, script, "--addon");
+GameRun play(const recomp::testkit::TempFolder& folder, const std::string& script) {
+  GameRun run = run_game(folder, script, "--addon");
   EXPECT_THAT(run.output, Not(HasSubstr("message box:"))) << run.output;
   EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
   EXPECT_EQ(run.code, 0) << run.output;
+  return run;
 }
 
 // The start page's third choice sets up game mode 3 with four slots and
@@ -423,6 +424,61 @@ TEST(SyntheticOneComputer, TwoPlayersWithoutSidesPlayForTheirGoals) {
   const recomp::png_test::DecodedPng result = picture(folder, "result");
   EXPECT_EQ(count_colour(result, {240, 110, 400, 127}, 0xffff, 1).first, glyph * 4) << "Alda";
   EXPECT_EQ(count_colour(result, {240, 190, 400, 207}, 0xffff, 1).first, glyph * 5) << "Borin";
+}
+
+// The Arena of the struck defenders (arena_losses_mission): player 0's goals
+// (the draw, whatever the clock, gives it the second kind's sites and player
+// 1's loss) are both reached once round 1's start strikes two of player 1's
+// three units, which ends the mission at the next turn's start. Player 0's
+// status 3 makes the result screen's summary offer the same mission again
+// (window 2) in place of the next one (window 1); window 2 takes the
+// mission's score back out of player 0's total and starts the Arena again
+// from its deployment round, player 0 first.
+TEST(SyntheticOneComputer, BothGoalsReachedOfferTheSameMissionAgain) {
+  recomp::testkit::TempFolder folder;
+  Files files = game_files();
+  files[std::string("Maps/") + kArenaMissionName + kMissionExtension] = mission_file(arena_losses_mission());
+  files[std::string("Maps/") + kArenaMissionName + kScriptExtension] = arena_losses_script();
+  write_folder(files, folder / "game");
+  const uint32_t status_0 = exe::player_stats_record(0) + exe::kStatsStatus;
+  const uint32_t score_0 = exe::player_stats_record(0) + exe::kStatsScoreTotal;
+  const std::string script =
+      std::string(kToThePlayersPage) + two_players() + name_the_second() + players_continue() + choose_row0() +
+      start_the_game() + expect_word(exe::kMissionFileName, text_word(kArenaMissionName)) + turn_of(0, 0) +
+      peek(exe::kPlayerGoals) + kGoOn + kLeavePrep + kEndTurn + turn_of(1, 0) + kGoOn + kLeavePrep + kEndTurn +
+      expect_word(exe::kScreenState, 6) + expect_byte(exe::kTurnCounter, 1) +
+      expect_word(exe::start_unit_count(1), 3) + expect_word(status_0, exe::kStatusBothGoals) + kGoOn +
+      expect_word(exe::kScreenState, 4) + expect_word(exe::text_window(1) + exe::kWindowOpen, 0) +
+      expect_word(exe::text_window(2) + exe::kWindowOpen, 1) + peek(score_0) + "shot:result click:400,430 frame frame " +
+      turn_of(0, 0) + expect_word(exe::kMissionFileName, text_word(kArenaMissionName)) + peek(score_0) + kGoOn +
+      expect_word(exe::kScreenState, 2) + "quit";
+  const GameRun run = play(folder, script);
+  ASSERT_EQ(run.code, 0);
+
+  // Player 0's goals: a site kind and player 1's loss.
+  const std::vector<int32_t> goals = peeked(run.output, exe::kPlayerGoals);
+  ASSERT_EQ(goals.size(), 1u);
+  const std::vector<int> own = {goals[0] & 0xff, goals[0] >> 8 & 0xff};
+  EXPECT_THAT(own, ::testing::UnorderedElementsAre(2, ::testing::AnyOf(5, 6)));
+  // The mission's score in the total, and taken back out of it.
+  const std::vector<int32_t> scores = peeked(run.output, score_0);
+  ASSERT_EQ(scores.size(), 2u);
+  EXPECT_GT(scores[0], 0);
+  EXPECT_EQ(scores[1], 0);
+
+  // The summary's row of windows: 0, 2 (the same mission) and 3 drawn, 1
+  // (the next mission) not.
+  const recomp::png_test::DecodedPng result = picture(folder, "result");
+  for (uint32_t w = 0; w < 4; ++w) {
+    const Area area{64 + 140 * w, 424, 176 + 140 * w, 436};
+    const auto [black, samples] = count_colour(result, area, 0x0000, 2);
+    ASSERT_GT(samples, 0);
+    if (w == 1) {
+      EXPECT_LT(black, samples / 10) << "window " << w;
+    } else {
+      EXPECT_GT(black, samples * 9 / 10) << "window " << w;
+    }
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "exe/display/event_messages.h"
 #include "exe/display/options.h"
 #include "exe/engine_binding/camera.h"
+#include "exe/objects/unit_model_names.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/players/players.h"
 #include "exe/screens/screens.h"
@@ -23,6 +24,8 @@
 #include "synthetic_files.h"
 #include "synthetic_front_end.h"
 #include "synthetic_game.h"
+#include "synthetic_library.h"
+#include "synthetic_models.h"
 #include "synthetic_mission.h"
 #include "synthetic_one_computer.h"
 #include "synthetic_run.h"
@@ -308,6 +311,70 @@ TEST(SyntheticPreviews, TheScenesViewAtHalfSizeAndTheMissionsObjectFile) {
                           (exe::kFileObjectCount - exe::kSceneModuleBlock);
   ASSERT_GT(loaded.size(), count_at + 4);
   EXPECT_EQ(loaded[count_at], kFileObjectsRead);
+}
+
+// The colours of a model texture by its name.
+std::vector<uint16_t> texture_colours(const std::string& name) {
+  for (const ModelTexture& t : model_textures())
+    if (t.name == name) return {std::begin(t.colours), std::end(t.colours)};
+  ADD_FAILURE() << "no texture " << name;
+  return {};
+}
+
+// A copy whose unit type 0, the type of every unit the purchase window
+// sells, is a library unit (its first name list names the library's
+// instance template, which the start-up's preload loads): in a game at one
+// computer's deployment round player 0 buys a unit and opens its unit page,
+// which makes the unit's preview model and turns it a step every drawn
+// frame, in its view at (90, 130), 200 across, in each engine: the model's
+// hull and turret inside the view, the view changing from frame to frame,
+// the page around it not. Back on the roster page the model goes.
+TEST(SyntheticPreviews, TheUnitPageTurnsALibraryUnitsModel) {
+  Files files = library_models_game_files();
+  // Type 0's case of the first name list: the library object's (case 1).
+  files["Morvanteth.exe"] = game_files({.patches = {{exe::kModelNameTypeBytesA, {1}}}}).at("Morvanteth.exe");
+  constexpr int kFrames = 4;
+  const Area view{90, 130, 290, 330};
+  for (const char* command : kEngines) {
+    SCOPED_TRACE(*command ? command : "Glide");
+    recomp::testkit::TempFolder folder;
+    write_folder(files, folder / "game");
+    const auto on_page = [](int32_t page) { return expect_word(exe::kPrepPage, static_cast<uint32_t>(page)); };
+    std::string frames;
+    for (int k = 0; k < kFrames; ++k) frames += peek(exe::kPrepModelTurn) + "shot:turn" + std::to_string(k) + " frame ";
+    const std::string script =
+        two_players_in_the_duel() + kGoOn + expect_word(exe::kScreenState, 2) + on_prep_page(exe::kPrepMainPage, 2) +
+        on_page(exe::kPrepRosterPage) + on_prep_page(exe::kPrepRosterPage, 27) +
+        on_prep_page(exe::kPrepPurchasePage, 0) + on_page(exe::kPrepRosterPage) +
+        on_prep_page(exe::kPrepRosterPage, 0) + on_page(exe::kPrepUnitPage) + expect_word(exe::kPrepModelShown, 1) +
+        "move:320,460 frame " + frames + on_prep_page(exe::kPrepUnitPage, 1) + on_page(exe::kPrepRosterPage) +
+        expect_word(exe::kPrepModelShown, 0) + "quit";
+    const EngineCommandLine command_line(command);
+    const GameRun run = run_game(folder, script, "--addon");
+    EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
+    ASSERT_EQ(run.code, 0) << run.output;
+
+    const std::vector<int32_t> turns = peeked(run.output, exe::kPrepModelTurn);
+    ASSERT_EQ(turns.size(), static_cast<size_t>(kFrames));
+    for (size_t k = 1; k < turns.size(); ++k) EXPECT_EQ(turns[k], turns[k - 1] + 1) << k;
+    const Area around[] = {{0, 0, 640, view.y0}, {0, view.y1, 640, 480}, {0, view.y0, view.x0, view.y1},
+                           {view.x1, view.y0, 460, view.y1}};
+    for (int k = 0; k < kFrames; ++k) {
+      const recomp::png_test::DecodedPng shot = picture(folder, "turn" + std::to_string(k));
+      // The hull's colours and the turret's first (its second is the
+      // rifleman's too): in the view, and nowhere else on the page.
+      std::vector<uint16_t> colours = texture_colours("tank");
+      colours.push_back(texture_colours("gun").at(0));
+      for (uint16_t colour : colours) {
+        EXPECT_GT(count_colour(shot, view, colour, 1).first, 200) << "frame " << k << ", colour " << colour;
+        for (const Area& a : around) EXPECT_EQ(count_colour(shot, a, colour, 1).first, 0) << "frame " << k;
+      }
+      if (k == 0) continue;
+      const recomp::png_test::DecodedPng before = picture(folder, "turn" + std::to_string(k - 1));
+      EXPECT_GT(changed_share(before, shot, view), 0.002) << "frame " << k;
+      for (const Area& a : around) EXPECT_EQ(changed_share(before, shot, a), 0.0) << "frame " << k;
+    }
+  }
 }
 
 }  // namespace

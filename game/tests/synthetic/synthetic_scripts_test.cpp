@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <optional>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +23,7 @@
 #include "exe/rules/rules_common.h"
 #include "exe/saves/saved_games.h"
 #include "exe/screens/screens.h"
+#include "exe/screens/ingame_controls.h"
 #include "exe/script_commands/script_commands.h"
 #include "exe/shell/cd_music.h"
 #include "exe/shell/sound.h"
@@ -320,6 +324,55 @@ TEST(SyntheticScripts, TheMissionScriptsCommandsChangeTheGame) {
     EXPECT_GT(count_colour(shown, text, 0xffff, 1).first, 20) << "line " << k;
     EXPECT_EQ(count_colour(closed, text, 0xffff, 1).first, 0) << "line " << k;
   }
+}
+
+// The first mission with the selection's script (selection_road_mission_script):
+// after the howitzer's attack the script selects player 0's next unit, the
+// ready unit nearest the howitzer, the rifleman; at round 2's start no
+// unit of player 0's is ready yet, so the script's selection finds none and
+// the view goes to the cell view.
+TEST(SyntheticScripts, TheScriptSelectsTheNextUnit) {
+  namespace sel = exe::selection;
+  namespace vw = exe::view;
+  recomp::testkit::TempFolder folder;
+  Files files = game_files();
+  files[std::string("Maps/") + kFirstMissionName + kScriptExtension] = selection_road_mission_script();
+  write_folder(files, folder / "game");
+  const std::string chosen = peek(sel::kSelectedId) + peek(sel::kSelectedX) + peek(sel::kSelectedY) +
+                             peek(exe::kGameViewMode) + kGlideCamera.peeks();
+  const std::string script = std::string(kToTheMap) + kToTheBriefing + kToTheGame + kEndTurn +
+                             expect_step(exe::kScreenState, 3) + " " + round_step(1) + " " + chosen + kMoveTheTank +
+                             chosen + kAttackTheScout + chosen + kEndTurn + round_step(2) + " " + chosen + "quit";
+  const GameRun run = run_game(folder, script, "--addon");
+  EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
+  ASSERT_EQ(run.code, 0) << run.output;
+
+  // At each report: round 1's start, after the move, after the attack,
+  // round 2's start.
+  struct Chosen {
+    int32_t id, x, y, mode;
+  } expected[] = {
+      {0, 2, 13, vw::kModeChase},  // the game's own choice
+      {2, 4, 13, vw::kModeChase},  // the game's choice after the move: the howitzer
+      {0, 2, 13, vw::kModeChase},  // the script's: the rifleman
+      {0, 2, 13, vw::kModeCell},  // none ready: the cell view
+  };
+  const std::vector<int32_t> ids = peeked(run.output, sel::kSelectedId), xs = peeked(run.output, sel::kSelectedX),
+                             ys = peeked(run.output, sel::kSelectedY), modes = peeked(run.output, exe::kGameViewMode);
+  ASSERT_EQ(ids.size(), std::size(expected));
+  ASSERT_EQ(modes.size(), std::size(expected));
+  for (size_t k = 0; k < std::size(expected); ++k) {
+    EXPECT_EQ(ids[k] & 0xffff, expected[k].id) << "report " << k;
+    EXPECT_EQ(xs[k], expected[k].x) << "report " << k;
+    EXPECT_EQ(ys[k], expected[k].y) << "report " << k;
+    EXPECT_EQ(modes[k], expected[k].mode) << "report " << k;
+  }
+  // The cell view's eye away from the chase view's of the same unit. (The
+  // selection after the attack comes while the attack's scene holds the
+  // camera, which stays behind the howitzer once the scene ends.)
+  const std::optional<CameraView> start = kGlideCamera.read(run.output, 0), cell = kGlideCamera.read(run.output, 3);
+  ASSERT_TRUE(start && cell);
+  EXPECT_GT(std::abs(cell->eye[0] - start->eye[0]) + std::abs(cell->eye[1] - start->eye[1]), 3000);
 }
 
 }  // namespace

@@ -657,8 +657,11 @@ std::vector<SwitchTable> switch_tables() {
       jumps(exe::kResourceKindTable, {0x465d51, 0x466eef, 0x46706f, 0x4671f2, 0x467693, 0x467813, 0x467c41, 0x467df2}),
       // by display kind: kind 0 shows the one fixed resource set of the
       // second variant in the synthetic game, kind 1 the four phases of the
-      // first, kind 14 the two of the fourth; the others build nothing
-      bytes(exe::kResourceKindIndexes, exe::kResourceKindTable, {1, 0, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 3, 7}),
+      // first, kind 2 the numbered sets of the third, kind 3 the fixed set
+      // of the fifth, kind 7 the two phases of the sixth, kind 14 the two of
+      // the fourth, kind 15 the numbered sets of the seventh; the others
+      // build nothing
+      bytes(exe::kResourceKindIndexes, exe::kResourceKindTable, {1, 0, 2, 4, 7, 7, 7, 5, 7, 7, 7, 7, 7, 7, 3, 6}),
       // 4 code addresses (first variant)
       jumps(exe::kResourcePhaseTable, {0x465d66, 0x465e72, 0x4660c6, 0x466606}),
       // 7 entries
@@ -762,8 +765,11 @@ std::vector<SwitchTable> switch_tables() {
              0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219,
              0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219,
              0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219}),
-      // The first 6 of the 24 case addresses, which the byte table names.
-      jumps(exe::kPreviewCaseTable, {0x45ce75, 0x45c972, 0x45c836, 0x45ce23, 0x45ce3b, 0x45c801}),
+      // The first 10 of the 24 case addresses: the 6 the byte table names,
+      // then the display pages of kinds 2, 3, 7 and 15, which a copy's
+      // regions may name (kRegionDisplayCases).
+      jumps(exe::kPreviewCaseTable, {0x45ce75, 0x45c972, 0x45c836, 0x45ce23, 0x45ce3b, 0x45c801, 0x45cdf3, 0x45cdff,
+                                     0x45ce0b, 0x45ce2f}),
       // 216 bytes, codes 1..216: the campaign map's region 1 flies over
       // mission 1's map, region 10 opens the display page for display
       // kind 14

@@ -91,13 +91,17 @@ std::string data_file_of(const std::string& path) {
   return path;
 }
 
-// Whether `length` bytes of user data from `first_sector` on lie inside the
-// image's data file.
-bool extent_inside(const DiscImage& image, uint32_t first_sector, uint32_t length) {
-  if (length == 0) return true;
+// Where in the image's data file `length` bytes of user data from
+// `first_sector` on end (one past the last).
+uint64_t extent_end(const DiscImage& image, uint32_t first_sector, uint32_t length) {
+  if (length == 0) return 0;
   const uint64_t last_sector = uint64_t(first_sector) + (length - 1) / kDiscUserDataSize;
-  const uint64_t end = last_sector * image.sector_size + image.data_offset + (length - 1) % kDiscUserDataSize + 1;
-  return end <= image.file_size;
+  return last_sector * image.sector_size + image.data_offset + (length - 1) % kDiscUserDataSize + 1;
+}
+
+// Whether those bytes lie inside the data file.
+bool extent_inside(const DiscImage& image, uint32_t first_sector, uint32_t length) {
+  return extent_end(image, first_sector, length) <= image.file_size;
 }
 
 // A name the directory record gives, as it is listed: without the version
@@ -268,6 +272,23 @@ std::vector<DiscFile> list_disc_files(const DiscImage& image) {
 
 namespace {
 
+// An image that ends before a file of its disc does, as the game files'
+// "Cut short" says it: the short line, then where the data file ends, where
+// the file runs to and how large the whole disc is.
+std::string cut_short_text(const DiscImage& image, const DiscFile& file) {
+  const std::string data = sys::path_text(sys::to_path(image.data_path).filename());
+  std::string text = "The disc image is cut short\n" + data + " ends at byte " + std::to_string(image.file_size) +
+                     ", but the disc's " + file.path + " runs to byte " +
+                     std::to_string(extent_end(image, file.first_sector, file.length));
+  // The volume's size in sectors, as its descriptor gives it.
+  if (DiscResult<std::vector<uint8_t>> volume = read_disc_data(image, 16, kDiscUserDataSize)) {
+    const uint64_t sectors = le32(volume.value->data() + 80);
+    if (sectors * image.sector_size > image.file_size)
+      text += ", and the whole disc to byte " + std::to_string(sectors * image.sector_size);
+  }
+  return text + ": the copy broke off. Make or copy the image again";
+}
+
 // A disc checked to hold the game: its open image, its files, the game's
 // folder inside it and the digests of the game's modules there.
 struct CheckedDisc {
@@ -411,7 +432,9 @@ DiscResult<CheckedDisc> check_disc(const GameDescription& description, const std
           if (file->length <= kMaxModuleFile) bytes.insert(bytes.end(), p, p + n);
           return true;
         });
-    if (error) return Result::fail("The disc image is damaged");
+    if (error && !extent_inside(disc.image, file->first_sector, file->length))
+      return Result::fail(cut_short_text(disc.image, *file));
+    if (error) return Result::fail("The disc image is damaged\n" + file->path + " can't be read: " + *error);
     const std::string digest = sha256_hex(sha.final());
     disc.module_digests.push_back(digest);
     if (!module.digest.empty() && digest == module.digest) continue;
@@ -552,7 +575,8 @@ std::optional<std::string> unpack_into(const DiscImage& image, const std::vector
     if (write_error || read_error) out.reset();
     if (stopped) return fail(std::string(kStopped));
     if (write_error) return unpack_error(system_error_text(write_error));
-    if (read_error) return fail("The image ends early or can't be read at " + f.path + ": " + *read_error);
+    if (read_error && !extent_inside(image, f.first_sector, f.length)) return fail(cut_short_text(image, f));
+    if (read_error) return fail("The image can't be read at " + f.path + ": " + *read_error);
     errno = 0;
     if (std::fclose(out.release()) != 0) return unpack_error(system_error_text(errno ? errno : EIO));
     if (f.length == 0 && !tell()) return fail(std::string(kStopped));

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "cpu/routine.h"
@@ -158,7 +160,14 @@ uint32_t CreateSoundBuffer(GuestContext& ctx, uint32_t /*self*/, uint32_t desc, 
   return kDsOk;
 }
 
-// Opens the one output stream of the run; any failure leaves it absent.
+// The one line the run says when it has no sound.
+void say_without_sound(const std::string& why) {
+  std::printf("note: %s: the game plays without sound\n", why.c_str());
+  std::fflush(stdout);
+}
+
+// Opens the one output stream of the run; any failure leaves it absent, and
+// is told in one line.
 void open_audio_output(SoundState& state) {
   if (sys::get_env("RECOMP_HEADLESS")) return;
   const SdlLibrary* sdl = load_sdl();
@@ -168,14 +177,46 @@ void open_audio_output(SoundState& state) {
                                                       void*)>(sdl_symbol(sdl, "SDL_OpenAudioDeviceStream"));
   auto resume = reinterpret_cast<bool (*)(sdl3::AudioStream*)>(sdl_symbol(sdl, "SDL_ResumeAudioStreamDevice"));
   auto put = reinterpret_cast<PutAudioStreamData>(sdl_symbol(sdl, "SDL_PutAudioStreamData"));
-  if (!init || !open || !resume || !put || !init(sdl3::kInitAudio)) return;
+  auto error = reinterpret_cast<const char* (*)()>(sdl_symbol(sdl, "SDL_GetError"));
+  const auto sdl_error = [error] {
+    const char* text = error ? error() : nullptr;
+    return text && *text ? " (" + std::string(text) + ")" : std::string();
+  };
+  if (!init || !open || !resume || !put) return say_without_sound("this SDL has no sound output");
+  quiet_sound_library();
+  if (!init(sdl3::kInitAudio)) return say_without_sound("SDL's sound couldn't start" + sdl_error());
   const sdl3::AudioSpec spec{sdl3::kAudioF32, 2, static_cast<int>(kMixRate)};
   sdl3::AudioStream* stream = open(sdl3::kAudioDefaultPlayback, &spec, nullptr, nullptr);
-  if (!stream) return;
+  if (!stream) return say_without_sound("no sound device could be opened" + sdl_error());
   resume(stream);
   state.stream = stream;
   state.put = put;
 }
+
+#if defined(__linux__)
+// ALSA's error handler: (file, line, function, error, format, ...).
+extern "C" void drop_alsa_message(const char*, int, const char*, int, const char*, ...) {}
+#endif
+
+}  // namespace
+
+bool quiet_sound_library() {
+#if defined(__linux__)
+  // Loaded only to set the handler; SDL loads the same library by this name.
+  static const bool quieted = [] {
+    sys::LibraryHandle alsa = sys::load_library("libasound.so.2");
+    if (!alsa) return false;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    auto set_handler = reinterpret_cast<int (*)(Handler)>(sys::library_symbol(alsa, "snd_lib_error_set_handler"));
+    return set_handler && set_handler(drop_alsa_message) == 0;
+  }();
+  return quieted;
+#else
+  return false;
+#endif
+}
+
+namespace {
 
 // DirectSoundCreate(lpGuid, ppDS, pUnkOuter)
 uint32_t DirectSoundCreate(GuestContext& ctx, uint32_t /*guid*/, uint32_t out, uint32_t /*outer*/) {

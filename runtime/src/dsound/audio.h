@@ -53,4 +53,10 @@ SoundState& sound_state(HostState& host);
 // One mixing step (the message pump's audio step).
 void mix_audio(GuestContext& ctx);
 
+// The sound library SDL plays through on Linux (ALSA) prints its own errors
+// on the console when it finds no sound card; this gives it a handler that
+// drops them, the runtime saying in one line of its own that the game plays
+// without sound. True when the handler is set (the library is there).
+bool quiet_sound_library();
+
 }  // namespace recomp

@@ -16,7 +16,8 @@ constexpr size_t kLookedAt = 400;
 
 }  // namespace
 
-std::optional<CheckReport> check_german_texts(const std::string& folder, std::string_view language_label) {
+std::optional<CheckReport> check_german_texts(const std::string& folder, std::string_view language_label,
+                                              const std::function<std::optional<uint8_t>()>& text_key) {
   if (!equal_ignoring_ascii_case(language_label, "english")) return std::nullopt;
   const std::optional<std::string> path = find_game_file(folder, "DATA/TXT/English/GUI/Txtmod_a.lcl");
   if (!path) return std::nullopt;
@@ -25,7 +26,7 @@ std::optional<CheckReport> check_german_texts(const std::string& folder, std::st
 
   std::vector<uint8_t> start;
   if (is_scrambled_text(*bytes)) {
-    const std::optional<uint8_t> key = find_text_key(*bytes);
+    const std::optional<uint8_t> key = text_key_of(*bytes, text_key());
     if (!key) return std::nullopt;
     start.assign(bytes->begin() + 1, bytes->begin() + 1 + std::min(bytes->size() - 1, kLookedAt));
     transform_text(start, *key);

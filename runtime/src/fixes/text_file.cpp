@@ -48,6 +48,10 @@ std::optional<uint8_t> find_text_key(std::span<const uint8_t> bytes) {
   return best;
 }
 
+std::optional<uint8_t> text_key_of(std::span<const uint8_t> bytes, std::optional<uint8_t> copy_key) {
+  return copy_key ? copy_key : find_text_key(bytes);
+}
+
 void transform_text(std::vector<uint8_t>& bytes, uint8_t key) {
   for (uint8_t& b : bytes) b ^= key;
 }

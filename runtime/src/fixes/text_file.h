@@ -22,6 +22,11 @@ bool is_scrambled_text(std::span<const uint8_t> bytes);
 // gives a single such line.
 std::optional<uint8_t> find_text_key(std::span<const uint8_t> bytes);
 
+// The key to read a scrambled text with: the copy's own (the one its
+// loaders hand the descrambler) when it gives one, else the one the text's
+// letters tell (find_text_key).
+std::optional<uint8_t> text_key_of(std::span<const uint8_t> bytes, std::optional<uint8_t> copy_key);
+
 // Every byte combined with the key, the marker included: a decoded text
 // begins with the marker's scrambled form, and the same call gives back
 // the file's bytes.

@@ -79,6 +79,10 @@ struct HostState {
   std::span<const uint8_t> icon;
   std::vector<std::string> music_prefixes;
   std::vector<std::pair<std::string, uint32_t>> mod_values;  // (option id, chosen index)
+  // The game's one-byte text key, as the copy's loaders hand it to the
+  // descrambler: what the game fixes that read text files use. None when
+  // the copy gives none; they then tell a file's key from its letters.
+  std::optional<uint8_t> text_key;
   // The code the game's entry ends with when its own start fails, if the
   // game has one; the files the game looked for and didn't find (guest
   // path, host path), the first ones of the run, to tell when it does.

@@ -3,6 +3,7 @@
 #include "kernel32/game_file.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -129,6 +130,15 @@ FileResult game_file_set_len(GameFile& file, uint64_t length) {
 FileTables& file_tables(HostState& host) {
   if (!host.files) host.files = std::make_shared<FileTables>();
   return *host.files;
+}
+
+void note_refusal(HostState& host, const std::error_code& error) {
+  std::string words = error ? error.message() : "the system gave no reason";
+  // Windows' messages end in a full stop and a line end; the words go
+  // inside a sentence.
+  while (!words.empty() && (words.back() == '.' || std::isspace(static_cast<unsigned char>(words.back()))))
+    words.pop_back();
+  file_tables(host).refusal = std::move(words);
 }
 
 uint32_t register_file_handle(GuestContext& ctx, const std::string& host_path, std::vector<uint8_t> bytes) {

@@ -98,10 +98,16 @@ struct FindListing {
 struct FileTables {
   std::unordered_map<uint32_t, OpenFileEntry> open;
   std::unordered_map<uint32_t, FindListing> finds;
+  // Why the host last refused an open, a write or a move of the game's, in
+  // the system's words (the game sees only that it failed); empty when
+  // nothing was refused since it was last emptied.
+  std::string refusal;
 };
 
 // The run's tables, created on first use.
 FileTables& file_tables(HostState& host);
+// Keeps the system's words for a refused file call in the tables' refusal.
+void note_refusal(HostState& host, const std::error_code& error);
 
 // Enters an in-memory file holding `bytes` (position 0) under a new handle
 // and the given host path in the open-file table; returns the handle.

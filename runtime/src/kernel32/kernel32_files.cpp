@@ -60,22 +60,28 @@ void for_guest_spans(GuestContext& ctx, uint32_t address, uint32_t length, F&& f
 
 // ------------------------------------------------------------ opening
 
-sys::FileHandle open_host_file(const std::string& host_path, uint32_t desired_access, uint32_t disposition) {
+sys::FileHandle open_host_file(const std::string& host_path, uint32_t desired_access, uint32_t disposition,
+                               std::error_code& error) {
   uint32_t flags = (desired_access & kGenericWrite) ? sys::kOpenReadWrite : sys::kOpenRead;
   switch (disposition) {
     case kCreateNew:
     case kOpenAlways: flags = sys::kOpenReadWrite | sys::kOpenCreate; break;
     case kCreateAlways: flags = sys::kOpenReadWrite | sys::kOpenCreate | sys::kOpenTruncate; break;
     case kTruncateExisting:
-      if (!(desired_access & kGenericWrite)) return sys::kNoFile;
+      if (!(desired_access & kGenericWrite)) {
+        error = std::make_error_code(std::errc::permission_denied);
+        return sys::kNoFile;
+      }
       flags = sys::kOpenReadWrite | sys::kOpenTruncate;
       break;
     default: break;  // OPEN_EXISTING and anything else: the file must exist
   }
-  if (host_path.empty()) return sys::kNoFile;  // a path the game-folder view refused
+  if (host_path.empty()) {  // a path the game-folder view refused
+    error = std::make_error_code(std::errc::no_such_file_or_directory);
+    return sys::kNoFile;
+  }
   // Only plain files: a folder, a pipe or a device in the game folder is no
   // file the game can open.
-  std::error_code error;
   return sys::open_file(host_path, flags, error);
 }
 
@@ -89,9 +95,11 @@ uint32_t open_guest_file(GuestContext& ctx, std::string_view guest_path, uint32_
     std::printf("  opening %.*s as %s %s\n", static_cast<int>(guest_path.size()), guest_path.data(),
                 host_path.c_str(), existed ? "true" : "false");
   }
-  const sys::FileHandle file = open_host_file(host_path, desired_access, disposition);
+  std::error_code error;
+  const sys::FileHandle file = open_host_file(host_path, desired_access, disposition, error);
   if (file == sys::kNoFile) {
     ctx.host->last_error = kErrorFileNotFound;
+    note_refusal(*ctx.host, error);
     // Asked for as a file that is there: a file of the game that is missing.
     const bool must_exist = disposition != kCreateNew && disposition != kCreateAlways && disposition != kOpenAlways;
     if (must_exist && (host_path.empty() || sys::entry_kind(host_path) == sys::EntryKind::missing))
@@ -189,15 +197,29 @@ uint32_t _lread(GuestContext& ctx, uint32_t handle, uint32_t buffer, uint32_t co
 uint32_t WriteFile(GuestContext& ctx, uint32_t handle, uint32_t buffer, uint32_t count, uint32_t count_written,
                    uint32_t) {
   if (OpenFileEntry* f = open_file(ctx, handle)) {
-    // Everything, in as many host writes as it takes; errors are dropped.
+    // Everything, in as many host writes as it takes. A write the host
+    // refuses (a full disk, a file too long) fails with what was written:
+    // taken for a whole one, a saved game cut short would be put in the
+    // place of the good one before it.
+    uint64_t written = 0;
+    std::error_code refused;
     for_guest_spans(ctx, buffer, count, [&](const uint8_t* p, uint64_t n) {
-      while (n != 0) {
+      while (n != 0 && !refused) {
         const FileResult r = game_file_write(f->file, p, n);
-        if (!r.ok() || r.value == 0) return;
+        if (!r.ok() || r.value == 0) {
+          refused = r.ok() ? std::make_error_code(std::errc::no_space_on_device) : r.error;
+          return;
+        }
         p += r.value;
         n -= r.value;
+        written += r.value;
       }
     });
+    if (refused) {
+      note_refusal(*ctx.host, refused);
+      if (count_written != 0) ctx.write32(count_written, static_cast<uint32_t>(written));
+      return 0;
+    }
   } else {
     std::string bytes(count, '\0');
     copy_from_guest(ctx, bytes.data(), buffer, count);
@@ -286,7 +308,9 @@ uint32_t MoveFileA(GuestContext& ctx, uint32_t from, uint32_t to) {
   const std::string host_from = guest_path_to_host(ctx, read_guest_cstr(ctx, from));
   const std::string host_to = guest_path_to_host(ctx, read_guest_cstr(ctx, to));
   if (host_from.empty() || host_to.empty()) return 0;
-  return !sys::rename_entry(host_from, host_to) ? 1 : 0;
+  const std::error_code error = sys::rename_entry(host_from, host_to);
+  if (error) note_refusal(*ctx.host, error);
+  return !error ? 1 : 0;
 }
 
 uint32_t CopyFileA(GuestContext& ctx, uint32_t from, uint32_t to, uint32_t fail_if_exists) {

@@ -1,6 +1,8 @@
 // What the program start asks of the launcher.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,7 +25,10 @@ void launcher_shot(const GameDescription& description, const LauncherSettings& s
 std::optional<LauncherSettings> launcher_run(const GameDescription& description,
                                              const LauncherSettings& settings);
 // The game's one folder check: a report when the text files don't suit the
-// chosen language.
-std::optional<CheckReport> check_german_texts(const std::string& folder, std::string_view language_label);
+// chosen language. `text_key` gives the copy's text key, when it gives one
+// (otherwise a scrambled file's key is told from its letters); it is asked
+// only for a scrambled file.
+std::optional<CheckReport> check_german_texts(const std::string& folder, std::string_view language_label,
+                                              const std::function<std::optional<uint8_t>()>& text_key);
 
 }  // namespace recomp

@@ -169,6 +169,7 @@ void launcher_activate(LauncherSession& s, int step) {
       break;
   }
   s.replaced_warning.reset();  // seen: the page shows the values
+  s.settings_warning.reset();
   recheck(s);
 }
 
@@ -280,7 +281,8 @@ void launcher_unpack(LauncherSession& s) {
 
 std::optional<LauncherWarning> launcher_shown_warning(const LauncherSession& s) {
   for (const std::optional<LauncherWarning>* w :
-       {&s.dialog_warning, &s.save_warning, &s.replaced_warning, &s.check_warning, &s.patch_warning})
+       {&s.dialog_warning, &s.save_warning, &s.settings_warning, &s.replaced_warning, &s.check_warning,
+        &s.patch_warning})
     if (*w) return *w;
   if (!same_choices(s.settings, s.opened_with))
     return LauncherWarning{"Start game keeps the changed choices", "Quit and Esc leave them unsaved"};
@@ -309,10 +311,12 @@ void launcher_keep_settings(LauncherSession& s) {
 }
 
 LauncherOutcome launcher_loop(const GameDescription& description, LauncherWindow window, LauncherSettings settings,
-                              uint64_t started_ns, std::optional<LauncherWarning> replaced) {
+                              uint64_t started_ns, std::optional<LauncherWarning> replaced,
+                              std::optional<LauncherWarning> not_taken) {
   if (started_ns == 0) started_ns = sys::monotonic_ns();
   LauncherSession s = launcher_session(description, window, std::move(settings));
   s.replaced_warning = std::move(replaced);
+  s.settings_warning = std::move(not_taken);
   bool shown = false;
   for (;;) {
     sdl3::Event e;
@@ -352,8 +356,17 @@ LauncherOutcome launcher_outcome(const GameDescription& description, LauncherSet
   if (const SdlLibrary* sdl = load_sdl()) require_display(sdl);
   const uint64_t started = sys::monotonic_ns();
   const LauncherSettings asked = settings;
-  std::optional<LauncherWarning> replaced_warning;
-  if (const std::optional<std::string> file = load_launcher_settings(settings, description, arguments)) {
+  std::optional<LauncherWarning> replaced_warning, settings_warning;
+  std::vector<SettingsProblem> problems;
+  if (const std::optional<std::string> file = load_launcher_settings(settings, description, arguments, &problems)) {
+    // A file of many bad lines is named by its first few.
+    constexpr size_t kNamed = 10;
+    for (size_t i = 0; i < problems.size() && i < kNamed; ++i)
+      std::printf("note: %s\n", settings_problem_note(*file, problems[i]).c_str());
+    if (problems.size() > kNamed)
+      std::printf("note: %s: %zu more lines not taken\n", file->c_str(), problems.size() - kNamed);
+    std::fflush(stdout);
+    if (!problems.empty()) settings_warning = settings_problems_warning(*file, problems);
     const std::vector<ReplacedArgument> replaced = replaced_arguments(asked, settings, description, arguments);
     if (!replaced.empty()) {
       std::printf("note: %s\n", replaced_arguments_note(*file, replaced).c_str());
@@ -366,7 +379,8 @@ LauncherOutcome launcher_outcome(const GameDescription& description, LauncherSet
   set_current_skin(launcher_skin(description.launcher_skin));
   std::optional<LauncherWindow> window = launcher_open(description);
   if (!window) return {LauncherOutcomeKind::NoWindow, std::move(settings)};
-  return launcher_loop(description, *window, std::move(settings), started, std::move(replaced_warning));
+  return launcher_loop(description, *window, std::move(settings), started, std::move(replaced_warning),
+                       std::move(settings_warning));
 }
 
 LauncherOutcome launcher_outcome(const GameDescription& description, LauncherSettings settings) {

@@ -62,6 +62,9 @@ struct LauncherSession {
   // A dialog could not be opened: how else to name the folder. Until a path
   // is chosen or dropped.
   std::optional<LauncherWarning> dialog_warning;
+  // Lines of the settings file that weren't taken as written: until the
+  // first change on the page.
+  std::optional<LauncherWarning> settings_warning;
   // The settings file replaced what the command line asked: until the
   // first change on the page.
   std::optional<LauncherWarning> replaced_warning;
@@ -98,8 +101,9 @@ std::string launcher_folder_for_path(const std::string& path);
 // on with the message as its status.
 void launcher_unpack(LauncherSession& session);
 // The warning the screen shows: that no dialog could be opened, else that
-// the settings couldn't be saved, else that the settings file replaced what
-// the command line asked, else the checks' first, else the patch check's,
+// the settings couldn't be saved, else that lines of the settings file
+// weren't taken, else that the settings file replaced what the command line
+// asked, else the checks' first, else the patch check's,
 // else, once a choice was changed, that only "Start game" keeps it.
 std::optional<LauncherWarning> launcher_shown_warning(const LauncherSession& session);
 // The warning for switches of the command line that the settings file
@@ -115,12 +119,14 @@ void launcher_keep_settings(LauncherSession& session);
 // prints how long after `started_ns` (a monotonic reading; 0: now) the page
 // appeared.
 // `replaced` is the warning that the settings file replaced switches of the
-// command line.
+// command line, `not_taken` that some of its lines weren't taken.
 LauncherOutcome launcher_loop(const GameDescription& description, LauncherWindow window, LauncherSettings settings,
-                              uint64_t started_ns = 0, std::optional<LauncherWarning> replaced = std::nullopt);
+                              uint64_t started_ns = 0, std::optional<LauncherWarning> replaced = std::nullopt,
+                              std::optional<LauncherWarning> not_taken = std::nullopt);
 // Reads the settings file (saying on standard output, as the launcher's
-// first line, which switches of the command line it replaced), sets the
-// skin, opens the window and runs it.
+// first lines, which of its lines it couldn't take and which switches of
+// the command line it replaced), sets the skin, opens the window and runs
+// it.
 // `arguments` are the program's (without the program itself).
 LauncherOutcome launcher_outcome(const GameDescription& description, LauncherSettings settings,
                                  const std::vector<std::string>& arguments);

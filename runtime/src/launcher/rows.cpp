@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "host/heap.h"
+#include "launcher/launcher.h"
 #include "loader/game_files.h"
 #include "sys/text.h"
 
@@ -144,10 +145,31 @@ std::pair<std::string, std::string> launcher_folder_lines(std::string_view shown
   return {code_points_to_utf8(text.substr(0, cut)), code_points_to_utf8(text.substr(cut))};
 }
 
-std::string launcher_clip_front(std::string_view text, size_t limit) {
+std::pair<std::string, std::string> launcher_looked_in_lines(const std::vector<std::string>& candidates,
+                                                             const std::optional<std::string>& program_folder) {
+  constexpr size_t kLine = 48;
+  std::string first = "Looked in:";
+  bool beside = false;
+  for (const std::string& candidate : candidates) {
+    if (program_folder && candidate.starts_with(*program_folder)) {
+      beside = true;
+      continue;
+    }
+    first += (first.ends_with(':') ? " " : ", ") + candidate;
+  }
+  if (!beside) return {first, ""};
+  first += ", and beside the program:";
+  const std::u32string folder = utf8_to_code_points(*program_folder);
+  if (folder.size() <= kLine) return {first, *program_folder};
+  return {first, "..." + code_points_to_utf8(folder.substr(folder.size() - (kLine - 3)))};
+}
+
+StatusLine launcher_status_line(std::string_view text) {
+  constexpr size_t kLine = 36, kSmallLine = 48;
   const std::u32string characters = utf8_to_code_points(std::string(text));
-  if (characters.size() <= limit) return std::string(text);
-  return "..." + code_points_to_utf8(characters.substr(characters.size() - (limit - 3)));
+  if (characters.size() <= kLine) return {std::string(text), false};
+  if (characters.size() <= kSmallLine) return {std::string(text), true};
+  return {code_points_to_utf8(characters.substr(0, kSmallLine - 3)) + "...", true};
 }
 
 std::pair<std::string, std::string> launcher_hint_lines(const GameDescription& description,
@@ -213,10 +235,19 @@ void game_files_row(const LauncherWindow& w, const LauncherSkin& skin, const sdl
                     const LauncherSettings& settings, const GameStatus& status) {
   launcher_text(w, kLabelX, r.y + 4, "Game files", skin.text);
   launcher_text(w, 176, r.y + 4, "Choose folder...", skin.dim);
-  const auto [first, second] = launcher_folder_lines(shown_path(settings.folder));
+  // Without a folder: where the search looked.
+  const std::optional<std::string> program = settings.folder.empty() ? program_folder() : std::nullopt;
+  const auto [first, second] = settings.folder.empty()
+                                   ? launcher_looked_in_lines(folder_candidates(program), program)
+                                   : launcher_folder_lines(shown_path(settings.folder));
   small_text(w, kLabelX, r.y + 15, first, skin.value);
   small_text(w, kLabelX, r.y + 23, second, skin.value);
-  launcher_text(w, kLabelX, r.y + 34, launcher_clip_front(status.text, 36), status.ok ? skin.good : skin.bad);
+  const StatusLine line = launcher_status_line(status.text);
+  const LauncherColour colour = status.ok ? skin.good : skin.bad;
+  if (line.small)
+    small_text(w, kLabelX, r.y + 35, line.text, colour);
+  else
+    launcher_text(w, kLabelX, r.y + 34, line.text, colour);
 }
 
 std::string_view row_label(const GameDescription& description, const LauncherRow& row) {

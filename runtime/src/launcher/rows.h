@@ -64,8 +64,20 @@ std::optional<size_t> launcher_row_at(size_t count, bool advanced, float x, floa
 // The folder shown in the game-files row, in two lines of at most 48
 // characters, broken after a "/" or "\" where one lies near the middle.
 std::pair<std::string, std::string> launcher_folder_lines(std::string_view shown);
-// A text of more than `limit` characters as "..." and its last limit - 3.
-std::string launcher_clip_front(std::string_view text, size_t limit);
+// The two folder lines when no folder was found: the candidates of the
+// search (folder_candidates) named in the first, those beside the program
+// as "beside the program" with its folder in the second, cut at its front
+// to fit.
+std::pair<std::string, std::string> launcher_looked_in_lines(const std::vector<std::string>& candidates,
+                                                             const std::optional<std::string>& program_folder);
+// The status line as it fits the row: up to 36 characters at full size, up
+// to 48 in small text, a longer one cut at its end with "...", so that
+// what it begins with ("Missing", "Found") is always seen.
+struct StatusLine {
+  std::string text;
+  bool small = false;
+};
+StatusLine launcher_status_line(std::string_view text);
 // The two hint lines at the bottom when there is no warning.
 std::pair<std::string, std::string> launcher_hint_lines(const GameDescription& description,
                                                         const LauncherSettings& settings, bool advanced);

@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "disc/disc.h"
+#include "host/heap.h"
 #include "launcher/launcher.h"
 #include "launcher/status.h"
 #include "video/sdl.h"
@@ -113,15 +114,19 @@ std::optional<std::string> launcher_settings_path(std::string_view application) 
   return sys::path_text(sys::to_path(*folder) / sys::to_path(kPreferenceName));
 }
 
-void apply_settings_text(LauncherSettings& settings, const GameDescription& description, std::string_view text,
-                         const std::vector<std::string>& arguments) {
+std::vector<SettingsProblem> apply_settings_text(LauncherSettings& settings, const GameDescription& description,
+                                                 std::string_view text, const std::vector<std::string>& arguments) {
   const bool path_argument =
       any_argument(arguments, [](std::string_view a) { return a.size() < 2 || !a.starts_with("--"); });
   const bool renderer_argument =
       any_argument(arguments, [](std::string_view a) { return a.starts_with("--renderer="); });
   const bool language_argument =
       any_argument(arguments, [](std::string_view a) { return a.starts_with("--language="); });
+  const bool drawing_argument =
+      any_argument(arguments, [](std::string_view a) { return a.starts_with("--drawing="); });
 
+  std::vector<SettingsProblem> problems;
+  size_t number = 0;
   for (size_t start = 0; start < text.size();) {
     size_t end = text.find('\n', start);
     const bool last = end == text.npos;
@@ -129,23 +134,52 @@ void apply_settings_text(LauncherSettings& settings, const GameDescription& desc
     std::string_view line = text.substr(start, end - start);
     if (!last && line.ends_with('\r')) line.remove_suffix(1);
     start = end + 1;
+    ++number;
 
     const size_t equals = line.find('=');
     if (equals == line.npos) continue;
     const std::string_view key = trim_white_space(line.substr(0, equals));
     const std::string_view value = trim_white_space(line.substr(equals + 1));
+    // A value the setting can't take: the setting keeps what it had.
+    const auto refuse = [&](const std::string& instead) {
+      // The file is outside input: a line is named by its start.
+      constexpr size_t kShown = 120;
+      std::u32string shown = utf8_to_code_points(std::string(trim_white_space(line)));
+      if (shown.size() > kShown) shown = shown.substr(0, kShown - 3) + U"...";
+      problems.push_back({number, code_points_to_utf8(shown), instead});
+    };
+    const auto on_off = [&](bool& flag) {
+      if (value == "1" || value == "0")
+        flag = value == "1";
+      else
+        refuse("it is 1 (on) or 0 (off): " + std::string(flag ? "1" : "0") + " is kept");
+    };
 
     if (key == "scale") {
-      if (std::optional<uint32_t> scale = parse_unsigned_32(value)) settings.scale = *scale;
+      const std::optional<uint32_t> scale = parse_unsigned_32(value);
+      if (!scale)
+        refuse("the 3D resolution is a number from 1 to 6: " + std::to_string(settings.scale) + " is kept");
+      else if (*scale != std::clamp(*scale, kMinScale, kMaxScale))
+        refuse("the 3D resolution goes from 1 to 6: " + std::to_string(std::clamp(*scale, kMinScale, kMaxScale)) +
+               " is taken");
+      if (scale) settings.scale = *scale;
       settings.scale = std::clamp(settings.scale, kMinScale, kMaxScale);
       continue;
     }
     if (key == "folder" && !path_argument && !value.empty()) {
       const std::string path(value);
       std::error_code ec;
+      const fs::file_status status = fs::status(sys::to_path(path), ec);
+      if (ec || !fs::exists(status)) {
+        // A folder that has gone (moved, a disc image deleted): the one the
+        // search found stays, rather than one that can't hold the game.
+        refuse("there is no such file or folder: " +
+               (settings.folder.empty() ? std::string("no folder is kept") : settings.folder + " is kept"));
+        continue;
+      }
       // The game's executable (or another of its files) stands for its folder;
       // a disc image stays what it is.
-      if (fs::is_regular_file(sys::to_path(path), ec) && !is_disc_image(path)) {
+      if (fs::is_regular_file(status) && !is_disc_image(path)) {
         const fs::path parent = sys::to_path(path).parent_path();
         settings.folder = parent.empty() ? std::string(".") : sys::path_text(parent);
       } else {
@@ -153,47 +187,101 @@ void apply_settings_text(LauncherSettings& settings, const GameDescription& desc
       }
       continue;
     }
-    if (key == "drawing" && !any_argument(arguments, [](std::string_view a) { return a.starts_with("--drawing="); })) {
-      settings.drawing_by_processor = value == "processor";
+    if (key == "drawing" && !drawing_argument) {
+      if (value == "processor" || value == "card")
+        settings.drawing_by_processor = value == "processor";
+      else
+        refuse("it is processor or card: " + std::string(settings.drawing_by_processor ? "processor" : "card") +
+               " is kept");
       continue;
     }
-    if (key == "renderer" && !renderer_argument) {
-      if (std::optional<uint32_t> row = find_switch_row(description.renderers, value)) settings.renderer = *row;
-      continue;
-    }
-    if (key == "language" && !language_argument) {
-      if (std::optional<uint32_t> row = find_switch_row(description.languages, value)) settings.language = *row;
+    if ((key == "renderer" && !renderer_argument) || (key == "language" && !language_argument)) {
+      const bool renderer = key == "renderer";
+      const std::vector<SwitchRow>& rows = renderer ? description.renderers : description.languages;
+      uint32_t& index = renderer ? settings.renderer : settings.language;
+      if (std::optional<uint32_t> row = find_switch_row(rows, value)) {
+        index = *row;
+      } else {
+        std::string names;
+        for (size_t i = 0; i < rows.size(); ++i)
+          names += (i == 0 ? "" : i + 1 == rows.size() ? " or " : ", ") + std::string(rows[i].label);
+        refuse((renderer ? "the renderer is " : "the text language is ") + names +
+               (index < rows.size() ? ": " + std::string(rows[index].label) + " is kept" : std::string()));
+      }
       continue;
     }
     if (key == "fullscreen") {
-      settings.fullscreen = value == "1";
+      on_off(settings.fullscreen);
       continue;
     }
+    if (key == "folder" || key == "drawing" || key == "renderer" || key == "language") continue;  // the command line's
 
+    bool known = false;
     for (size_t i = 0; i < description.add_ons.size() && i < settings.add_on_flags.size(); ++i)
-      if (key == description.add_ons[i].switch_text) settings.add_on_flags[i] = value == "1";
+      if (key == description.add_ons[i].switch_text) {
+        known = true;
+        bool flag = settings.add_on_flags[i];
+        on_off(flag);
+        settings.add_on_flags[i] = flag;
+      }
     if (key.starts_with("mod.")) {
       const std::string_view id = key.substr(4);
       for (size_t i = 0; i < description.mod_options.size(); ++i) {
         const ModOption& option = description.mod_options[i];
         if (option.id != id) continue;
-        if (i < settings.mod_values.size() && !parse_mod_options(option, arguments))
-          settings.mod_values[i] = parse_mod_choice(option, value).value_or(option.default_choice);
+        known = true;
+        if (i < settings.mod_values.size() && !parse_mod_options(option, arguments)) {
+          const std::optional<uint32_t> choice = parse_mod_choice(option, value);
+          settings.mod_values[i] = choice.value_or(option.default_choice);
+          if (!choice) {
+            std::string names;
+            for (size_t k = 0; k < option.choices.size(); ++k)
+              names += (k == 0 ? "" : k + 1 == option.choices.size() ? " or " : ", ") + std::string(option.choices[k]);
+            refuse(std::string(option.label) + " is " + names + ": " +
+                   (option.default_choice < option.choices.size()
+                        ? std::string(option.choices[option.default_choice])
+                        : std::to_string(option.default_choice)) +
+                   " is taken");
+          }
+        }
         break;
       }
     }
+    if (!known) refuse("the launcher has no such setting: the line is skipped");
   }
+  return problems;
+}
+
+std::string settings_problem_note(const std::string& path, const SettingsProblem& problem) {
+  return path + ", line " + std::to_string(problem.line) + ": " + problem.text + ": " + problem.instead;
+}
+
+LauncherWarning settings_problems_warning(const std::string& path, const std::vector<SettingsProblem>& problems) {
+  constexpr size_t kLine = 40;  // characters across the page
+  const std::string file = sys::path_text(sys::to_path(path).filename());
+  const std::string where = problems.size() == 1 ? "Line " + std::to_string(problems.front().line) + " of "
+                                                 : std::to_string(problems.size()) + " lines of ";
+  std::string title = where + file + " not taken:";
+  if (title.size() > kLine) title = where + "the settings not taken:";
+  std::string line = problems.empty() ? std::string() : problems.front().text;
+  if (utf8_to_code_points(line).size() > kLine)
+    line = code_points_to_utf8(utf8_to_code_points(line).substr(0, kLine - 3)) + "...";
+  return LauncherWarning{title, line};
 }
 
 std::optional<std::string> load_launcher_settings(LauncherSettings& settings, const GameDescription& description,
-                                                  const std::vector<std::string>& arguments) {
+                                                  const std::vector<std::string>& arguments,
+                                                  std::vector<SettingsProblem>* problems) {
   std::optional<std::string> text, read;
   if (std::optional<std::string> path = portable_settings_path())
     if ((text = read_text_file(*path))) read = path;
   if (!text)
     if (std::optional<std::string> path = launcher_settings_path(description.name))
       if ((text = read_text_file(*path))) read = path;
-  if (text) apply_settings_text(settings, description, *text, arguments);
+  if (text) {
+    std::vector<SettingsProblem> found = apply_settings_text(settings, description, *text, arguments);
+    if (problems) *problems = std::move(found);
+  }
   return read;
 }
 

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "launcher/status.h"
 #include "loader/game_description.h"
 
 namespace recomp {
@@ -35,18 +36,37 @@ std::optional<std::string> portable_settings_path();
 // note says so.
 std::optional<std::string> launcher_settings_path(std::string_view application);
 
+// A line of a settings file that wasn't taken as written: its number
+// (from 1), the line as written (trimmed), and what was done instead
+// ("the 3D resolution is a number from 1 to 6: 3 is kept").
+struct SettingsProblem {
+  size_t line = 0;
+  std::string text;
+  std::string instead;
+};
+
 // Applies the lines of a settings file to `settings`. `arguments` are the
 // program's arguments without the program: settings the command line gives
 // (a folder, "--renderer=", "--language=", "--drawing=", a game-fix option)
-// are not overridden by the file.
-void apply_settings_text(LauncherSettings& settings, const GameDescription& description, std::string_view text,
-                         const std::vector<std::string>& arguments);
+// are not overridden by the file. A value a line can't take (a folder that
+// isn't there, a word the setting doesn't know, an unknown key) changes
+// nothing but that line's setting, which keeps what it had (a game fix: its
+// default); each such line is given back.
+std::vector<SettingsProblem> apply_settings_text(LauncherSettings& settings, const GameDescription& description,
+                                                 std::string_view text, const std::vector<std::string>& arguments);
+// The note for one of them: "PATH, line 4: scale=abc: the 3D resolution
+// ...". And the page's warning for all of a file's: the file's name with
+// the line's number (or how many lines), and the first line as written.
+std::string settings_problem_note(const std::string& path, const SettingsProblem& problem);
+LauncherWarning settings_problems_warning(const std::string& path, const std::vector<SettingsProblem>& problems);
 
 // Reads the settings file (the portable one, else the preference folder's)
 // and applies it; a missing, unreadable or non-UTF-8 file changes nothing.
-// The path of the file applied, or nothing.
+// The path of the file applied, or nothing; `problems`, when given,
+// receives the lines not taken as written.
 std::optional<std::string> load_launcher_settings(LauncherSettings& settings, const GameDescription& description,
-                                                  const std::vector<std::string>& arguments);
+                                                  const std::vector<std::string>& arguments,
+                                                  std::vector<SettingsProblem>* problems = nullptr);
 // The same with the program's own arguments (sys::program_arguments).
 std::optional<std::string> load_launcher_settings(LauncherSettings& settings, const GameDescription& description);
 

@@ -197,8 +197,12 @@ std::optional<GameStatus> image_data_status(const GameDescription& description, 
 }  // namespace
 
 GameStatus launcher_game_status(const GameDescription& description, const std::string& folder) {
+  // The release is named only where the executable's digest shows it is that
+  // release; a copy taken on trust is found, its release unchecked.
   const std::string_view version =
       description.modules.empty() ? std::string_view() : description.modules.front().version_text;
+  const bool release_known = !version.empty() && !description.modules.front().digest.empty();
+  if (folder.empty()) return {std::string(kNoGameFolder), false};
   if (is_disc_image(folder)) {
     DiscResult<std::string> checked = check_disc_image(description, folder);
     if (!checked) {
@@ -207,7 +211,8 @@ GameStatus launcher_game_status(const GameDescription& description, const std::s
         std::fprintf(stderr, "launcher: %s: %s\n", folder.c_str(), checked.error.c_str());
       return {first_line(checked.error), false};
     }
-    if (!version.empty()) return {"Found: " + std::string(version) + ", disc image", true};
+    if (release_known) return {"Disc image: " + std::string(version), true};
+    if (!version.empty()) return {"Disc image found, release unchecked", true};
     return {"Disc image found, unpacked at start", true};
   }
   // A disc image named that isn't there (a settings file from before).
@@ -216,7 +221,8 @@ GameStatus launcher_game_status(const GameDescription& description, const std::s
   const std::optional<std::string> report = check_game_files(description, folder);
   if (report) return status_from_report(*report);
   if (std::optional<GameStatus> missing = image_data_status(description, folder)) return *missing;
-  return {version.empty() ? std::string("Game files found") : "Found: " + std::string(version), true};
+  if (release_known) return {"Found: " + std::string(version), true};
+  return {version.empty() ? "Game files found" : "Game files found, release unchecked", true};
 }
 
 // ---- patch check ----

@@ -37,7 +37,13 @@ struct LauncherWarning {
 // The text up to its first line break: the short form of a disc's error.
 std::string first_line(std::string_view text);
 
-// The status of a game folder or a disc-image file.
+// The status of an empty folder text: no folder was named and the search
+// found none (the folder lines then say where it looked).
+inline constexpr std::string_view kNoGameFolder = "No game folder found";
+
+// The status of a game folder or a disc-image file. The release is named
+// ("Found: " and the executable's version text) only when the executable's
+// digest is known and matched.
 GameStatus launcher_game_status(const GameDescription& description, const std::string& folder);
 // The short status line for a report of check_game_files: its first line
 // naming files ("Missing: ", "From a different version: ", "Empty: ", "Can't

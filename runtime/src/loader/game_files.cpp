@@ -40,6 +40,24 @@ std::string joined(const std::vector<std::string_view>& names) {
   return text;
 }
 
+// The release the game needs and where to put it: the end of every report.
+std::string report_ending(const GameDescription& description) {
+  const std::string name(description.name);
+  return name + " needs " + std::string(description.expected_release) +
+         ".\n\nPut this program in the game's folder, or put the game's files in a folder named game beside it, or "
+         "start it with the folder as its argument.";
+}
+
+// The full path of a folder as the system resolves it; the text unchanged
+// when it can't.
+std::string absolute_text(const std::string& folder) {
+  std::error_code ec;
+  fs::path absolute = fs::absolute(sys::to_path(folder), ec).lexically_normal();
+  if (ec) return folder;
+  if (absolute.has_relative_path() && absolute.filename().empty()) absolute = absolute.parent_path();  // "x/." is "x"
+  return sys::path_text(absolute);
+}
+
 // The whole of a module file, or nothing with the system's error.
 std::optional<std::vector<uint8_t>> read_module_file(const std::string& path, std::error_code& error) {
   const sys::FileHandle file = sys::open_file(path, sys::kOpenRead, error);
@@ -115,9 +133,7 @@ std::optional<std::string> check_game_files(const GameDescription& description, 
   const fs::path canonical = fs::canonical(sys::to_path(folder), ec);
   std::string report = name + " can't start, because of the files in this folder:\n" +
                        (ec ? folder : sys::path_text(canonical)) + "\n";
-  const std::string ending = "\n" + name + " needs " + std::string(description.expected_release) +
-                             ".\n\nPut this program in the game's folder, or put the game's files in a folder named "
-                             "game beside it, or start it with the folder as its argument.";
+  const std::string ending = "\n" + report_ending(description);
 
   // A folder that is there but can't be listed: its files may all be there.
   if (sys::entry_kind(folder) != sys::EntryKind::missing) {
@@ -182,6 +198,38 @@ std::optional<std::string> check_game_files(const GameDescription& description, 
                           : "Copy them again from the game's disc or its installed folder.\n";
   }
   return report + ending;
+}
+
+std::vector<std::string> folder_candidates(const std::optional<std::string>& program_folder) {
+  std::vector<std::string> candidates{"game"};
+  if (program_folder) candidates.push_back(sys::path_text(sys::to_path(*program_folder) / "game"));
+  candidates.push_back(".");
+  if (program_folder) candidates.push_back(*program_folder);
+  return candidates;
+}
+
+std::optional<std::string> find_game_folder(const GameDescription& description,
+                                            const std::vector<std::string>& candidates) {
+  if (description.modules.empty()) return std::nullopt;
+  for (const std::string& candidate : candidates)
+    if (const std::optional<std::string> path = find_game_file(candidate, description.modules.front().file_name)) {
+      std::error_code ec;
+      if (fs::is_regular_file(sys::to_path(*path), ec)) return candidate;
+    }
+  return std::nullopt;
+}
+
+std::string no_game_folder_report(const GameDescription& description, const std::vector<std::string>& candidates) {
+  const std::string name(description.name);
+  const std::string executable =
+      description.modules.empty() ? std::string("the game") : std::string(description.modules.front().file_name);
+  std::string report = name + " can't start: no game folder was named, and none of the folders it looks in holds " +
+                       executable + ":\n";
+  for (const std::string& candidate : candidates) {
+    const std::string full = absolute_text(candidate);
+    report += "  " + candidate + (full == candidate ? "" : " (" + full + ")") + "\n";
+  }
+  return report + "\n" + report_ending(description);
 }
 
 }  // namespace recomp

@@ -37,6 +37,19 @@ std::optional<std::string> find_game_file(const std::string& folder, std::string
 // module with the digest it has.
 std::optional<std::string> check_game_files(const GameDescription& description, const std::string& folder);
 
+// Where the game is looked for without a folder argument, in order: "game",
+// the program's folder joined with "game", ".", the program's folder (the
+// second and fourth only when the program's folder is known).
+std::vector<std::string> folder_candidates(const std::optional<std::string>& program_folder);
+// The first candidate that holds the executable's module file (a file, in
+// any letter case); nothing when none does. A candidate without it is never
+// taken, however much it looks like a game folder.
+std::optional<std::string> find_game_folder(const GameDescription& description,
+                                            const std::vector<std::string>& candidates);
+// The report when no candidate holds the executable: every folder looked
+// at, with its full path, and how to name the game's.
+std::string no_game_folder_report(const GameDescription& description, const std::vector<std::string>& candidates);
+
 // What is wrong with the bytes of a module file, as the rest of a sentence
 // that begins with its name ("is empty", "is cut short: ...", "isn't a
 // 32-bit Windows program: ..."); nothing for a whole 32-bit Windows program.

@@ -168,6 +168,55 @@ void type_text(GuestContext& ctx, std::string_view text) {
   }
 }
 
+// "keyboard": the text typed on a US keyboard, as its key and text events
+// reach the window (events.h): for each character its key, with the left
+// shift key held around it for capitals and the shifted symbols, and the
+// text event of the character. Other characters are skipped.
+void keyboard_text(GuestContext& ctx, std::string_view text) {
+  constexpr uint32_t kShiftKey = 0x400000E1, kShiftScan = 225;
+  constexpr uint16_t kShiftHeld = 0x0001;
+  constexpr std::string_view kShifted = "!@#$%^&*()_+{}|:\"~<>?";
+  constexpr std::string_view kUnshifted = "1234567890-=[]\\;'`,./";
+  // US scancodes of the digit row and of the symbols above, in the order of
+  // kUnshifted.
+  constexpr uint8_t kScans[] = {30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 45, 46, 47, 48, 49, 51, 52, 53, 54, 55, 56};
+  static_assert(kShifted.size() == kUnshifted.size() && kUnshifted.size() == sizeof kScans);
+  auto send = [&](InputEventKind kind, uint32_t keycode, uint32_t scancode, uint16_t modifiers) {
+    InputEvent event;
+    event.kind = kind;
+    event.keycode = keycode;
+    event.scancode = scancode;
+    event.modifiers = modifiers;
+    handle_sdl_event(ctx, event);
+  };
+  for (const char c : text) {
+    uint32_t keycode = 0, scancode = 0;
+    bool shift = false;
+    if (c >= 'a' && c <= 'z') {
+      keycode = static_cast<uint32_t>(c), scancode = 4 + static_cast<uint32_t>(c - 'a');
+    } else if (c >= 'A' && c <= 'Z') {
+      keycode = static_cast<uint32_t>(c - 'A' + 'a'), scancode = 4 + static_cast<uint32_t>(c - 'A'), shift = true;
+    } else if (c == ' ') {
+      keycode = ' ', scancode = 44;
+    } else if (const size_t at = kUnshifted.find(c); at != std::string_view::npos) {
+      keycode = static_cast<uint32_t>(c), scancode = kScans[at];
+    } else if (const size_t shifted = kShifted.find(c); shifted != std::string_view::npos) {
+      keycode = static_cast<uint32_t>(kUnshifted[shifted]), scancode = kScans[shifted], shift = true;
+    } else {
+      continue;
+    }
+    const uint16_t modifiers = shift ? kShiftHeld : 0;
+    if (shift) send(InputEventKind::key_down, kShiftKey, kShiftScan, kShiftHeld);
+    send(InputEventKind::key_down, keycode, scancode, modifiers);
+    InputEvent typed;
+    typed.kind = InputEventKind::text_input;
+    typed.text = std::string(1, c);
+    handle_sdl_event(ctx, typed);
+    send(InputEventKind::key_up, keycode, scancode, modifiers);
+    if (shift) send(InputEventKind::key_up, kShiftKey, kShiftScan, 0);
+  }
+}
+
 void print_cursor_step(const HostState& host, const char* name, std::string_view argument) {
   std::printf("%s %.*s at (%" PRId32 ", %" PRId32 ")\n", name, static_cast<int>(argument.size()), argument.data(),
               host.mouse.x, host.mouse.y);
@@ -395,6 +444,8 @@ void run_step(GuestContext& ctx, ScriptState& script, const std::string& step) {
     press_key(ctx, decimal(argument));
   } else if (name == "type") {
     type_text(ctx, argument);
+  } else if (name == "keyboard") {
+    keyboard_text(ctx, argument);
   } else if (name == "stick") {
     const std::vector<std::string_view> xy = pieces(argument);
     post_gamepad_trigger(ctx, 0, static_cast<float>(real(piece(xy, 0))));

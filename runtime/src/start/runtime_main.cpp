@@ -40,15 +40,6 @@ bool any_argument_exactly(const std::vector<std::string>& arguments, std::string
 
 bool is_white_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
-// The running program's folder, or nothing.
-std::optional<std::string> running_program_folder() {
-  std::optional<std::string> program = sys::program_file();
-  if (!program || program->empty()) return std::nullopt;
-  std::string folder = sys::path_text(sys::to_path(*program).parent_path());
-  if (folder.empty()) return std::nullopt;
-  return folder;
-}
-
 void export_variable(const std::string& name, const std::string& value) {
   if (!sys::set_env(name, value)) fatal("couldn't set the environment variable " + name);
 }
@@ -167,12 +158,12 @@ void run_start(const GameDescription& description, const std::vector<std::string
   act_on_arguments(description, arguments);
   RunOptions options = read_run_options(description, arguments);
   LauncherSettings& settings = options.settings;
-  // The folder the search found, for a launcher that hands back none.
   const std::string found_folder = settings.folder;
 
   launcher_shot(description, settings);
   if (launcher_wanted(arguments)) {
-    if (!options.folder_given) settings.folder.clear();
+    // The launcher opens on the folder the search found (its settings file
+    // may name another): the same one a run without it takes.
     settings.fullscreen = !options.window_switch;
     std::optional<LauncherSettings> chosen =
         services.launcher_run ? services.launcher_run(description, settings) : launcher_run(description, settings);
@@ -180,6 +171,10 @@ void run_start(const GameDescription& description, const std::vector<std::string
     settings = std::move(*chosen);
     if (settings.folder.empty()) settings.folder = found_folder;
   }
+  // No folder named and none found: say where it was looked for, rather than
+  // take a folder that doesn't hold the game.
+  if (settings.folder.empty())
+    stop_start(description, no_game_folder_report(description, folder_candidates(program_folder())));
 
   export_run_options(settings);
 
@@ -388,22 +383,10 @@ std::optional<std::string> folder_argument(const std::vector<std::string>& argum
   return std::nullopt;
 }
 
-std::vector<std::string> folder_candidates(const std::optional<std::string>& program_folder) {
-  std::vector<std::string> candidates{"game"};
-  if (program_folder) candidates.push_back(sys::path_text(sys::to_path(*program_folder) / "game"));
-  candidates.push_back(".");
-  if (program_folder) candidates.push_back(*program_folder);
-  return candidates;
-}
-
 std::string choose_game_folder(const GameDescription& description, const std::vector<std::string>& arguments,
                                const std::optional<std::string>& program_folder) {
   if (std::optional<std::string> folder = folder_argument(arguments)) return *folder;
-  if (!description.modules.empty()) {
-    for (const std::string& candidate : folder_candidates(program_folder))
-      if (find_game_file(candidate, description.modules.front().file_name)) return candidate;
-  }
-  return "game";
+  return find_game_folder(description, folder_candidates(program_folder)).value_or("");
 }
 
 std::optional<uint32_t> choose_switch_row(const std::vector<SwitchRow>& rows, std::string_view prefix,
@@ -423,7 +406,8 @@ RunOptions read_run_options(const GameDescription& description, const std::vecto
   LauncherSettings& s = options.settings;
   s.scale = choose_scale(arguments, sys::get_env("RECOMP_SCALE"));
   options.folder_given = folder_argument(arguments).has_value();
-  s.folder = choose_game_folder(description, arguments, running_program_folder());
+  // The folder the launcher's settings and a disc's unpacking use too.
+  s.folder = choose_game_folder(description, arguments, program_folder());
   s.fullscreen = any_argument(arguments, "--fullscreen");
   s.drawing_by_processor = any_argument(arguments, "--drawing=processor");
   for (const AddOn& add_on : description.add_ons) s.add_on_flags.push_back(any_argument(arguments, add_on.switch_text));

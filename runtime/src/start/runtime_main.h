@@ -56,12 +56,8 @@ uint32_t clamp_scale(uint32_t scale);
 
 // The first argument shorter than 2 characters or not beginning with "--".
 std::optional<std::string> folder_argument(const std::vector<std::string>& arguments);
-// Where the game is looked for without a folder argument, in order: "game",
-// the program's folder joined with "game", ".", the program's folder (the
-// second and fourth only when the program's folder is known).
-std::vector<std::string> folder_candidates(const std::optional<std::string>& program_folder);
-// The folder argument, else the first candidate holding the executable's
-// module file, else "game".
+// The folder argument, else the first candidate (folder_candidates) holding
+// the executable's module file, else nothing: empty.
 std::string choose_game_folder(const GameDescription& description, const std::vector<std::string>& arguments,
                                const std::optional<std::string>& program_folder);
 // The row of the first argument "<prefix><label or switch>" (any case) that

@@ -25,6 +25,13 @@ struct Texture;
 // test-script runs, and runs without SDL, get only the standard-error copy.
 void show_message_box(const std::string& title, const std::string& text);
 
+// The text as the box shows it on a display `display_width` pixels wide
+// (nothing: not known, taken as 800): every line longer than fits in three
+// quarters of that width is broken at blanks, a word longer than a line
+// after a "/" or "\" in it, else where it must. The system's box is as
+// wide as its longest line, and would otherwise reach past the screen.
+std::string message_box_text(const std::string& text, std::optional<int> display_width);
+
 // Replaces how boxes are shown (tests install a recorder). Null restores
 // the standard form.
 using MessageBoxSink = void (*)(const std::string& title, const std::string& text);

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string>
 
 #include "dinput/dinput.h"
 #include "dinput/gamepad.h"
+#include "host/heap.h"
 #include "host/host_state.h"
 #include "host/message_queue.h"
 #include "video/video.h"
@@ -49,10 +51,32 @@ std::optional<uint32_t> virtual_key(uint32_t k) {
   }
 }
 
-// Keycodes that also give a WM_CHAR: the printable ASCII range and four
-// control keys. The character is the keycode itself, whatever modifier is
-// held.
-bool gives_character(uint32_t k) { return (k >= 32 && k <= 126) || k == 8 || k == 9 || k == 13 || k == 27; }
+// Keycodes that give their own code as a WM_CHAR: four control keys, which
+// give no text, and the printable ASCII range where the window has no text
+// input. Otherwise the printable characters come from the text input
+// event, shifted and as the layout places them: a keycode is the key's
+// unshifted symbol, which would make every typed name lower case.
+bool gives_character(const HostState& host, uint32_t k) {
+  if (k == 8 || k == 9 || k == 13 || k == 27) return true;
+  return k >= 32 && k <= 126 && host.video && host.video->keys_give_characters;
+}
+
+// The game's text is Latin-1: the characters it has, without the control
+// ranges.
+bool latin1_character(uint32_t code) { return (code >= 0x20 && code <= 0x7E) || (code >= 0xA0 && code <= 0xFF); }
+
+void handle_text(GuestContext& ctx, const InputEvent& event) {
+  HostState& host = *ctx.host;
+  if (host.video && host.video->keys_give_characters) return;  // the keys gave them
+  std::u32string codes = utf8_to_code_points(event.text.substr(0, kTextInputBytes));
+  // Whole characters only: the bytes cut off the end may have split one.
+  if (codes.size() > kTextInputCharacters) codes.resize(kTextInputCharacters);
+  for (const char32_t code : codes) {
+    if (!latin1_character(code)) continue;
+    dinput_from_message(host, kWmChar, code);
+    post_message(ctx, kWmChar, code, 0);
+  }
+}
 
 void handle_key(GuestContext& ctx, const InputEvent& event, bool down) {
   HostState& host = *ctx.host;
@@ -79,7 +103,7 @@ void handle_key(GuestContext& ctx, const InputEvent& event, bool down) {
   }
   dinput_from_message(host, kWmKeyDown, *vk);
   post_message(ctx, kWmKeyDown, *vk, 0);
-  if (gives_character(k)) {
+  if (gives_character(host, k)) {
     dinput_from_message(host, kWmChar, k);
     post_message(ctx, kWmChar, k, 0);
   }
@@ -278,6 +302,8 @@ void handle_sdl_event(GuestContext& ctx, const InputEvent& event) {
     case InputEventKind::key_down:
     case InputEventKind::key_up:
       return handle_key(ctx, event, event.kind == InputEventKind::key_down);
+    case InputEventKind::text_input:
+      return handle_text(ctx, event);
     case InputEventKind::mouse_motion:
       return handle_motion(ctx, event);
     case InputEventKind::mouse_button_down:
@@ -299,7 +325,7 @@ void handle_sdl_event(GuestContext& ctx, const InputEvent& event) {
     case InputEventKind::gamepad_removed:
       return gamepad_removed(host);
     default:
-      return;  // window, wheel, text input and the rest
+      return;  // window, wheel and the rest
   }
 }
 

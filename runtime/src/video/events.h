@@ -4,7 +4,9 @@
 // everything below works on that record alone, so it needs no SDL.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace recomp {
 
@@ -62,6 +64,10 @@ struct InputEvent {
   uint32_t mouse_id = 0;
   uint64_t touch_id = 0, finger_id = 0;
 
+  // Text input: the characters the keyboard's layout made of the keys
+  // pressed, in UTF-8 (at most kTextInputBytes of it).
+  std::string text;
+
   // Window: new size in window coordinates.
   int32_t width = 0, height = 0;
 
@@ -79,6 +85,11 @@ inline constexpr uint32_t kTouchMouseId = 0xFFFFFFFF;
 inline constexpr uint32_t kPenMouseId = 0xFFFFFFFE;
 inline constexpr uint64_t kMouseTouchId = ~uint64_t{0};
 inline constexpr uint64_t kPenTouchId = ~uint64_t{0} - 1;
+
+// The most characters of one text input event that are taken, and the most
+// bytes of it read (enough for that many in UTF-8).
+inline constexpr size_t kTextInputCharacters = 64;
+inline constexpr size_t kTextInputBytes = 4 * kTextInputCharacters;
 
 // SDL keycodes the translation names.
 inline constexpr uint32_t kKeyF9 = 0x40000042;
@@ -102,6 +113,14 @@ void map_event_to_screen(VideoState& video, InputEvent& event);
 // the gamepad, the emulated cursor, and the runtime's own keys F9 (frame
 // limiter), F10 (statistics panel) and F11 (fullscreen), which never reach
 // the game. The quit event ends the process with code 0.
+//
+// A key gives its WM_KEYDOWN and WM_KEYUP by its keycode. The characters
+// (WM_CHAR) come as the game's keyboard gives them on Windows, from the
+// layout: backspace, tab, return and escape give their own code, every
+// other character comes from the text input event, Latin-1 (characters
+// beyond it, and control characters, give none). Only a window whose SDL
+// has no text input (VideoState::keys_give_characters) takes a printable
+// key's keycode as its character, whatever modifier is held.
 //
 // The cursor follows the mouse's relative motion, until the pointer shows
 // that it gives positions instead (a tablet's pen, a touch screen, a remote

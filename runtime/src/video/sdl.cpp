@@ -3,7 +3,10 @@
 #include <atomic>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #ifndef RECOMP_NO_SDL2_ADAPTER
 #include "video/sdl2_adapter.h"
@@ -33,17 +36,57 @@ SdlLibrary g_sdl3;
 SdlLibrary g_adapter;
 std::atomic<const SdlLibrary* (*)()> g_test_loader{nullptr};
 
+// Before SDL's video first starts: the drivers it tries, where one of them
+// would only write on the console why it can't connect. A driver the user
+// names in SDL_VIDEO_DRIVER stands over this hint.
+void choose_video_drivers(const SdlLibrary* sdl) {
+  const auto count = reinterpret_cast<int (*)()>(sdl_symbol(sdl, "SDL_GetNumVideoDrivers"));
+  const auto driver = reinterpret_cast<const char* (*)(int)>(sdl_symbol(sdl, "SDL_GetVideoDriver"));
+  const auto set_hint = reinterpret_cast<bool (*)(const char*, const char*)>(sdl_symbol(sdl, "SDL_SetHint"));
+  if (!count || !driver || !set_hint) return;
+  std::vector<std::string> drivers;
+  for (int i = 0, n = count(); i < n; ++i)
+    if (const char* name = driver(i)) drivers.emplace_back(name);
+  if (const std::optional<std::string> list =
+          video_drivers_to_try(drivers, sys::get_env("XDG_RUNTIME_DIR"), sys::get_env("WAYLAND_DISPLAY")))
+    set_hint("SDL_VIDEO_DRIVER", list->c_str());
+}
+
 }  // namespace
+
+std::optional<std::string> video_drivers_to_try(const std::vector<std::string>& drivers,
+                                                const std::optional<std::string>& runtime_dir,
+                                                const std::optional<std::string>& wayland_display) {
+  const bool socket_named = wayland_display && wayland_display->starts_with('/');
+  if ((runtime_dir && !runtime_dir->empty()) || socket_named) return std::nullopt;
+  std::string list;
+  bool dropped = false;
+  for (const std::string& d : drivers) {
+    if (d == "wayland") {
+      dropped = true;
+      continue;
+    }
+    list += (list.empty() ? "" : ",") + d;
+  }
+  if (!dropped || list.empty()) return std::nullopt;
+  return list;
+}
 
 const SdlLibrary* load_sdl() {
   if (auto loader = g_test_loader.load()) return loader();
   std::lock_guard lock(g_lock);
   if (sys::LibraryHandle handle = sys::load_library(kSdl3Name)) {
+    const bool first = !g_sdl3.sdl3;
     g_sdl3.sdl3 = handle;
+    if (first) choose_video_drivers(&g_sdl3);
     return &g_sdl3;
   }
 #ifndef RECOMP_NO_SDL2_ADAPTER
-  if (sdl2_adapter_load()) return &g_adapter;
+  if (sdl2_adapter_load()) {
+    static bool chosen = false;
+    if (!std::exchange(chosen, true)) choose_video_drivers(&g_adapter);
+    return &g_adapter;
+  }
 #endif
   return nullptr;
 }

@@ -10,8 +10,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace recomp {
 
@@ -153,6 +155,13 @@ struct TouchFingerEvent {
   float pressure;
   uint32_t window_id;
 };
+struct TextInputEvent {
+  uint32_t type;
+  uint32_t reserved;
+  uint64_t timestamp;
+  uint32_t window_id;
+  const char* text;  // UTF-8, SDL's until the next poll
+};
 struct DropEvent {
   uint32_t type;
   uint32_t reserved;
@@ -174,6 +183,7 @@ union Event {
   GamepadButtonEvent gbutton;
   GamepadDeviceEvent gdevice;
   TouchFingerEvent tfinger;
+  TextInputEvent text;
   DropEvent drop;
   uint8_t padding[128];
 };
@@ -185,6 +195,7 @@ inline constexpr uint32_t kEventWindowResized = 0x206;
 inline constexpr uint32_t kEventWindowCloseRequested = 0x210;
 inline constexpr uint32_t kEventKeyDown = 0x300;
 inline constexpr uint32_t kEventKeyUp = 0x301;
+inline constexpr uint32_t kEventTextInput = 0x303;
 inline constexpr uint32_t kEventMouseMotion = 0x400;
 inline constexpr uint32_t kEventMouseButtonDown = 0x401;
 inline constexpr uint32_t kEventMouseButtonUp = 0x402;
@@ -256,6 +267,14 @@ Fn sdl_function(const SdlLibrary* sdl, std::string_view name) {
   return reinterpret_cast<Fn>(sdl_function(sdl, name));
 }
 
+// SDL's video drivers without "wayland" where Wayland's library can't
+// connect and would only write why on the console: XDG_RUNTIME_DIR unset or
+// empty and WAYLAND_DISPLAY no full path of a socket. Nothing where the
+// list stays as SDL has it.
+std::optional<std::string> video_drivers_to_try(const std::vector<std::string>& drivers,
+                                                const std::optional<std::string>& runtime_dir,
+                                                const std::optional<std::string>& wayland_display);
+
 // Whether SDL's video driver of this name shows nothing to a person: the
 // off-screen and dummy drivers, or none at all.
 bool video_driver_shows_nothing(std::string_view driver);
@@ -326,6 +345,14 @@ struct SdlFunctions {
   bool (*SDL_RenderDebugText)(sdl3::Renderer* renderer, float x, float y, const char* text) = nullptr;
   bool (*SDL_SetRenderScale)(sdl3::Renderer* renderer, float x, float y) = nullptr;
   bool (*SDL_ShowCursor)() = nullptr;
+  // Text input: the characters the keyboard's layout gives; optional (keys
+  // give their own characters without it).
+  bool (*SDL_StartTextInput)(sdl3::Window* window) = nullptr;
+  // Where the window is, and its size set, for leaving fullscreen;
+  // optional.
+  bool (*SDL_GetWindowPosition)(sdl3::Window* window, int* x, int* y) = nullptr;
+  bool (*SDL_SetWindowSize)(sdl3::Window* window, int w, int h) = nullptr;
+  bool (*SDL_GetDisplayBounds)(uint32_t display, sdl3::Rect* rect) = nullptr;
   // Window read-back on the SDL-renderer path (looked up when first needed).
   sdl3::Surface* (*SDL_RenderReadPixels)(sdl3::Renderer* renderer, const sdl3::Rect* rect) = nullptr;
   sdl3::Surface* (*SDL_ConvertSurface)(sdl3::Surface* surface, uint32_t format) = nullptr;

@@ -46,13 +46,15 @@ constexpr const char* kSdl2Name = "libSDL2-2.0.so.0";
   X(SDL_GL_GetProcAddress) X(SDL_GL_SetSwapInterval) X(SDL_GL_SwapWindow) X(SDL_GL_GetDrawableSize)       \
   X(SDL_GetWindowSize) X(SDL_CreateRGBSurfaceWithFormat) X(SDL_CreateRGBSurfaceWithFormatFrom)            \
   X(SDL_FreeSurface) X(SDL_ConvertSurfaceFormat) X(SDL_SetWindowIcon) X(SDL_SetWindowFullscreen)         \
-  X(SDL_SetWindowPosition)                                                                             \
+  X(SDL_SetWindowPosition) X(SDL_GetWindowPosition) X(SDL_SetWindowSize) X(SDL_GetDisplayBounds)         \
+  X(SDL_StartTextInput)                                                                                \
   X(SDL_GetWindowDisplayIndex) X(SDL_GetCurrentDisplayMode) X(SDL_GetNumVideoDisplays)                   \
   X(SDL_GetDisplayUsableBounds) X(SDL_SetRelativeMouseMode) X(SDL_WarpMouseInWindow) X(SDL_PollEvent)    \
   X(SDL_GameControllerOpen) X(SDL_NumJoysticks) X(SDL_JoystickGetDeviceInstanceID)                        \
   X(SDL_ShowSimpleMessageBox) X(SDL_GetPrefPath) X(SDL_free) X(SDL_Delay) X(SDL_OpenAudioDevice)          \
   X(SDL_QueueAudio) X(SDL_GetQueuedAudioSize) X(SDL_PauseAudioDevice) X(SDL_CloseAudioDevice)             \
-  X(SDL_SetError) X(SDL_GetCurrentVideoDriver)
+  X(SDL_SetError) X(SDL_GetCurrentVideoDriver) X(SDL_GetNumVideoDrivers) X(SDL_GetVideoDriver)            \
+  X(SDL_WasInit)
 
 struct Sdl2 {
 #define RECOMP_SDL2_MEMBER(name) decltype(&::name) name = nullptr;
@@ -76,6 +78,9 @@ std::mutex g_state_lock;
 std::unordered_map<SDL_Renderer*, RendererExtra> g_renderers;
 std::array<sdl3::DisplayMode, 16> g_modes{};
 char* g_dropped = nullptr;  // SDL2 hands the dropped path over; SDL3 keeps it until the next poll
+// SDL2 carries typed text inside the event, SDL3 points at it: the text of
+// the last event converted, kept until the next.
+thread_local char g_text[sizeof(SDL_TextInputEvent::text) + 1];
 
 RendererExtra extra(SDL_Renderer* r) {
   std::lock_guard lock(g_state_lock);
@@ -118,7 +123,14 @@ bool Init(uint32_t flags) { return g2.SDL_Init(flags) == 0; }
 bool InitSubSystem(uint32_t flags) { return g2.SDL_InitSubSystem(flags) == 0; }
 const char* GetError() { return g2.SDL_GetError(); }
 const char* GetCurrentVideoDriver() { return g2.SDL_GetCurrentVideoDriver(); }
-bool SetHint(const char* name, const char* value) { return g2.SDL_SetHint(name, value) == SDL_TRUE; }
+bool SetHint(const char* name, const char* value) {
+  // The one hint whose name SDL3 changed that the runtime sets.
+  if (name && std::string_view(name) == "SDL_VIDEO_DRIVER") name = "SDL_VIDEODRIVER";
+  return g2.SDL_SetHint(name, value) == SDL_TRUE;
+}
+int GetNumVideoDrivers() { return g2.SDL_GetNumVideoDrivers(); }
+uint32_t WasInit(uint32_t flags) { return g2.SDL_WasInit(flags); }
+const char* GetVideoDriver(int index) { return g2.SDL_GetVideoDriver(index); }
 void Delay(uint32_t ms) { g2.SDL_Delay(ms); }
 void Free(void* p) { g2.SDL_free(p); }
 char* GetPrefPath(const char* org, const char* app) { return g2.SDL_GetPrefPath(org, app); }
@@ -143,6 +155,18 @@ bool SetWindowPosition(sdl3::Window* w, int x, int y) {
 }
 bool SetWindowFullscreen(sdl3::Window* w, bool on) {
   return g2.SDL_SetWindowFullscreen(w2(w), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
+}
+bool GetWindowPosition(sdl3::Window* w, int* x, int* y) {
+  g2.SDL_GetWindowPosition(w2(w), x, y);
+  return true;
+}
+bool SetWindowSize(sdl3::Window* w, int width, int height) {
+  g2.SDL_SetWindowSize(w2(w), width, height);
+  return true;
+}
+bool StartTextInput(sdl3::Window*) {
+  g2.SDL_StartTextInput();  // SDL2's text input is the whole program's
+  return true;
 }
 bool GetWindowSize(sdl3::Window* w, int* width, int* height) {
   g2.SDL_GetWindowSize(w2(w), width, height);
@@ -185,6 +209,13 @@ const sdl3::DisplayMode* GetCurrentDisplayMode(uint32_t display) {
   m.refresh_rate_numerator = mode.refresh_rate;
   m.refresh_rate_denominator = 1;
   return &m;
+}
+bool GetDisplayBounds(uint32_t display, sdl3::Rect* rect) {
+  if (display == 0) return false;
+  SDL_Rect r{};
+  if (g2.SDL_GetDisplayBounds(static_cast<int>(display - 1), &r) != 0) return false;
+  if (rect) *rect = {r.x, r.y, r.w, r.h};
+  return true;
 }
 bool GetDisplayUsableBounds(uint32_t display, sdl3::Rect* rect) {
   if (display == 0) return false;
@@ -488,6 +519,9 @@ const Served kServed[] = {
     RECOMP_SERVE("SDL_GetError", GetError),
     RECOMP_SERVE("SDL_GetCurrentVideoDriver", GetCurrentVideoDriver),
     RECOMP_SERVE("SDL_SetHint", SetHint),
+    RECOMP_SERVE("SDL_GetNumVideoDrivers", GetNumVideoDrivers),
+    RECOMP_SERVE("SDL_GetVideoDriver", GetVideoDriver),
+    RECOMP_SERVE("SDL_WasInit", WasInit),
     RECOMP_SERVE("SDL_Delay", Delay),
     RECOMP_SERVE("SDL_free", Free),
     RECOMP_SERVE("SDL_GetPrefPath", GetPrefPath),
@@ -496,6 +530,10 @@ const Served kServed[] = {
     RECOMP_SERVE("SDL_SetWindowIcon", SetWindowIcon),
     RECOMP_SERVE("SDL_SetWindowFullscreen", SetWindowFullscreen),
     RECOMP_SERVE("SDL_SetWindowPosition", SetWindowPosition),
+    RECOMP_SERVE("SDL_GetWindowPosition", GetWindowPosition),
+    RECOMP_SERVE("SDL_SetWindowSize", SetWindowSize),
+    RECOMP_SERVE("SDL_StartTextInput", StartTextInput),
+    RECOMP_SERVE("SDL_GetDisplayBounds", GetDisplayBounds),
     RECOMP_SERVE("SDL_GetWindowSize", GetWindowSize),
     RECOMP_SERVE("SDL_GetWindowSizeInPixels", GetWindowSizeInPixels),
     RECOMP_SERVE("SDL_SetWindowRelativeMouseMode", SetWindowRelativeMouseMode),
@@ -616,6 +654,13 @@ void sdl2_event_to_sdl3(const void* sdl2_event, sdl3::Event& out) {
       out.key.mod = e.key.keysym.mod;
       out.key.down = e.key.state == SDL_PRESSED;
       out.key.repeat = e.key.repeat != 0;
+      break;
+    case SDL_TEXTINPUT:
+      out.type = sdl3::kEventTextInput;
+      out.text.window_id = e.text.windowID;
+      std::memcpy(g_text, e.text.text, sizeof e.text.text);
+      g_text[sizeof e.text.text] = '\0';
+      out.text.text = g_text;
       break;
     case SDL_MOUSEMOTION:
       out.type = sdl3::kEventMouseMotion;

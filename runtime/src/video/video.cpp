@@ -26,6 +26,10 @@ constexpr int kIconSide = 64;
 constexpr uint64_t kDefaultFrameNs = 16'667'000;
 constexpr uint64_t kBlitOnlyDelayNs = 50'000'000;
 constexpr uint64_t kNoticeNs = 3'000'000'000;
+// The notice's characters a line (8 pixels each, inside the 640-pixel
+// screen with the box's margins), and the lines' spacing.
+constexpr size_t kNoticeColumns = 78;
+constexpr float kNoticeLineStep = 10;
 
 template <class Fn>
 void look_up(const SdlLibrary* sdl, Fn& slot, const char* name) {
@@ -139,6 +143,55 @@ bool open_opengl(const SdlLibrary* sdl, VideoState& v, const std::string& title,
   }
   v.kind = RendererKind::opengl;
   return true;
+}
+
+// A function the window can do without: null when SDL lacks it.
+template <class Fn>
+void look_up_optional(const SdlLibrary* sdl, Fn& slot, const char* name) {
+  slot = reinterpret_cast<Fn>(sdl_symbol(sdl, name));
+}
+
+// The window's place and size as it is now, to give back when it leaves
+// fullscreen.
+void remember_windowed(VideoState& v) {
+  SdlFunctions& f = v.sdl;
+  int x = 0, y = 0, w = 0, h = 0;
+  if (!f.SDL_GetWindowPosition || !f.SDL_GetWindowSize || !f.SDL_GetWindowPosition(v.window, &x, &y) ||
+      !f.SDL_GetWindowSize(v.window, &w, &h) || w <= 0 || h <= 0)
+    return;
+  v.windowed_known = true;
+  v.windowed_x = x;
+  v.windowed_y = y;
+  v.windowed_w = w;
+  v.windowed_h = h;
+}
+
+// Fullscreen on or off. Without a window manager nothing carries out SDL's
+// request: SDL takes the display's size for the window's while the window
+// stays where it was (the picture laid out for a window that isn't there,
+// shifted and cut), and keeps that size when fullscreen ends. So the
+// window is first put over its display, which is all fullscreen is without
+// a window manager and what one then makes fullscreen as usual, and
+// leaving gives back the place and size it had.
+void set_window_fullscreen(VideoState& v, bool on) {
+  SdlFunctions& f = v.sdl;
+  const bool resizable = f.SDL_SetWindowSize && f.SDL_SetWindowPosition;
+  if (on) {
+    remember_windowed(v);
+    sdl3::Rect display{};
+    if (resizable && f.SDL_GetDisplayForWindow && f.SDL_GetDisplayBounds &&
+        f.SDL_GetDisplayBounds(f.SDL_GetDisplayForWindow(v.window), &display) && display.w > 0 && display.h > 0) {
+      f.SDL_SetWindowPosition(v.window, display.x, display.y);
+      f.SDL_SetWindowSize(v.window, display.w, display.h);
+    }
+    f.SDL_SetWindowFullscreen(v.window, true);
+    return;
+  }
+  f.SDL_SetWindowFullscreen(v.window, false);
+  if (resizable && v.windowed_known) {
+    f.SDL_SetWindowSize(v.window, v.windowed_w, v.windowed_h);
+    f.SDL_SetWindowPosition(v.window, v.windowed_x, v.windowed_y);
+  }
 }
 
 // Unattended runs may go on without a window.
@@ -407,11 +460,14 @@ std::shared_ptr<VideoState> video_open(const std::string& title, std::span<const
   }
 
   f.SDL_HideCursor();
+  look_up_optional(sdl, f.SDL_StartTextInput, "SDL_StartTextInput");
+  v.keys_give_characters = !f.SDL_StartTextInput || !f.SDL_StartTextInput(v.window);
+  look_up_optional(sdl, f.SDL_GetWindowPosition, "SDL_GetWindowPosition");
+  if (!f.SDL_GetWindowSize) look_up_optional(sdl, f.SDL_GetWindowSize, "SDL_GetWindowSize");
+  look_up_optional(sdl, f.SDL_SetWindowSize, "SDL_SetWindowSize");
+  look_up_optional(sdl, f.SDL_GetDisplayBounds, "SDL_GetDisplayBounds");
   RECOMP_LOOK_UP(SDL_SetWindowFullscreen);
-  if (sys::get_env("RECOMP_FULLSCREEN") == "1") {
-    f.SDL_SetWindowFullscreen(v.window, true);
-    v.fullscreen = true;
-  }
+  const bool fullscreen = sys::get_env("RECOMP_FULLSCREEN") == "1";
   v.last_present_ns = sys::monotonic_ns();
 
   RECOMP_LOOK_UP(SDL_GetDisplayForWindow);
@@ -437,6 +493,10 @@ std::shared_ptr<VideoState> video_open(const std::string& title, std::span<const
   RECOMP_LOOK_UP(SDL_ShowCursor);
   RECOMP_LOOK_UP(SDL_HideCursor);
   v.library = sdl;
+  if (fullscreen) {
+    set_window_fullscreen(v, true);
+    v.fullscreen = true;
+  }
   return video;
 }
 
@@ -493,6 +553,9 @@ InputEvent input_event_from_sdl(const sdl3::Event& e) {
       out.keycode = e.key.key;
       out.modifiers = e.key.mod;
       out.repeat = e.key.repeat;
+      break;
+    case sdl3::kEventTextInput:
+      if (e.text.text) out.text.assign(e.text.text, strnlen(e.text.text, kTextInputBytes));
       break;
     case sdl3::kEventMouseMotion:
       out.x = e.motion.x;
@@ -587,7 +650,7 @@ void video_toggle_stats(VideoState& video) { video.stats_shown = !video.stats_sh
 
 void video_toggle_fullscreen(VideoState& video) {
   video.fullscreen = !video.fullscreen;
-  if (video.window && video.sdl.SDL_SetWindowFullscreen) video.sdl.SDL_SetWindowFullscreen(video.window, video.fullscreen);
+  if (video.window && video.sdl.SDL_SetWindowFullscreen) set_window_fullscreen(video, video.fullscreen);
 }
 
 void video_open_gamepad(VideoState& video, uint32_t joystick_id) {
@@ -620,18 +683,43 @@ void set_overlay_text(VideoState& video, const std::string& text) {
   video.notice_ns = sys::monotonic_ns();
 }
 
+namespace {
+
+// The notice's lines: broken at the last space that lets a line fit.
+std::vector<std::string> notice_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (text.size() - at > kNoticeColumns) {
+    size_t cut = text.rfind(' ', at + kNoticeColumns);
+    if (cut == std::string::npos || cut <= at) cut = at + kNoticeColumns;  // a word longer than a line
+    lines.push_back(text.substr(at, cut - at));
+    at = cut < text.size() && text[cut] == ' ' ? cut + 1 : cut;
+  }
+  lines.push_back(text.substr(at));
+  return lines;
+}
+
+}  // namespace
+
 void draw_overlay_line(VideoState& video) {
   if (video.notice.empty()) return;
   if (since(sys::monotonic_ns(), video.notice_ns) >= kNoticeNs) return;
   SdlFunctions& f = video.sdl;
   const float y = video.stats_shown ? 86.0f : 4.0f;
+  // A notice wider than the screen (a long path in it) goes on as many
+  // lines as it takes, so none of it is cut off at the screen's edge.
+  const bool has_nul = video.notice.find('\0') != std::string::npos;
+  const std::vector<std::string> lines = notice_lines(has_nul ? std::string() : video.notice);
+  size_t widest = 0;
+  for (const std::string& line : lines) widest = std::max(widest, line.size());
   f.SDL_SetRenderDrawBlendMode(video.renderer, sdl3::kBlendBlend);
   f.SDL_SetRenderDrawColor(video.renderer, 0, 0, 0, 225);
-  const sdl3::FRect box{2, y - 2, 8.0f * static_cast<float>(video.notice.size()) + 4, 12};
+  const float more = kNoticeLineStep * static_cast<float>(lines.size() - 1);
+  const sdl3::FRect box{2, y - 2, 8.0f * static_cast<float>(has_nul ? video.notice.size() : widest) + 4, 12 + more};
   f.SDL_RenderFillRect(video.renderer, &box);
   f.SDL_SetRenderDrawColor(video.renderer, 255, 255, 255, 255);
-  const bool has_nul = video.notice.find('\0') != std::string::npos;
-  f.SDL_RenderDebugText(video.renderer, 4, y, has_nul ? "" : video.notice.c_str());
+  for (size_t i = 0; i < lines.size(); ++i)
+    f.SDL_RenderDebugText(video.renderer, 4, y + kNoticeLineStep * static_cast<float>(i), lines[i].c_str());
   f.SDL_SetRenderDrawBlendMode(video.renderer, sdl3::kBlendNone);
 }
 

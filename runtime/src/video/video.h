@@ -108,6 +108,14 @@ struct VideoState {
 
   bool vsync = false;
   bool fullscreen = false;
+  // The window's place and size while it is not fullscreen, which leaving
+  // fullscreen gives back (a window manager may not: without one, nothing
+  // does).
+  bool windowed_known = false;
+  int32_t windowed_x = 0, windowed_y = 0, windowed_w = 0, windowed_h = 0;
+  // SDL gives no text input here: a printable key's keycode is its
+  // character (events.h).
+  bool keys_give_characters = false;
   bool stats_shown = false;
   WindowInput input;  // relative mouse and motion remainder (events.h)
 

@@ -451,15 +451,24 @@ TEST_F(Disc, TheShallowestCopyInTheDiscsOwnCase) {
   EXPECT_EQ(check_disc_image(kDescription, make_iso(upper, "upper.iso").string()).value, "GAME/");
 }
 
-TEST_F(Disc, ADamagedModuleIsReported) {
+// An image that ends inside a module's data is cut short, as a copy that
+// broke off leaves it: where it ends, where the module runs to and, where
+// the volume tells it, how large the whole disc is.
+TEST_F(Disc, ACutImageSaysWhereItEnds) {
   HandImage img(24);
   img.directory(18, {dir_record("Morvanteth.exe", 20, uint32_t(kExecutable.size()), false),
                      dir_record("Harvolink.dll", 22, uint32_t(kLibrary.size()), false)});
   img.data(20, kExecutable);
   std::string text = img.text();
   text.resize(22 * kSector + 100);  // the library's data is cut short
-  const fs::path path = write_image("damaged.iso", text);
-  EXPECT_EQ(check_disc_image(kDescription, path.string()).error, "The disc image is damaged");
+  const std::string runs_to = std::to_string(22 * kSector + kLibrary.size());
+  const std::string cut = "The disc image is cut short\ncut.iso ends at byte " + std::to_string(22 * kSector + 100) +
+                          ", but the disc's Harvolink.dll runs to byte " + runs_to;
+  const std::string broke_off = ": the copy broke off. Make or copy the image again";
+  EXPECT_EQ(check_disc_image(kDescription, write_image("cut.iso", text).string()).error, cut + broke_off);
+  text[16 * kSector + 80] = 24;  // the volume's size in sectors
+  EXPECT_EQ(check_disc_image(kDescription, write_image("cut.iso", text).string()).error,
+            cut + ", and the whole disc to byte " + std::to_string(24 * kSector) + broke_off);
 }
 
 TEST_F(Disc, UnknownDigestsAcceptWholeProgramsAndNameADamagedOne) {
@@ -832,7 +841,9 @@ TEST_F(Disc, AFailedUnpackLeavesNothingBehind) {
   write_file(dir_ / "game.unpacking" / "stale", "old");
   std::optional<std::string> error = unpack_disc(path.string(), (dir_ / "game").string(), nullptr);
   ASSERT_TRUE(error);
-  EXPECT_THAT(*error, StartsWith("The image ends early or can't be read at LOST.DAT: "));
+  EXPECT_EQ(*error, "The disc image is cut short\nlost.iso ends at byte " + std::to_string(24 * kSector) +
+                        ", but the disc's LOST.DAT runs to byte " + std::to_string(26 * kSector) +
+                        ": the copy broke off. Make or copy the image again");
   EXPECT_FALSE(fs::exists(dir_ / "game"));
   EXPECT_FALSE(fs::exists(dir_ / "game.unpacking"));
 

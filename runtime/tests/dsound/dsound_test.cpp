@@ -396,18 +396,21 @@ TEST_F(DSoundOutputTest, EveryFunctionAndStepGivesTheStreamResumed) {
 }
 
 TEST_F(DSoundOutputTest, AnyFunctionMissingOrAStepFailingLeavesNoStream) {
+  // Each says, in one line of its own, that the game plays without sound.
   struct Case {
     const char* missing;
     bool init_ok, open_ok;
     std::vector<std::string> calls;
+    std::string said;
   };
+  const std::string no_output = "note: this SDL has no sound output: the game plays without sound\n";
   const std::vector<Case> cases = {
-      {"SDL_InitSubSystem", true, true, {}},
-      {"SDL_OpenAudioDeviceStream", true, true, {}},
-      {"SDL_ResumeAudioStreamDevice", true, true, {}},
-      {"SDL_PutAudioStreamData", true, true, {}},
-      {"", false, true, {"init"}},
-      {"", true, false, {"init", "open"}},
+      {"SDL_InitSubSystem", true, true, {}, no_output},
+      {"SDL_OpenAudioDeviceStream", true, true, {}, no_output},
+      {"SDL_ResumeAudioStreamDevice", true, true, {}, no_output},
+      {"SDL_PutAudioStreamData", true, true, {}, no_output},
+      {"", false, true, {"init"}, "note: SDL's sound couldn't start: the game plays without sound\n"},
+      {"", true, false, {"init", "open"}, "note: no sound device could be opened: the game plays without sound\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.missing) + (c.init_ok ? "" : "init fails") + (c.open_ok ? "" : "open fails"));
@@ -415,11 +418,35 @@ TEST_F(DSoundOutputTest, AnyFunctionMissingOrAStepFailingLeavesNoStream) {
     g_audio_sdl.missing = c.missing;
     g_audio_sdl.init_ok = c.init_ok;
     g_audio_sdl.open_ok = c.open_ok;
+    ::testing::internal::CaptureStdout();
     create();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.said);
     expect_no_stream();
     EXPECT_EQ(g_audio_sdl.calls, c.calls);
   }
 }
+
+#if defined(__linux__)
+// Without a sound card ALSA writes its errors on the console when a device
+// is opened; once quieted, it writes nothing of its own.
+TEST(SoundLibrary, AlsasOwnLinesAreQuieted) {
+  if (!quiet_sound_library()) GTEST_SKIP() << "no ALSA here";
+  sys::LibraryHandle alsa = sys::load_library("libasound.so.2");
+  ASSERT_NE(alsa, nullptr);
+  using Open = int (*)(void**, const char*, int, int);
+  using Close = int (*)(void*);
+  auto open = reinterpret_cast<Open>(sys::library_symbol(alsa, "snd_pcm_open"));
+  auto close = reinterpret_cast<Close>(sys::library_symbol(alsa, "snd_pcm_close"));
+  ASSERT_TRUE(open && close);
+  ::testing::internal::CaptureStderr();
+  void* pcm = nullptr;
+  // A device no system has: ALSA's error for it is one of its own lines.
+  const int opened = open(&pcm, "no_such_device_of_this_test", 0 /* playback */, 0);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_LT(opened, 0);
+  if (opened == 0 && pcm) close(pcm);
+}
+#endif
 
 TEST_F(DSoundOutputTest, WithoutSdlOrWhenHeadlessThereIsNoStream) {
   set_sdl_loader_for_tests([]() -> const SdlLibrary* { return nullptr; });

@@ -179,44 +179,111 @@ TEST_F(GermanFallback, ScrambledEnglishFileGivesAPlainCompletedFile) {
   EXPECT_EQ(completed("%:2 zwei\r\n", std::string(english.begin(), english.end())), "%:2 zwei\r\n%:1 one\r\n");
 }
 
+// A text whose letters tell another key than the one it was scrambled
+// with: its first line, under the key one bit off, reads as three entry
+// lines, more than the two lines after it give under its own key.
+std::string misleading_start() {
+  std::string start = "%:7 x\n%:8 y\n%:9 z";
+  for (char& c : start) c = static_cast<char>(c ^ 1);
+  return start + "\n";
+}
+
+// The copy's own key is the key the files are read with, where it gives
+// one, a key of 0 too; only a copy that gives none has each file's key told
+// from its letters.
+TEST_F(GermanFallback, ScrambledFilesAreReadWithTheCopysKey) {
+  struct Case {
+    const char* what;
+    std::optional<uint8_t> copy_key;
+    uint8_t file_key;
+    std::string german_start;
+  };
+  const Case cases[] = {
+      {"the copy's key, where the letters tell another", kKey, kKey, misleading_start()},
+      {"the copy's key 0", 0, 0, misleading_start()},
+      {"no key from the copy: the letters tell it", std::nullopt, kKey, ""},
+  };
+  for (const Case& c : cases) {
+    const std::vector<uint8_t> german = scrambled(c.german_start + "%:1 eins\r\n[END]\r\n", c.file_key);
+    if (!c.german_start.empty()) {
+      ASSERT_NE(find_text_key(german), c.file_key) << c.what << ": the letters mislead";
+    }
+    host().text_key = c.copy_key;
+    write_file("DATA/TXT/German/k.lcl", german);
+    write_file("DATA/TXT/English/k.lcl", "%:1 one\r\n%:2 two\r\n[END]\r\n");
+    const auto [result, handle] = open("DATA\\TXT\\German\\k.lcl");
+    ASSERT_EQ(result, 1u) << c.what;
+    EXPECT_EQ(served(handle), scrambled(c.german_start + "%:1 eins\r\n%:2 two\r\n[END]\r\n", c.file_key)) << c.what;
+  }
+}
+
 // ---- the launcher's check ----
 
 class GermanTextsCheck : public testkit::ModTest {
  protected:
+  static std::optional<uint8_t> no_key() { return std::nullopt; }
   void english_file(const std::vector<uint8_t>& bytes) { write_file("data/txt/ENGLISH/gui/TXTMOD_A.LCL", bytes); }
 };
 
 TEST_F(GermanTextsCheck, ReportsGermanInTheFirst400Bytes) {
   english_file(bytes_of("%:1 Sprache: Deutsch\r\n"));
-  const std::optional<CheckReport> report = check_german_texts(folder.path(), "ENGLISH");
+  const std::optional<CheckReport> report = check_german_texts(folder.path(), "ENGLISH", no_key);
   ASSERT_TRUE(report);
   EXPECT_EQ(report->finding, "English texts are German here");
   EXPECT_EQ(report->advice, "Copy Plenn's DATA/TXT/English");
-  EXPECT_FALSE(check_german_texts(folder.path(), "German"));
-  EXPECT_FALSE(check_german_texts(folder.path(), "")) << "no language row chosen";
+  EXPECT_FALSE(check_german_texts(folder.path(), "German", no_key));
+  EXPECT_FALSE(check_german_texts(folder.path(), "", no_key)) << "no language row chosen";
 }
 
 TEST_F(GermanTextsCheck, LooksOnlyAtTheStartOfThePlainText) {
   english_file(bytes_of(std::string(394, ' ') + "Deutsch"));
-  EXPECT_FALSE(check_german_texts(folder.path(), "English")) << "Deutsch ends past byte 400";
+  EXPECT_FALSE(check_german_texts(folder.path(), "English", no_key)) << "Deutsch ends past byte 400";
   english_file(bytes_of(std::string(393, ' ') + "Deutsch"));
-  EXPECT_TRUE(check_german_texts(folder.path(), "English"));
+  EXPECT_TRUE(check_german_texts(folder.path(), "English", no_key));
   english_file(bytes_of("%:1 deutsch"));
-  EXPECT_FALSE(check_german_texts(folder.path(), "English")) << "with case";
+  EXPECT_FALSE(check_german_texts(folder.path(), "English", no_key)) << "with case";
   // Scrambled: the 400 bytes after the marker.
   english_file(scrambled("%:1 a\r\n%:2 Deutsch\r\n", kKey));
-  EXPECT_TRUE(check_german_texts(folder.path(), "english"));
+  EXPECT_TRUE(check_german_texts(folder.path(), "english", no_key));
   english_file(scrambled("%:1 a\r\n" + std::string(393, ' ') + "Deutsch", kKey));
-  EXPECT_FALSE(check_german_texts(folder.path(), "english"));
+  EXPECT_FALSE(check_german_texts(folder.path(), "english", no_key));
   english_file(scrambled("%:1 a\r\n" + std::string(386, ' ') + "Deutsch", kKey));
-  EXPECT_TRUE(check_german_texts(folder.path(), "english")) << "ends at byte 400";
+  EXPECT_TRUE(check_german_texts(folder.path(), "english", no_key)) << "ends at byte 400";
   english_file(scrambled("Deutsch\r\n%:1 a\r\n%:2 b\r\n", kKey));
-  EXPECT_TRUE(check_german_texts(folder.path(), "english")) << "from the first byte after the marker";
+  EXPECT_TRUE(check_german_texts(folder.path(), "english", no_key)) << "from the first byte after the marker";
+}
+
+// A scrambled English file is read with the copy's key where it gives one
+// (asked only for a scrambled file), a key of 0 too; else with the key its
+// letters tell.
+TEST_F(GermanTextsCheck, AScrambledFileIsReadWithTheCopysKey) {
+  struct Case {
+    const char* what;
+    std::optional<uint8_t> copy_key;
+    uint8_t file_key;
+    bool reported;
+  };
+  const Case cases[] = {
+      {"the copy's key, where the letters tell another", kKey, kKey, true},
+      {"the copy's key 0", 0, 0, true},
+      {"no key from the copy: the letters tell another", std::nullopt, kKey, false},
+  };
+  for (const Case& c : cases) {
+    english_file(scrambled(misleading_start() + "%:1 Deutsch\r\n[END]\r\n", c.file_key));
+    int asked = 0;
+    const auto key = [&] { return ++asked, c.copy_key; };
+    EXPECT_EQ(check_german_texts(folder.path(), "English", key).has_value(), c.reported) << c.what;
+    EXPECT_EQ(asked, 1) << c.what;
+  }
+  english_file(bytes_of("%:1 Deutsch\r\n"));
+  int asked = 0;
+  EXPECT_TRUE(check_german_texts(folder.path(), "English", [&] { return ++asked, std::optional<uint8_t>(kKey); }));
+  EXPECT_EQ(asked, 0) << "a plain file needs no key";
 }
 
 TEST_F(GermanTextsCheck, NothingWithoutTheFile) {
-  EXPECT_FALSE(check_german_texts(folder.path(), "English"));
-  EXPECT_FALSE(check_german_texts(folder.path() + "/nowhere", "English"));
+  EXPECT_FALSE(check_german_texts(folder.path(), "English", no_key));
+  EXPECT_FALSE(check_german_texts(folder.path() + "/nowhere", "English", no_key));
 }
 
 }  // namespace

@@ -3,7 +3,11 @@
 #include <unistd.h>
 #ifdef __linux__
 #include <sys/mman.h>
+#include <sys/resource.h>
 #endif
+
+#include <cerrno>
+#include <csignal>
 
 #include <cstdlib>
 #include <filesystem>
@@ -175,12 +179,55 @@ TEST_F(Kernel32Files, CreationDispositions) {
   EXPECT_EQ(last_error(), 2u);
 }
 
-TEST_F(Kernel32Files, ReadOnlyHandlesDropWrites) {
+// A write the host refuses fails, with what was written, so that a file cut
+// short isn't taken for a whole one; the last error stays.
+TEST_F(Kernel32Files, ReadOnlyHandlesRefuseWrites) {
   const uint32_t h = create("maps\\a.dat", kRead, kOpenExisting);
   plant_cstr(kBuffer, "XY");
-  EXPECT_EQ(k32("WriteFile", h, kBuffer, 2u, kCount, 0u), 1u);
-  EXPECT_EQ(ctx.read32(kCount), 2u);  // reported written whatever happened
+  host().last_error = 7;
+  EXPECT_EQ(k32("WriteFile", h, kBuffer, 2u, kCount, 0u), 0u);
+  EXPECT_EQ(ctx.read32(kCount), 0u);
+  EXPECT_EQ(last_error(), 7u);
+  EXPECT_FALSE(file_tables(host()).refusal.empty());
   EXPECT_EQ(file_content(game / "MAPS/A.DAT"), "0123456789");
+}
+
+#ifdef __linux__
+// A disk that takes only part of a write: the longest file this process may
+// write stands for it.
+TEST_F(Kernel32Files, AWriteCutShortSaysHowMuchWentIn) {
+  const uint32_t h = create("full.dat", kWrite, kCreateAlways);
+  ASSERT_NE(h, kInvalid);
+  struct rlimit before {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  const auto was = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = before;
+  small.rlim_cur = 100;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const uint32_t result = k32("WriteFile", h, kBuffer, 300u, kCount, 0u);
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, was);
+  EXPECT_EQ(result, 0u);
+  EXPECT_EQ(ctx.read32(kCount), 100u);
+  EXPECT_EQ(file_tables(host()).refusal, std::error_code(EFBIG, std::generic_category()).message());
+  k32("CloseHandle", h);
+  EXPECT_EQ(fs::file_size(game / "full.dat"), 100u);
+}
+#endif
+
+// The system's words for a refused open or move are kept for the game's
+// messages; a call that goes through leaves them.
+TEST_F(Kernel32Files, RefusedOpensAndMovesKeepTheSystemsReason) {
+  const std::string missing = std::error_code(ENOENT, std::generic_category()).message();
+  EXPECT_EQ(create("nowhere\\new.dat", kRead | kWrite, kOpenAlways), kInvalid);
+  EXPECT_EQ(file_tables(host()).refusal, missing);
+  file_tables(host()).refusal = "earlier";
+  EXPECT_NE(create("maps\\a.dat", kRead, kOpenExisting), kInvalid);
+  EXPECT_EQ(file_tables(host()).refusal, "earlier");
+  plant_cstr(kPath, "maps\\none.dat");
+  plant_cstr(kPath2, "maps\\b.dat");
+  EXPECT_EQ(k32("MoveFileA", kPath, kPath2), 0u);
+  EXPECT_EQ(file_tables(host()).refusal, missing);
 }
 
 TEST_F(Kernel32Files, CreateFileWReadsUtf16) {

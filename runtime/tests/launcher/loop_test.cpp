@@ -337,6 +337,33 @@ TEST_F(Launcher, TheSettingsFileReplacingTheCommandLineIsSaidFirst) {
   EXPECT_EQ(launcher_shown_warning(s)->title, "Start game keeps the changed choices");
 }
 
+// A line of the settings file that can't be taken is named in the
+// launcher's first lines, with the file and its number, and on the page
+// until a choice is made; the other lines still count.
+TEST_F(Launcher, ASettingsLineNotTakenIsNamedFirstAndOnThePage) {
+  const fs::path file = fs::path(home_.path()) / "settings.ini";
+  testkit::launcher_write(file, "; Launcher settings for this recompiled game\nscale=big\nlanguage=German\n");
+  testkit::CapturedOutput output;
+  const LauncherOutcome outcome = launcher_outcome(description_, testkit::launcher_defaults("somewhere"), {});
+  EXPECT_EQ(outcome.kind, LauncherOutcomeKind::NoWindow);
+  EXPECT_EQ(outcome.settings.scale, 3u);
+  EXPECT_EQ(outcome.settings.language, 1u);
+  const std::string text = output.text();
+  EXPECT_EQ(text.substr(0, text.find('\n')),
+            "note: " + sys::path_text(sys::to_path(file.string())) +
+                ", line 2: scale=big: the 3D resolution is a number from 1 to 6: 3 is kept");
+
+  const std::string folder = testkit::make_game_folder(fs::path(games_.path()) / "game", GameFolder::usable);
+  LauncherSession s = session_for(folder);
+  s.settings_warning = settings_problems_warning(file.string(), {{2, "scale=big", "kept"}});
+  launcher_screen(window_, description_, s.settings, s.status, launcher_shown_warning(s), s.selected, s.advanced);
+  EXPECT_TRUE(canvas_.find_text("Line 2 of settings.ini not taken:"));
+  EXPECT_TRUE(canvas_.find_text("scale=big"));
+  select(s, DisplayRow);
+  launcher_handle_event(s, launcher_key(kLauncherKeyRight));
+  EXPECT_EQ(launcher_shown_warning(s)->title, "Start game keeps the changed choices");
+}
+
 TEST_F(Launcher, TheMouseSelectsAndStepsAtTheValuesEnds) {
   LauncherSession s = session(GameFolder::usable);
   const sdl3::FRect display = launcher_row_rect(3, s.rows.size(), false);
@@ -548,7 +575,7 @@ TEST_F(Launcher, StartingFromADiscImageUnpacksItFirst) {
   fs::remove_all(own_folder);
   testkit::launcher_write(own_folder / "other.txt", "the user's too");
   LauncherSession s = session_for(image);
-  EXPECT_EQ(s.status.text, "Found: Plenn release 1.52e, disc image");
+  EXPECT_EQ(s.status.text, "Disc image: Plenn release 1.52e");
   launcher_handle_event(s, launcher_key(kLauncherKeyReturn));
   ASSERT_EQ(s.next, LauncherNext::start);
   launcher_unpack(s);

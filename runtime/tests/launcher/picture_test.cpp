@@ -204,18 +204,19 @@ TEST_F(LauncherPictureOnScreen, TheFirstLauncherWordNamesThePicture) {
   ASSERT_EQ(p->height, 240u * scale);
 
   // The game files are missing: "Start game" is selected but dim, the status
-  // line (clipped at the front) is in the bad colour.
+  // line (too long for full size: small, whole) is in the bad colour.
   const testkit::FakeCanvas canvas = reference(settings, std::nullopt, scale);
   const LauncherSkin& skin = current_skin();
   const testkit::FakeCanvas::Text* start = canvas.find_text("Start game");
-  const testkit::FakeCanvas::Text* status = canvas.find_text("...ng: Morvanteth.exe, Harvolink.dll");
+  const testkit::FakeCanvas::Text* status = canvas.find_text("Missing: Morvanteth.exe, Harvolink.dll");
   ASSERT_TRUE(start && status);
   EXPECT_EQ(start->colour, skin.dim);
   EXPECT_EQ(status->colour, skin.bad);
   const auto lit = [&](const testkit::FakeCanvas::Text& t, LauncherColour colour) {
     size_t n = 0;
-    for (int y = int(t.y) * scale; y < int(t.y + 8) * scale; ++y)
-      for (int x = int(t.x) * scale; x < int(t.x + 8 * float(t.text.size())) * scale; ++x)
+    const float k = t.render_scale * float(scale);
+    for (int y = int(t.y * k); y < int((t.y + 8) * k); ++y)
+      for (int x = int(t.x * k); x < int((t.x + 8 * float(t.text.size())) * k); ++x)
         n += p->at(uint32_t(x), uint32_t(y)) == colour;
     return n;
   };

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "fake_canvas.h"
 #include "launcher/rows.h"
+#include "loader/game_files.h"
 #include "launcher_game.h"
 
 namespace recomp {
@@ -170,10 +172,26 @@ TEST(LauncherLayout, FolderLines) {
 }
 
 TEST(LauncherLayout, StatusClipAndHints) {
+  // A status keeps its start: 36 characters at full size, 48 small, more
+  // cut at the end.
   const std::string status37 = "Missing: Harvolink.dll, KOSTRAB.DLLxx";
   ASSERT_EQ(status37.size(), 37u);
-  EXPECT_EQ(launcher_clip_front(status37, 36), "..." + status37.substr(4));
-  EXPECT_EQ(launcher_clip_front(status37.substr(1), 36), status37.substr(1));
+  const struct {
+    std::string text;
+    std::string shown;
+    bool small;
+  } statuses[] = {
+      {status37.substr(1), status37.substr(1), false},
+      {status37, status37, true},
+      {std::string(48, 'e'), std::string(48, 'e'), true},
+      {"Missing: Morvanteth.exe, Harvolink.dll, KOSTRAB.DLL", "Missing: Morvanteth.exe, Harvolink.dll, KOSTR...", true},
+      {"\xC3\xA9" + std::string(35, 'e'), "\xC3\xA9" + std::string(35, 'e'), false},  // characters, not bytes
+  };
+  for (const auto& c : statuses) {
+    const StatusLine line = launcher_status_line(c.text);
+    EXPECT_EQ(line.text, c.shown) << c.text;
+    EXPECT_EQ(line.small, c.small) << c.text;
+  }
 
   const GameDescription d = testkit::launcher_game();
   LauncherSettings s = testkit::launcher_defaults("game");
@@ -268,6 +286,32 @@ TEST_F(LauncherScreen, MainScreenWithUnusableGameFiles) {
   }));
 }
 
+// No folder found: the folder lines say where the search looked; a status
+// too long for the row is drawn small, its start kept.
+TEST_F(LauncherScreen, NoFolderShowsWhereItLookedAndALongStatusIsSmall) {
+  settings_.folder.clear();
+  draw({"No game folder found", false}, 0, false);
+  const FakeCanvas::Text& looked = text("Looked in: game, ., and beside the program:");
+  EXPECT_EQ(looked.render_scale, 0.75f);
+  EXPECT_FLOAT_EQ(looked.y * 0.75f, 49);
+  EXPECT_EQ(text("No game folder found").colour, current_skin().bad);
+  // The program's folder, however long, keeps its end on the second line.
+  const std::string slash(1, static_cast<char>(std::filesystem::path::preferred_separator));
+  const std::string deep = slash + "home" + slash + std::string(60, 'd') + slash + "app";
+  const auto [first, second] = launcher_looked_in_lines(folder_candidates(deep), deep);
+  EXPECT_EQ(first, "Looked in: game, ., and beside the program:");
+  EXPECT_EQ(second, "..." + deep.substr(deep.size() - 45));
+  EXPECT_EQ(launcher_looked_in_lines(folder_candidates(std::nullopt), std::nullopt),
+            (std::pair<std::string, std::string>{"Looked in: game, .", ""}));
+
+  const std::string status = "Disc image found, release unchecked, twice over";
+  draw({status, true}, 9, false);
+  const FakeCanvas::Text& line = text(status);
+  EXPECT_EQ(line.render_scale, 0.75f);
+  EXPECT_FLOAT_EQ(line.x * 0.75f, 16);
+  EXPECT_LE(line.x * 0.75f + 6 * status.size(), 308);  // inside the row
+}
+
 TEST_F(LauncherScreen, UsableFilesAWarningAndTheSoftwareRenderer) {
   settings_.renderer = 1;
   draw({"Found: Plenn release 1.52e", true}, 9, false, LauncherWarning{"Warning: 1 file is there twice", "Patch?"});
@@ -352,8 +396,9 @@ TEST_F(LauncherScreen, LongFolderAndStatusTexts) {
   ASSERT_FALSE(second.empty());
   EXPECT_FLOAT_EQ(text(first).y * 0.75f, 49);
   EXPECT_FLOAT_EQ(text(second).y * 0.75f, 57);
-  EXPECT_EQ(text("..." + status.substr(status.size() - 33)).x, 16);
-  EXPECT_EQ(canvas_.render_scales, (std::vector<float>{0.75f, 1, 0.75f, 1}));
+  // The status, too long for full size, is whole in small text below them.
+  EXPECT_FLOAT_EQ(text(status).x * 0.75f, 16);
+  EXPECT_EQ(canvas_.render_scales, (std::vector<float>{0.75f, 1, 0.75f, 1, 0.75f, 1}));
 }
 
 }  // namespace

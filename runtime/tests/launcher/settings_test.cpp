@@ -162,7 +162,7 @@ TEST(LauncherSettingsRead, ValuesAreUnderstoodOrLeftAlone) {
       {"language=german", 3, 0, 1, 1, true},
       {"language=-GERMAN", 3, 0, 1, 1, true},
       {"language=Klingon", 3, 0, 0, 1, true},
-      {"fullscreen=true", 3, 0, 0, 1, false},
+      {"fullscreen=true", 3, 0, 0, 1, true},  // neither 1 nor 0: kept
       {"fullscreen=0", 3, 0, 0, 1, false},
       {"mod.give_up=off", 3, 0, 0, 0, true},
       {"mod.give_up=on", 3, 0, 0, 1, true},
@@ -184,24 +184,82 @@ TEST(LauncherSettingsRead, ValuesAreUnderstoodOrLeftAlone) {
   }
 }
 
-TEST(LauncherSettingsRead, OnlyTheExactWordsTurnThingsOn) {
+TEST(LauncherSettingsRead, OnlyTheExactWordsTurnThingsOnOrOff) {
   LauncherSettings on = defaults();
   on.fullscreen = false;
   on = applied("fullscreen=1\ndrawing=processor\n--addon=1\n", {}, on);
   EXPECT_TRUE(on.fullscreen);
   EXPECT_TRUE(on.drawing_by_processor);
   EXPECT_THAT(on.add_on_flags, ElementsAre(true));
-  const LauncherSettings off = applied("drawing=Processor\n--addon=yes\n--ADDON=1\n", {}, on);
+  // Other words change nothing.
+  const LauncherSettings kept = applied("drawing=Processor\n--addon=yes\n--ADDON=0\nfullscreen=no\n", {}, on);
+  EXPECT_TRUE(kept.drawing_by_processor);
+  EXPECT_THAT(kept.add_on_flags, ElementsAre(true));
+  EXPECT_TRUE(kept.fullscreen);
+  const LauncherSettings off = applied("drawing=card\n--addon=0\nfullscreen=0\n", {}, on);
   EXPECT_FALSE(off.drawing_by_processor);
   EXPECT_THAT(off.add_on_flags, ElementsAre(false));
+  EXPECT_FALSE(off.fullscreen);
+}
+
+// Every line not taken as written is named with its number and what was
+// done instead; the other lines of the file still count.
+TEST(LauncherSettingsRead, LinesNotTakenAreNamed) {
+  testkit::TempFolder temp;
+  const std::string text = "; Launcher settings for this recompiled game\n"
+                           "folder=" + (temp / "gone") + "\n"
+                           "scale=abc\n"
+                           "scale=9\n"
+                           "renderer=Vulkan\n"
+                           "fullscreen=yes\n"
+                           "mod.give_up=maybe\n"
+                           "colour=blue\n"
+                           "language=German\n";
+  LauncherSettings s = defaults();
+  const std::vector<SettingsProblem> problems = apply_settings_text(s, game(), text, {});
+  const struct {
+    size_t line;
+    std::string text, instead;
+  } expected[] = {
+      {2, "folder=" + (temp / "gone"), "there is no such file or folder: game is kept"},
+      {3, "scale=abc", "the 3D resolution is a number from 1 to 6: 3 is kept"},
+      {4, "scale=9", "the 3D resolution goes from 1 to 6: 6 is taken"},
+      {5, "renderer=Vulkan", "the renderer is Glide or Software: Glide is kept"},
+      {6, "fullscreen=yes", "it is 1 (on) or 0 (off): 1 is kept"},
+      {7, "mod.give_up=maybe", "Ask before giving up is Off or On: On is taken"},
+      {8, "colour=blue", "the launcher has no such setting: the line is skipped"},
+  };
+  ASSERT_EQ(problems.size(), std::size(expected));
+  for (size_t i = 0; i < problems.size(); ++i) {
+    EXPECT_EQ(problems[i].line, expected[i].line) << i;
+    EXPECT_EQ(problems[i].text, expected[i].text) << i;
+    EXPECT_EQ(problems[i].instead, expected[i].instead) << i;
+  }
+  EXPECT_EQ(s.folder, "game");  // the folder the search found
+  EXPECT_EQ(s.scale, 6u);
+  EXPECT_EQ(s.language, 1u);  // the good line after them
+
+  EXPECT_EQ(settings_problem_note("/home/u/settings.ini", problems[1]),
+            "/home/u/settings.ini, line 3: scale=abc: the 3D resolution is a number from 1 to 6: 3 is kept");
+  const LauncherWarning one = settings_problems_warning("/home/u/settings.ini", {problems[0]});
+  EXPECT_EQ(one.title, "Line 2 of settings.ini not taken:");
+  EXPECT_LE(one.line.size(), 40u);
+  EXPECT_TRUE(one.line.starts_with("folder=")) << one.line;
+  const LauncherWarning all = settings_problems_warning("/home/u/settings.ini", problems);
+  EXPECT_EQ(all.title, "7 lines of settings.ini not taken:");
+  EXPECT_EQ(all.line, "folder=" + (temp / "gone").substr(0, 40 - 3 - 7) + "...");
+  // A file whose lines all read well gives nothing.
+  LauncherSettings good = defaults();
+  EXPECT_TRUE(apply_settings_text(good, game(), "scale=2\nfullscreen=0\nmod.frame_limiter=fast\n", {}).empty());
 }
 
 TEST(LauncherSettingsRead, TheCommandLineWins) {
-  const std::string text =
-      "folder=/from/file\nrenderer=Software\nlanguage=German\ndrawing=processor\nmod.give_up=0\n"
-      "mod.frame_limiter=2\n";
+  const std::string folder = fs::temp_directory_path().string();
+  const std::string text = "folder=" + folder +
+                           "\nrenderer=Software\nlanguage=German\ndrawing=processor\nmod.give_up=0\n"
+                           "mod.frame_limiter=2\n";
   const LauncherSettings free = applied(text, {"--scale=2"});
-  EXPECT_EQ(free.folder, "/from/file");
+  EXPECT_EQ(free.folder, folder);
   EXPECT_EQ(free.renderer, 1u);
   EXPECT_EQ(free.language, 1u);
   EXPECT_TRUE(free.drawing_by_processor);
@@ -229,7 +287,7 @@ TEST(LauncherSettingsRead, AFolderValueNamingAFileMeansItsFolder) {
   EXPECT_EQ(applied("folder=" + (temp / "game/Morvanteth.exe")).folder, temp / "game");
   EXPECT_EQ(applied("folder=" + (temp / "disc.iso")).folder, temp / "disc.iso");
   EXPECT_EQ(applied("folder=" + (temp / "game")).folder, temp / "game");
-  EXPECT_EQ(applied("folder=" + (temp / "gone")).folder, temp / "gone");
+  EXPECT_EQ(applied("folder=" + (temp / "gone")).folder, "game");  // not there: the search's is kept
 }
 
 // What the file stands over of the command line: its scale, fullscreen and

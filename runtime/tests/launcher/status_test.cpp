@@ -148,6 +148,14 @@ TEST_F(LauncherFolders, StatusOfGameFolders) {
   EXPECT_EQ(launcher_game_status(game, at("good")).text, "Found: Plenn release 1.52e");
   EXPECT_TRUE(launcher_game_status(game, at("good")).ok);
   EXPECT_EQ(launcher_game_status(description_with(""), dir("good").string()).text, "Game files found");
+  // Digests this build doesn't know: the copy is found, its release not
+  // claimed.
+  const GameStatus trusted = launcher_game_status(description_with_unknown_digests(), at("good"));
+  EXPECT_EQ(trusted.text, "Game files found, release unchecked");
+  EXPECT_TRUE(trusted.ok);
+  // No folder at all (none named, none found).
+  EXPECT_EQ(launcher_game_status(game, "").text, "No game folder found");
+  EXPECT_FALSE(launcher_game_status(game, "").ok);
 
   good_folder(dir("two"));
   fs::remove(dir("two") / "Harvolink.dll");
@@ -213,7 +221,7 @@ TEST_F(LauncherFolders, StatusCountsTheImageData) {
     for (const ModuleImage& m : modules) seen.emplace_back(m.name, m.image.base);
     return count;
   };
-  EXPECT_EQ(launcher_game_status(game, at("counted")).text, "Found: Plenn release 1.52e");
+  EXPECT_EQ(launcher_game_status(game, at("counted")).text, "Game files found, release unchecked");
   EXPECT_TRUE(launcher_game_status(game, at("counted")).ok);
   // The executable first, then the libraries.
   const std::vector<std::pair<std::string, uint32_t>> expected = {
@@ -242,9 +250,11 @@ TEST_F(LauncherFolders, StatusOfDiscImages) {
   const fs::path iso = make_iso(dir("tree"), "disc.iso");
 
   const GameStatus good = launcher_game_status(description_with("Plenn release 1.52e"), iso.string());
-  EXPECT_EQ(good.text, "Found: Plenn release 1.52e, disc image");
+  EXPECT_EQ(good.text, "Disc image: Plenn release 1.52e");
   EXPECT_TRUE(good.ok);
   EXPECT_EQ(launcher_game_status(description_with(""), iso.string()).text, "Disc image found, unpacked at start");
+  EXPECT_EQ(launcher_game_status(description_with_unknown_digests(), iso.string()).text,
+            "Disc image found, release unchecked");
 
   // The directories are intact, the files' data is cut off.
   const std::string bytes = testkit::launcher_read(iso);
@@ -254,7 +264,7 @@ TEST_F(LauncherFolders, StatusOfDiscImages) {
   ASSERT_LT(data, bytes.size());
   testkit::launcher_write(dir("cut.iso"), bytes.substr(0, data + 10));
   const GameStatus damaged = launcher_game_status(description_with("Plenn release 1.52e"), dir("cut.iso").string());
-  EXPECT_EQ(damaged.text, "The disc image is damaged");
+  EXPECT_EQ(damaged.text, "The disc image is cut short");
   EXPECT_FALSE(damaged.ok);
 
   testkit::launcher_write(dir("noise.iso"), std::string(100, 'n'));

@@ -110,6 +110,13 @@ TEST_F(RunnerTest, InputStepsPostTheirMessages) {
        {{kWmKeyDown, 96, 0}, {kWmChar, 96, 0}, {kWmKeyUp, 96, 0}, {kWmKeyDown, 90, 0}, {kWmChar, 122, 0},
         {kWmKeyUp, 90, 0}, {kWmKeyDown, 123, 0}, {kWmChar, 123, 0}, {kWmKeyUp, 123, 0}},
        320, 240},
+      // The keyboard's keys and text, shift held for the capital and the
+      // shifted symbol; what a US keyboard has no key for is skipped.
+      {"keyboard:Ab!\xC3\xA9",
+       {{kWmKeyDown, 16, 0}, {kWmKeyDown, 65, 0}, {kWmChar, 65, 0}, {kWmKeyUp, 65, 0}, {kWmKeyUp, 16, 0},
+        {kWmKeyDown, 66, 0}, {kWmChar, 98, 0}, {kWmKeyUp, 66, 0},
+        {kWmKeyDown, 16, 0}, {kWmKeyDown, 49, 0}, {kWmChar, 33, 0}, {kWmKeyUp, 49, 0}, {kWmKeyUp, 16, 0}},
+       320, 240},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.steps);

@@ -21,6 +21,7 @@
 
 #include "guest_test.h"
 #include "video/dialog.h"
+#include "loader/game_files.h"
 #include "start/runtime_main.h"
 #include "pe_builder.h"
 #include "sys/fatal.h"
@@ -47,7 +48,10 @@ size_t current_stack_size() {
 using namespace recomp;
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::StartsWith;
 
 const GameDescription& description() {
   static const GameDescription d = [] {
@@ -301,20 +305,25 @@ TEST_F(Start, CandidateFolders) {
   const std::string program = (dir_ / "bin").string();
   fs::create_directories(program);
   const auto chosen = [&] { return choose_game_folder(description(), {"--play"}, program); };
-  EXPECT_EQ(chosen(), "game");  // nowhere: "game" all the same
+  // A "game" folder that isn't the game (a source tree's), even one with a
+  // folder of the executable's name: nowhere.
+  write_file(dir_ / "game" / "exe" / "main.cpp", "x");
+  fs::create_directories(dir_ / "game" / "Morvanteth.exe");
+  EXPECT_EQ(chosen(), "");
   write_file(dir_ / "bin" / "MORVANTETH.EXE", "x");
   EXPECT_EQ(chosen(), program);
   write_file(dir_ / "MorVanTeth.exe", "x");
   EXPECT_EQ(chosen(), ".");
   write_file(dir_ / "bin" / "game" / "morvanteth.exe", "x");
   EXPECT_EQ(chosen(), program + slash + "game");
+  fs::remove_all(dir_ / "game");
   write_file(dir_ / "game" / "Morvanteth.exe", "x");
   EXPECT_EQ(chosen(), "game");
   EXPECT_EQ(choose_game_folder(description(), {"elsewhere"}, program), "elsewhere");
   // Without the program's folder only "game" and "." are looked at.
   fs::remove_all(dir_ / "game");
   fs::remove(dir_ / "MorVanTeth.exe");
-  EXPECT_EQ(choose_game_folder(description(), {}, std::nullopt), "game");
+  EXPECT_EQ(choose_game_folder(description(), {}, std::nullopt), "");
 }
 
 TEST_F(Start, GameCommandLine) {
@@ -489,14 +498,67 @@ TEST_F(Start, ARefusedArgumentStopsTheStartBeforeAnythingElse) {
 
 // ---- the whole start ----
 
+// With no folder named and none holding the game, the start names every
+// folder it looked in and takes none of them, not even a "game" folder that
+// holds something else (a clone's source folder).
+TEST_F(Start, WithoutAGameFolderTheFoldersLookedInAreNamed) {
+  env["RECOMP_HEADLESS"] = "1";
+  write_file(dir_ / "game" / "exe" / "main.cpp", "int main() {}");
+  EXPECT_EQ(start({}, recording()), 1);
+  EXPECT_FALSE(game_saw);
+  ASSERT_EQ(g_boxes.size(), 1u);
+  const std::string& text = g_boxes[0].text;
+  EXPECT_THAT(text, StartsWith("Morvanteth can't start: no game folder was named, and none of the folders it looks "
+                               "in holds Morvanteth.exe:\n  game (" +
+                               (fs::current_path() / "game").string() + ")\n"));
+  EXPECT_THAT(text, HasSubstr("\n  . (" + fs::current_path().string() + ")\n"));
+  EXPECT_THAT(text, Not(HasSubstr("Missing:")));
+  EXPECT_THAT(text, EndsWith("start it with the folder as its argument."));
+}
+
+// The launcher opens on the folder the search found, as a run without it
+// does; its page never opens on a folder that doesn't hold the game.
+TEST_F(Start, TheLauncherOpensOnTheFolderTheSearchFound) {
+  write_file(dir_ / "game" / "exe" / "main.cpp", "int main() {}");
+  install_game(dir_);
+  EXPECT_EQ(start({}, recording()), std::nullopt);
+  ASSERT_TRUE(launcher_saw);
+  EXPECT_EQ(launcher_saw->folder, ".");
+  ASSERT_TRUE(game_saw);
+  EXPECT_EQ(game_saw->folder, ".");
+  // A scripted run, without the launcher, takes the same folder.
+  env["RECOMP_SCRIPT"] = "wait:1";
+  launcher_saw.reset();
+  game_saw.reset();
+  EXPECT_EQ(start({}, recording()), std::nullopt);
+  EXPECT_FALSE(launcher_saw);
+  ASSERT_TRUE(game_saw);
+  EXPECT_EQ(game_saw->folder, ".");
+  env.erase("RECOMP_SCRIPT");
+
+  // Nothing found: the launcher gets no folder (its page says where it
+  // looked), and a launcher that hands back none ends the start with the
+  // folders named.
+  fs::remove(dir_ / "Morvanteth.exe");
+  launcher_saw.reset();
+  game_saw.reset();
+  EXPECT_EQ(start({}, recording()), 1);
+  ASSERT_TRUE(launcher_saw);
+  EXPECT_EQ(launcher_saw->folder, "");
+  EXPECT_FALSE(game_saw);
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_THAT(g_boxes[0].text, HasSubstr("none of the folders it looks in holds Morvanteth.exe"));
+}
+
 TEST_F(Start, WithoutGameFilesEveryModuleIsReportedMissing) {
   env["RECOMP_HEADLESS"] = "1";
-  EXPECT_EQ(start({}, recording()), 1);
+  fs::create_directories(dir_ / "empty");
+  EXPECT_EQ(start({"empty"}, recording()), 1);
   EXPECT_FALSE(game_saw);
   ASSERT_EQ(g_boxes.size(), 1u);
   EXPECT_EQ(g_boxes[0].title, "Morvanteth");
   EXPECT_EQ(g_boxes[0].text,
-            "Morvanteth can't start, because of the files in this folder:\ngame\n\n"
+            "Morvanteth can't start, because of the files in this folder:\n" + (dir_ / "empty").string() + "\n\n"
             "Missing: Morvanteth.exe, Harvolink.dll, MSVCRT.DLL, msvcirt.dll, KOSTRAB.DLL, KOSVELT.DLL, Kovra.dll\n\n"
             "Morvanteth needs the Plenn release of Quarrowmere: Morvanteth, version 1.52e.\n\n"
             "Put this program in the game's folder, or put the game's files in a folder named game beside it, or "
@@ -588,7 +650,7 @@ TEST_F(Start, TheLauncherChoosesOrQuits) {
   launcher_answer = answer;
   EXPECT_EQ(start({"--scale=2"}, recording()), std::nullopt);
   ASSERT_TRUE(launcher_saw);
-  EXPECT_EQ(launcher_saw->folder, "");
+  EXPECT_EQ(launcher_saw->folder, "");  // none found
   EXPECT_TRUE(launcher_saw->fullscreen);
   EXPECT_EQ(launcher_saw->scale, 2u);
   ASSERT_TRUE(game_saw);

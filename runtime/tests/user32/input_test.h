@@ -89,6 +89,12 @@ class InputTest : public testkit::GuestTest {
     e.repeat = repeat;
     return e;
   }
+  static InputEvent text(std::string typed) {
+    InputEvent e;
+    e.kind = InputEventKind::text_input;
+    e.text = std::move(typed);
+    return e;
+  }
   static InputEvent motion(float xrel, float yrel, float x = 0, float y = 0) {
     InputEvent e;
     e.kind = InputEventKind::mouse_motion;

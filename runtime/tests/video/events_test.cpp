@@ -17,10 +17,13 @@ constexpr uint32_t kKeyLShift = 0x400000E1, kScanLShift = 225;
 constexpr uint32_t kKeyRAlt = 0x400000E6, kScanRAlt = 230;
 constexpr uint32_t kKeyKp7 = 0x4000005F, kScanKp7 = 95;
 
-TEST_F(EventTest, ShiftThenAQueuesKeysAndALowerCaseCharacter) {
+// The character is the one the layout gives, from the text input event:
+// the key's own code is its unshifted symbol.
+TEST_F(EventTest, ShiftThenAQueuesKeysAndTheCapitalTheTextGives) {
   handle(key(true, kKeyLShift, kScanLShift));
   handle(key(true, kKeyA, kScanA));
-  EXPECT_EQ(drain(), (std::vector<QueuedMessage>{{kWmKeyDown, 16, 0}, {kWmKeyDown, 65, 0}, {kWmChar, 97, 0}}));
+  handle(text("A"));
+  EXPECT_EQ(drain(), (std::vector<QueuedMessage>{{kWmKeyDown, 16, 0}, {kWmKeyDown, 65, 0}, {kWmChar, 65, 0}}));
   EXPECT_EQ(dik(0x2A), 0x80);  // left shift
   EXPECT_EQ(dik(0x1E), 0x80);  // A
 
@@ -30,10 +33,57 @@ TEST_F(EventTest, ShiftThenAQueuesKeysAndALowerCaseCharacter) {
   EXPECT_EQ(dik(0x1E), 0);
 }
 
+// Where SDL gives no text input, the key's code is its character, whatever
+// modifier is held.
+TEST_F(EventTest, WithoutTextInputTheKeycodeIsTheCharacter) {
+  give_window().keys_give_characters = true;
+  handle(key(true, kKeyLShift, kScanLShift));
+  handle(key(true, kKeyA, kScanA));
+  handle(text("A"));  // none comes; one that did would be a second character
+  EXPECT_EQ(drain(), (std::vector<QueuedMessage>{{kWmKeyDown, 16, 0}, {kWmKeyDown, 65, 0}, {kWmChar, 97, 0}}));
+}
+
+std::string repeated(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+std::vector<uint32_t> with_last(std::vector<uint32_t> codes, uint32_t last) {
+  codes.back() = last;
+  return codes;
+}
+
+TEST_F(EventTest, TextGivesItsLatin1CharactersOnly) {
+  struct Case {
+    const char* name;
+    std::string typed;
+    std::vector<uint32_t> characters;
+  } cases[] = {
+      {"shifted symbols and digits", "_9!", {'_', '9', '!'}},
+      {"several at once, as an input method gives them", "Ab c", {'A', 'b', ' ', 'c'}},
+      {"Latin-1 letters", "\xC3\xA9\xC3\x9F", {0xE9, 0xDF}},
+      {"beyond Latin-1: nothing", "\xE2\x82\xAC\xF0\x9F\x98\x80x", {'x'}},
+      {"control characters: nothing", "\x01\x7F\xC2\x85", {}},
+      {"longer than an event holds: cut", std::string(200, 'q'), std::vector<uint32_t>(kTextInputCharacters, 'q')},
+      {"cut after whole characters", std::string(kTextInputCharacters - 1, 'q') + repeated("\xC3\xA9", 100),
+       with_last(std::vector<uint32_t>(kTextInputCharacters, 'q'), 0xE9)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    handle(text(c.typed));
+    std::vector<QueuedMessage> want;
+    for (uint32_t ch : c.characters) want.push_back({kWmChar, ch, 0});
+    EXPECT_EQ(drain(), want);
+  }
+}
+
 TEST_F(EventTest, EveryRepeatOfAHeldKeyGivesItsMessagesAgain) {
   handle(key(true, kKeyA, kScanA));
+  handle(text("a"));
   handle(key(true, kKeyA, kScanA, true));
+  handle(text("a"));
   handle(key(true, kKeyA, kScanA, true));
+  handle(text("a"));
   EXPECT_EQ(drain(), (std::vector<QueuedMessage>{{kWmKeyDown, 65, 0},
                                                  {kWmChar, 97, 0},
                                                  {kWmKeyDown, 65, 0},
@@ -53,8 +103,10 @@ TEST_F(EventTest, KeysGiveTheirVirtualKeyCharacterAndDirectInputCode) {
       {"keypad 7: no message", kKeyKp7, kScanKp7, {}, 0x47},
       {"escape", 27, 41, {{kWmKeyDown, 27, 0}, {kWmChar, 27, 0}}, 0x01},
       {"return", 13, 40, {{kWmKeyDown, 13, 0}, {kWmChar, 13, 0}}, 0x1C},
-      {"digit 0", '0', 39, {{kWmKeyDown, 48, 0}, {kWmChar, 48, 0}}, 0x0B},
-      {"minus: a character, no virtual key", '-', 45, {}, 0x0C},
+      {"digit 0: its character comes as text", '0', 39, {{kWmKeyDown, 48, 0}}, 0x0B},
+      {"backspace", 8, 42, {{kWmKeyDown, 8, 0}, {kWmChar, 8, 0}}, 0x0E},
+      {"space: its character comes as text", ' ', 44, {{kWmKeyDown, 32, 0}}, 0x39},
+      {"minus: no virtual key", '-', 45, {}, 0x0C},
       {"delete: no character", 127, 76, {{kWmKeyDown, 46, 0}}, 0xD3},
       {"F1", 0x4000003A, 58, {{kWmKeyDown, 112, 0}}, 0x3B},
       {"F12", 0x40000045, 69, {{kWmKeyDown, 123, 0}}, 0x58},

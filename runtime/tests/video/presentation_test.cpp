@@ -168,6 +168,20 @@ TEST_F(Presentation, NoticeLineSitsBelowThePanelAndLastsThreeSeconds) {
   EXPECT_TRUE(calls_starting("text 4,86").empty());
 }
 
+// A notice wider than the screen is broken at spaces into lines that fit;
+// a word longer than a line is cut.
+TEST_F(Presentation, ALongNoticeGoesOnLinesThatFitTheScreen) {
+  const std::string path = "/home/player/Games/" + std::string(70, 'm') + "/Save/Addn06.sav";
+  set_overlay_text(video(), "The game could not be saved in " + path + ": Permission denied.");
+  present_frame(ctx);
+  EXPECT_EQ(calls_starting("fill"), (std::vector<std::string>{"fill 2,2,628,32"}));
+  EXPECT_EQ(calls_starting("text "), (std::vector<std::string>{
+                                         "text 4,4 The game could not be saved in",
+                                         "text 4,14 /home/player/Games/" + std::string(59, 'm'),
+                                         "text 4,24 " + std::string(11, 'm') + "/Save/Addn06.sav: Permission denied.",
+                                     }));
+}
+
 TEST_F(Presentation, StatisticsBarsAreColouredAndCappedAt50) {
   for (float t : {10.0f, 36.4f, 50.0f, 80.0f}) video().frame_times.add(t);
   video().stats_shown = true;

@@ -2,6 +2,7 @@
 // conversion, the error box, and the PNG writer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -192,6 +193,18 @@ TEST(Sdl2Adapter, EventsComeOutInSdl3Form) {
   sdl2_event_to_sdl3(&e, out);
   EXPECT_EQ(out.type, sdl3::kEventGamepadButtonDown);
   EXPECT_EQ(out.gbutton.button, 14);
+
+  // Typed text, a full event's worth with no room for a terminator: SDL3
+  // points at it, and the record holds it whole.
+  e = {};
+  e.type = SDL_TEXTINPUT;
+  std::memset(e.text.text, 'M', sizeof e.text.text);
+  std::memcpy(e.text.text, "\xC3\xA9", 2);
+  sdl2_event_to_sdl3(&e, out);
+  EXPECT_EQ(out.type, sdl3::kEventTextInput);
+  const InputEvent typed = input_event_from_sdl(out);
+  EXPECT_EQ(typed.kind, InputEventKind::text_input);
+  EXPECT_EQ(typed.text, "\xC3\xA9" + std::string(sizeof e.text.text - 2, 'M'));
 
   e = {};
   e.type = SDL_QUIT;
@@ -394,6 +407,85 @@ TEST(Png, UnwritablePathIsReportedAndTheRunGoesOn) {
   testkit::CapturedOutput output;
   write_png("/nonexistent-folder/picture.png", 1, 1, std::vector<uint8_t>{1, 2, 3});
   EXPECT_EQ(output.text().rfind("couldn't write /nonexistent-folder/picture.png: ", 0), 0u);
+}
+
+// The system's box is as wide as its longest line: a box's lines fit the
+// display it is shown on (where video runs; else one of 800 pixels),
+// whatever the text.
+int g_display_width = 0;
+void* box_on_a_display(std::string_view name) {
+  if (name == "SDL_WasInit") return reinterpret_cast<void*>(+[](uint32_t flags) -> uint32_t { return flags; });
+  if (name == "SDL_GetPrimaryDisplay") return reinterpret_cast<void*>(+[]() -> uint32_t { return 1; });
+  if (name == "SDL_GetDisplayUsableBounds")
+    return reinterpret_cast<void*>(+[](uint32_t, sdl3::Rect* r) {
+      *r = {0, 0, g_display_width, 700};
+      return true;
+    });
+  return box_lookup(name);
+}
+
+TEST_F(WithoutSdl, ABoxsLinesFitTheDisplay) {
+  std::string refusal = "Morvanteth doesn't know the option \"--x\". It knows";
+  for (int i = 0; i < 20; ++i) refusal += " --switch-number-" + std::to_string(i) + ",";
+  refusal += " and takes one game folder or disc image.\n\n  /games/" + std::string(150, 'p') + "/Morvanteth.exe";
+  set_sdl_loader_for_tests([]() -> const SdlLibrary* { return sdl_library_for_tests(box_on_a_display); });
+  for (const int width : {1366, 1024, 640, 320}) {
+    g_display_width = width;
+    g_boxes.clear();
+    ::testing::internal::CaptureStderr();
+    show_message_box("Morvanteth", refusal);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), refusal + "\n") << "the output keeps the text as it is";
+    ASSERT_EQ(g_boxes.size(), 1u);
+    const std::string shown = g_boxes[0].substr(g_boxes[0].find("|Morvanteth|") + 12);
+    size_t longest = 0, lines = 0;
+    std::string joined;
+    for (size_t at = 0; at <= shown.size();) {
+      const size_t end = std::min(shown.find('\n', at), shown.size());
+      longest = std::max(longest, end - at);
+      ++lines;
+      at = end + 1;
+    }
+    // At 8 pixels a character, within three quarters of the display (30
+    // characters at the least).
+    EXPECT_LE(longest * 8, std::max<size_t>(size_t(width) * 3 / 4, 240)) << width;
+    EXPECT_GT(lines, 3u) << width;
+    // Only line breaks are added: the words and the blank line stay.
+    std::string words = shown, expected = refusal;
+    for (std::string* t : {&words, &expected}) {
+      std::replace(t->begin(), t->end(), '\n', ' ');
+      t->erase(std::remove(t->begin(), t->end(), ' '), t->end());
+    }
+    EXPECT_EQ(words, expected) << width;
+    EXPECT_NE(shown.find("image.\n\n"), std::string::npos) << width;
+  }
+  // A long path is broken after a separator.
+  const std::string folder = "/games/" + std::string(40, 'a') + "/";
+  EXPECT_EQ(message_box_text(folder + std::string(40, 'b'), 640), folder + "\n" + std::string(40, 'b'));
+  // With no separator it is cut where it must (30 characters on a small one).
+  EXPECT_EQ(message_box_text(std::string(70, 'c'), 320), std::string(30, 'c') + "\n" + std::string(30, 'c') + "\n" +
+                                                         std::string(10, 'c'));
+  EXPECT_EQ(message_box_text("short\n\nlines", 320), "short\n\nlines");
+}
+
+// Where Wayland's library can't connect (no XDG_RUNTIME_DIR, no socket
+// named in full) SDL is not to try it: that library would write why on the
+// console before the program's own line.
+TEST(SdlVideoDrivers, WaylandIsLeftOutOnlyWhereItCantConnect) {
+  const std::vector<std::string> drivers{"wayland", "x11", "kmsdrm", "offscreen", "dummy"};
+  const struct {
+    std::optional<std::string> runtime_dir, wayland_display;
+    std::optional<std::string> list;
+  } cases[] = {
+      {std::nullopt, std::nullopt, "x11,kmsdrm,offscreen,dummy"},
+      {"", "wayland-0", "x11,kmsdrm,offscreen,dummy"},
+      {"/run/user/1000", std::nullopt, std::nullopt},
+      {std::nullopt, "/run/user/1000/wayland-0", std::nullopt},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(video_drivers_to_try(drivers, c.runtime_dir, c.wayland_display), c.list)
+        << c.runtime_dir.value_or("(unset)") << " " << c.wayland_display.value_or("(unset)");
+  // An SDL without Wayland keeps its list.
+  EXPECT_EQ(video_drivers_to_try({"x11", "offscreen"}, std::nullopt, std::nullopt), std::nullopt);
 }
 
 }  // namespace

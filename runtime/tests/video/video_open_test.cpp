@@ -423,5 +423,64 @@ TEST_F(VideoOpen, DisplayIntervalFollowsTheWindowsDisplay) {
   EXPECT_EQ(display_frame_interval(*v), 16'667'000u);
 }
 
+// The characters come from SDL's text input where it has one; where it
+// has none, or can't start it, the keys give their own.
+TEST_F(VideoOpen, TextInputIsStartedForTheWindow) {
+  env["RECOMP_GLIDE"] = "cpu";
+  struct Case {
+    const char* name;
+    std::optional<bool> starts;  // none: SDL has no text input
+    bool keys_give_characters;
+  } cases[] = {{"started", true, false}, {"refused", false, true}, {"missing", std::nullopt, true}};
+  static bool starts = false;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake_sdl().calls.clear();
+    g_symbols.erase("SDL_StartTextInput");
+    if (c.starts) {
+      starts = *c.starts;
+      g_symbols["SDL_StartTextInput"] = any(+[](sdl3::Window* w) {
+        sdl_log(w == window_tag() ? "text-input" : "text-input elsewhere");
+        return starts;
+      });
+    }
+    auto v = open();
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->keys_give_characters, c.keys_give_characters);
+    EXPECT_EQ(calls_starting("text-input").size(), c.starts ? 1u : 0u);
+  }
+}
+
+// Fullscreen lays the window over its display first; leaving it gives the
+// window back the place and size it had.
+TEST_F(VideoOpen, FullscreenAndBackKeepTheWindowsPlace) {
+  env["RECOMP_GLIDE"] = "cpu";
+  g_symbols["SDL_GetWindowPosition"] = any(+[](sdl3::Window*, int* x, int* y) {
+    *x = 10, *y = 20;
+    return true;
+  });
+  g_symbols["SDL_SetWindowSize"] = any(+[](sdl3::Window*, int w, int h) {
+    sdl_log("size " + std::to_string(w) + "x" + std::to_string(h));
+    return true;
+  });
+  g_symbols["SDL_GetDisplayBounds"] = any(+[](uint32_t display, sdl3::Rect* rect) {
+    if (display != 1) return false;
+    *rect = {1920, 0, 1366, 768};
+    return true;
+  });
+  auto v = open();
+  ASSERT_TRUE(v);
+  fake_sdl().calls.clear();
+  video_toggle_fullscreen(*v);
+  EXPECT_TRUE(v->fullscreen);
+  video_toggle_fullscreen(*v);
+  EXPECT_FALSE(v->fullscreen);
+  std::vector<std::string> calls;
+  for (const std::string& call : fake_sdl().calls)
+    if (call.starts_with("position") || call.starts_with("size") || call.starts_with("fullscreen")) calls.push_back(call);
+  EXPECT_EQ(calls, (std::vector<std::string>{"position 1920,0", "size 1366x768", "fullscreen on", "fullscreen off",
+                                             "size 1280x960", "position 10,20"}));
+}
+
 }  // namespace
 }  // namespace recomp

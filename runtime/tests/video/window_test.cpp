@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -84,13 +85,15 @@ class Window : public testkit::GuestTest {
     return video;
   }
 
-  // Every block's centre in the read-back window shows the block's colour.
-  void expect_blocks(const RgbPicture& p, const char* path) {
+  // Every block's centre in the read-back window shows the block's colour
+  // (but the two the statistics panel covers, when it is shown).
+  void expect_blocks(const RgbPicture& p, const char* path, bool panel = false) {
     // Three bytes a pixel, rows packed, nothing past the last row.
     ASSERT_EQ(p.pixels.size(), size_t(p.width) * p.height * 3) << path;
     const LetterboxRect view = letterbox_rect(p.width, p.height, 640, 480);
     for (int row = 0; row < kRows; ++row)
       for (int col = 0; col < kCols; ++col) {
+        if (panel && row == 0 && col < 2) continue;
         const int x = view.x + (col * 80 + 40) * view.width / 640;
         const int y = view.y + (row * 80 + 40) * view.height / 480;
         const uint8_t* px = &p.pixels[(size_t(y) * p.width + x) * 3];
@@ -146,6 +149,103 @@ TEST_F(Window, BothPresentersShowTheSamePicture) {
 
 namespace recomp {
 namespace {
+
+#ifndef _WIN32
+// The window's place and size as the X server has them (SDL's own answers
+// are what it asked for), through xwininfo; nothing where there is none.
+std::optional<sdl3::Rect> x_window(const std::string& title) {
+  std::FILE* p = ::popen(("xwininfo -name '" + title + "' 2>/dev/null").c_str(), "r");
+  if (!p) return std::nullopt;
+  sdl3::Rect r{};
+  int found = 0;
+  char line[256];
+  while (std::fgets(line, sizeof line, p)) {
+    found += std::sscanf(line, " Absolute upper-left X: %d", &r.x) == 1;
+    found += std::sscanf(line, " Absolute upper-left Y: %d", &r.y) == 1;
+    found += std::sscanf(line, " Width: %d", &r.w) == 1;
+    found += std::sscanf(line, " Height: %d", &r.h) == 1;
+  }
+  ::pclose(p);
+  if (found != 4) return std::nullopt;
+  return r;
+}
+#else
+std::optional<sdl3::Rect> x_window(const std::string&) { return std::nullopt; }
+#endif
+
+bool same_rect(const std::optional<sdl3::Rect>& a, const sdl3::Rect& b) {
+  return a && a->x == b.x && a->y == b.y && a->w == b.w && a->h == b.h;
+}
+
+// The suite's display has no window manager. Fullscreen there is the
+// window laid over the display, and F11 twice gives back the window where
+// it was and as large, its picture and the statistics panel as before.
+TEST_F(Window, FullscreenTwiceGivesTheWindowBack) {
+  InputEvent f11;
+  f11.keycode = kKeyF11;
+  f11.scancode = 68;
+  const auto press_f11 = [&] {
+    f11.kind = InputEventKind::key_down;
+    handle_sdl_event(ctx, f11);
+    f11.kind = InputEventKind::key_up;
+    handle_sdl_event(ctx, f11);
+    ++flips_;
+    present_frame(ctx);
+  };
+  for (const char* glide : {"cpu", "gpu"}) {
+    SCOPED_TRACE(glide);
+    sys::set_env("RECOMP_GLIDE", glide);
+    const std::string title = std::string("fullscreen test ") + glide + " " + std::to_string(::getpid());
+    std::shared_ptr<VideoState> video = video_open(title, {});
+    if (!video) GTEST_SKIP() << "no window could be opened (no SDL, or SDL's video couldn't start)";
+    if (std::string(glide) == "gpu" && video->kind != RendererKind::opengl) continue;  // no OpenGL 3.3 core here
+    host().video = video;
+    video->stats_shown = true;
+    ++flips_;
+    present_frame(ctx);
+    const SdlFunctions& f = video->sdl;
+    ASSERT_TRUE(f.SDL_GetWindowPosition && f.SDL_GetWindowSize && f.SDL_GetDisplayBounds);
+    const auto sdl_place = [&] {
+      sdl3::Rect r{};
+      f.SDL_GetWindowPosition(video->window, &r.x, &r.y);
+      f.SDL_GetWindowSize(video->window, &r.w, &r.h);
+      return r;
+    };
+    const sdl3::Rect windowed = sdl_place();
+    const std::optional<sdl3::Rect> x_windowed = x_window(title);
+    if (!x_windowed) std::printf("no xwininfo here: only SDL's answers are checked\n");
+    sdl3::Rect display{};
+    ASSERT_TRUE(f.SDL_GetDisplayBounds(f.SDL_GetDisplayForWindow(video->window), &display));
+    ASSERT_FALSE(same_rect(windowed, display)) << "the window already covers the display";
+
+    press_f11();
+    EXPECT_TRUE(video->fullscreen);
+    EXPECT_TRUE(same_rect(sdl_place(), display));
+    if (x_windowed) {
+      EXPECT_TRUE(same_rect(x_window(title), display)) << "the window isn't over the display";
+    }
+    std::optional<RgbPicture> full = read_window_pixels(*video);
+    ASSERT_TRUE(full);
+    EXPECT_EQ(full->width, display.w);
+    expect_blocks(*full, "fullscreen", true);
+
+    press_f11();
+    EXPECT_FALSE(video->fullscreen);
+    EXPECT_TRUE(same_rect(sdl_place(), windowed));
+    if (x_windowed) {
+      EXPECT_TRUE(same_rect(x_window(title), *x_windowed)) << "the window isn't back";
+    }
+    std::optional<RgbPicture> back = read_window_pixels(*video);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->width, windowed.w);
+    expect_blocks(*back, "back in the window", true);
+    // The panel's plain background, away from its text and bars: dark.
+    const LetterboxRect view = letterbox_rect(back->width, back->height, 640, 480);
+    const uint8_t* px = &back->pixels[(size_t(view.y + 35 * view.height / 480) * back->width +
+                                       static_cast<size_t>(view.x + 150 * view.width / 640)) * 3];
+    EXPECT_LT(px[0] + px[1] + px[2], 60) << "no statistics panel";
+  }
+}
 
 TEST_F(Window, QuestionPictureIsSavedOnBothPaths) {
   const std::string out = (std::filesystem::temp_directory_path() / ("question-" + std::to_string(::getpid()))).string();

@@ -207,6 +207,17 @@ TEST_F(RulesAttackTest, DamageRuleByMark) {
   attack_with(85, 99);
   EXPECT_EQ(ctx.read8(target + 58), 1);
   EXPECT_EQ(ctx.read8(target + 65), 0);
+  // A mark of no rule keeps the damage the cell before it was given.
+  const uint32_t second = add_unit(3, 6, 1, kTargetType, 1);
+  plant8(second + kUnitInUse, 100);
+  plant8(second + kUnitReadiness, 255);
+  plant8(target + kUnitInUse, 200);
+  plant8(target + 51, 0);  // no counter to take the hit
+  journal.clear();
+  area = {{4, 1, 80}, {6, 1, 87}};
+  draws = {0, 0};
+  EXPECT_EQ(attack(), 1);
+  EXPECT_EQ(journal_of("Damage"), (Journal{"Damage(2,40,1)", "Damage(3,40,1)"}));
 }
 
 TEST_F(RulesAttackTest, TypeRulesAndCounterAbsorption) {

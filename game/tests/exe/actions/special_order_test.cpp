@@ -285,6 +285,20 @@ TEST_F(RulesPushTest, StopsOnADecorationOrSinkingTerrain) {
   EXPECT_EQ(occupant_of(3, 2), 2);
   EXPECT_EQ(journal, (Journal{"Camera(2,2,320,3,2,320)", "SoundStart()", "Clear(3,2,2)", "SoundStop()"}));
   EXPECT_EQ(frames, 1);
+
+  // A blast on sinking terrain: each stops the sound, the end no more.
+  fresh_map();
+  actor = add_unit(1, 2, 2, 1, 0);
+  plant8(actor + kUnitFacing, 2);
+  pushed = add_unit(2, 3, 2, 1, 1);
+  clear_steps = 100;
+  plant8(kTerrainTable + kTerrainRecordSize * 6, 3);
+  plant8(cell(4, 2) + kCellTerrainIndex, 6);
+  plant8(cell(4, 2) + kCellDecorKind, 2);
+  EXPECT_EQ(push(), 1);
+  EXPECT_EQ(journal_of("Blast"), Journal{"Blast(4,2)"});
+  EXPECT_EQ(journal_of("RemoveUnit"), Journal{"RemoveUnit(4,2)"});
+  EXPECT_EQ(journal_of("SoundStop").size(), 2u);
 }
 
 TEST_F(RulesPushTest, TerrainKindsThreeAndFourSinkTheUnitAndNoKindPastTheTable) {

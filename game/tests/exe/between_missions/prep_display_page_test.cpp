@@ -10,6 +10,7 @@
 #include "exe/display/blitter.h"
 #include "exe/display/display.h"
 #include "exe/display/fonts.h"
+#include "exe/display/options.h"
 #include "exe/display/presentation.h"
 #include "exe/display/primitives.h"
 #include "exe/sequences/sequence_scenes.h"
@@ -239,9 +240,11 @@ TEST_F(EndingPage, OpenerPlaysTheSound) {
   stand_in(PlaySoundSlot, [&](GuestContext&, int32_t slot, uint32_t) {
     return logged("play " + std::to_string(slot), play_ok);
   });
+  // The sound plays at the options' sound setting, as the briefing's does.
+  stand_in(GetOptionWord3, [](GuestContext&) { return 77; });
   ctx.write32(kPrepEndingReveal, 300);
   EXPECT_EQ(call(OpenPrepEndingPage), 1);
-  EXPECT_EQ(calls, (std::vector<std::string>{"script", "background END.BMP", "redraw", "load D:\\END.WAV 2 3 -1",
+  EXPECT_EQ(calls, (std::vector<std::string>{"script", "background END.BMP", "redraw", "load D:\\END.WAV 2 77 -1",
                                              "play 4", "press"}));
   EXPECT_EQ(ctx.read32(kPrepEndingReveal), 10u);
   EXPECT_EQ(ctx.read32(kPrepPage), 11u);

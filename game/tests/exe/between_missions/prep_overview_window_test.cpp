@@ -1,6 +1,8 @@
 // The map overview window: the camera over the middle of the map from its
 // size, and the view drawn into the menu background directly or through the
 // 3D board's frame buffer.
+#include <algorithm>
+
 #include "exe/between_missions/prep_pages2.h"
 #include "exe/display/display.h"
 #include "exe/display/fonts.h"
@@ -86,6 +88,16 @@ TEST_F(OverviewWindow, DrawnIntoTheBackgroundOrThroughTheFrameBuffer) {
   EXPECT_EQ(calls, (std::vector<std::string>{"lock", "view 1 2048 65,57 518x306", "objects", "render",
                                              "overlay 1 -1,-1 10 1", "unlock", "lock alt",
                                              "copy 116866 73090 2048 1280 1036x306", "unlock alt"}));
+  // Without a locked copy or a background there is nothing to copy between.
+  for (const bool no_copy : {true, false}) {
+    stand_in(LockScreenAlt, [this, no_copy](GuestContext&) { return logged("lock alt", no_copy ? 0u : kCopy); });
+    stand_in(GetMenuBackgroundPixels, [no_copy](GuestContext&) { return no_copy ? kPrepBackground : 0u; });
+    calls.clear();
+    call(DrawMapOverviewWindow);
+    EXPECT_EQ(calls.back(), "unlock alt") << no_copy;
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("copy", 0) == 0; }), 0)
+        << no_copy;
+  }
 }
 
 TEST_F(OverviewWindow, Opener) {

@@ -220,7 +220,8 @@ TEST_F(PrepCommands, StartingTheMissionKeepsTheRosterForAReplayAndFreesTheBriefi
   EXPECT_EQ(call(RunPrepScreenPage, 3, kCommandsCode), -1);
   EXPECT_EQ(ctx.read32(kCommandsCode), 16u);
   EXPECT_EQ(calls, (std::vector<std::string>{"dismiss", "free sound 3", "CopyRoster 0 1"}));
-  EXPECT_EQ(ctx.read_i32(kPrepBriefingSound), -1);
+  // The word keeps the freed slot: only choosing a mission clears it.
+  EXPECT_EQ(ctx.read_i32(kPrepBriefingSound), 3);
 }
 
 TEST_F(PrepCommands, ASoundSlotHoldingNoSoundCountsAsFreed) {
@@ -235,7 +236,7 @@ TEST_F(PrepCommands, ASoundSlotHoldingNoSoundCountsAsFreed) {
     plant32(sound_slot(3) + kSlotInUse, 0);
     EXPECT_EQ(call(RunPrepScreenPage, 0, kCommandsCode), 0) << none;
     EXPECT_EQ(calls, (std::vector<std::string>{"dismiss", "map page"})) << none;
-    EXPECT_EQ(ctx.read_i32(kPrepBriefingSound), -1) << none;
+    EXPECT_EQ(ctx.read_i32(kPrepBriefingSound), none) << none;
   }
   calls.clear();
   plant32(kPrepPage, 11);

@@ -98,7 +98,10 @@ class MainWindowTest : public recomp::testkit::GuestTest {
       log("LeaveSaveMenu");
       return 1;
     });
-    stand_in(LeaveTurnScreen, leave("LeaveTurnScreen"));
+    stand_in(LeaveTurnScreen, [this](GuestContext&) {
+      log("LeaveTurnScreen");
+      return 1;
+    });
     stand_in(LeavePasswordScreen, [this](GuestContext&) {
       log("LeavePasswordScreen");
       return 1;

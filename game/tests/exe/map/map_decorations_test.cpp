@@ -217,6 +217,22 @@ TEST_F(MapDecorations, AMarkCountsDownOnceATurnAndIsGoneAfterCountOne) {
   EXPECT_EQ(records_in_use(), 0);
 }
 
+// A loaded cell keeps its kind and counter while its record failed to come
+// back: the mark still counts down and the flash's counter still falls.
+TEST_F(MapDecorations, MarksAndFlashesWithoutARecordStillAge) {
+  plant_map(2, 1);
+  plant8(cell(0, 0) + kCellDecorKind, 1);
+  plant8(cell(0, 0) + kCellDecorCounter, 2);
+  plant8(cell(1, 0) + kCellDecorKind, 3);
+  plant8(cell(1, 0) + kCellDecorCounter, 2);
+  call(ScatterCellDecorations);
+  ASSERT_EQ(added.size(), 1u);
+  EXPECT_EQ(added[0].model, "markA");
+  EXPECT_EQ(mark(0, 0), (std::vector<int>{0, 1, 1}));
+  EXPECT_EQ(mark(1, 0), (std::vector<int>{0xff, 3, 1}));
+  EXPECT_TRUE(removed.empty());
+}
+
 TEST_F(MapDecorations, AFlashLastsTwoTurnsAndAFreshOneOnlyRestartsIt) {
   plant_map(1, 1);
   call(PlaceCellDecoration3, 0, 0);

@@ -151,6 +151,9 @@ TEST_F(PanelGraphics, PictureBlockStripsEndOnTheLastRow) {
                         {kData, kPanelPixels + 380 * 1280, 1280, 1280, 750, 100},
                         {kData + 20 * 1280 + 20, kPanelPixels + 20, 1280, 1280, 180, 480},
                     }));
+  plant32(entry + kBlockHeight, 0xffffffffu);
+  EXPECT_EQ(call(DrawPictureBlock, kPanelPixels, kPanelPitch, 60, 10, 0, 1), 1);
+  EXPECT_EQ(copies.size(), 3u) << "a picture of -1 rows copies nothing";
 }
 
 TEST_F(PanelGraphics, LoadingStopsAtTheFirstMissingFile) {

@@ -173,6 +173,17 @@ TEST_F(NetSessions, StartingTheGameClosesTheSessionToNewcomers) {
   EXPECT_EQ(read_text(kErrorText), "R6");
   EXPECT_EQ(blocks_freed, 2);
 
+  // A description that can't be read is not set back empty.
+  answers.erase("SetSessionDesc");
+  answers["GetSessionDesc"] = {0x8877000au};
+  set_desc_flags = 0;
+  EXPECT_EQ(UpdateNetSessionDesc(ctx), 0);
+  EXPECT_EQ(set_desc_flags, 0u);
+  EXPECT_EQ(calls["SetSessionDesc"], 2);
+  EXPECT_EQ(read_text(kErrorText), "R6");
+  EXPECT_EQ(blocks_freed, 3);
+  answers.erase("GetSessionDesc");
+
   answers["GetSessionDesc size"] = {0};  // no size asked for
   EXPECT_EQ(UpdateNetSessionDesc(ctx), 0);
   EXPECT_EQ(read_text(kErrorText), "general");
@@ -183,7 +194,7 @@ TEST_F(NetSessions, StartingTheGameClosesTheSessionToNewcomers) {
 
   plant32(kSession, 0);
   EXPECT_EQ(UpdateNetSessionDesc(ctx), 0);
-  EXPECT_EQ(registry_writes.size(), 5u);
+  EXPECT_EQ(registry_writes.size(), 6u);
 }
 
 TEST_F(NetSessions, ShuttingDownWithNothingCreatedOnlyWritesTheRegistry) {

@@ -104,7 +104,10 @@ TEST_F(NetState, ResetClearsTheSessionButNotTheLocalSlotOrNames) {
   // table ends where the second begins).
   plant32(record(kNetPlayerSlots) + kNetPlayerVersionNumber, 0x77);
   plant32(kSlotOfGamePlayer + 4 * kNetBindings, 0x55);
+  // The fifth record, which the enumeration fills but no binding reaches.
+  plant32(record(kNetPlayerSlots - 1) + kNetPlayerVersionNumber, 150);
   EXPECT_EQ(call(ResetNetSession), 1);
+  EXPECT_EQ(ctx.read32(record(kNetPlayerSlots - 1) + kNetPlayerVersionNumber), 0u);
   EXPECT_EQ(ctx.read32(record(kNetPlayerSlots) + kNetPlayerVersionNumber), 0x77u);
   EXPECT_EQ(ctx.read32(kSlotOfGamePlayer + 4 * kNetBindings), 0x55u);
   EXPECT_EQ(ctx.read32(kNetRole), 0u);

@@ -293,6 +293,7 @@ void NetTest::fake_session() {
       c.write32(size, 80);
       return answer("GetSessionDesc size", kDpErrBufferTooSmallCode);
     }
+    if (const uint32_t failure = answer("GetSessionDesc"); failure != 0) return failure;
     guest_fill(c, data, 0, 80);
     c.write32(data, 80);
     c.write32(data + 4, session_desc_flags);

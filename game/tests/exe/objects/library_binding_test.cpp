@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -10,12 +11,16 @@
 #include <string>
 #include <utility>
 
+#include "exe/objects/callbacks.h"
 #include "exe/objects/component_base.h"
 #include "exe/objects/component_group.h"
 #include "exe/objects/library_scene.h"
 #include "exe/objects/node_hierarchy.h"
+#include "exe/objects/object_groups.h"
 #include "exe/objects/scene_nodes.h"
+#include "exe/objects/scene_view.h"
 #include "exe/objects/wide_component.h"
+#include "group_a_class_data.h"
 #include "objects_test.h"
 
 namespace game::exe::test {
@@ -300,6 +305,10 @@ class LibraryBindingTest : public ObjectsTest {
         case LibraryPlaceKind::ByCodeOrStop:
           at = shaped += 0x200;
           code[at] = shaped_code({b.place.table, b.place.slot}, at);
+          break;
+        case LibraryPlaceKind::ConstantAnswer:
+          at = shaped += 0x200;
+          code[at] = {0xB8, 0x01, 0, 0, 0, 0xC3};  // mov eax, 1; ret
           break;
         case LibraryPlaceKind::OneOfThree: at = next += 16; break;
         case LibraryPlaceKind::ParameterAccess: at = next += 16; break;
@@ -606,10 +615,198 @@ TEST_F(LibraryBindingTest, TheCamerasStepAndPassesOfOtherCodeStopWhenCalled) {
             ctx.functions.find(word(kPlaybackStop.first, kPlaybackStop.second)));
 }
 
+// A routine that only answers a constant, as the library's unoptimised
+// code lays one out: its frame, `this` kept in it, the answer, a jump to
+// the common exit, the frame taken down.
+std::vector<uint8_t> framed_answer(uint32_t answer, bool leave = false) {
+  Assembly a;
+  a({0x55, 0x8B, 0xEC});                              // push ebp; mov ebp, esp
+  if (leave) a({0x83, 0xEC, 0x08});                   // sub esp, 8
+  else a({0x51});                                     // push ecx
+  a({0x53, 0x56, 0x57, 0x89, 0x4D, 0xFC});            // push ebx, esi, edi; mov [ebp-4], ecx
+  if (answer == 0) a({0x33, 0xC0});                   // xor eax, eax
+  else a({0xB8}).word(answer);                        // mov eax, answer
+  a.jump(0xEB, 'x').label('x')({0x5F, 0x5E, 0x5B});   // jmp exit; pop edi, esi, ebx
+  if (leave) a({0xC9});                               // leave
+  else a({0x8B, 0xE5, 0x5D});                         // mov esp, ebp; pop ebp
+  return a({0xC3}).code();
+}
+
+struct AnswerCase {
+  const char* name;
+  std::vector<uint8_t> code;
+  std::optional<uint32_t> answer;
+  const char* refused;
+};
+class ConstantAnswerReadingTest : public LibraryBindingTest, public ::testing::WithParamInterface<AnswerCase> {};
+
+TEST_P(ConstantAnswerReadingTest, ReadsTheAnswerOrSaysWhatItFound) {
+  const AnswerCase& c = GetParam();
+  plant_bytes(kFreshCode + 0x100, c.code);
+  const ConstantAnswerReading read = ReadConstantAnswer(image(), kFreshCode + 0x100);
+  EXPECT_EQ(read.answer, c.answer) << read.refused;
+  if (!c.answer) {
+    EXPECT_THAT(read.refused, ::testing::HasSubstr(c.refused));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, ConstantAnswerReadingTest,
+    ::testing::Values(
+        AnswerCase{"One", {0xB8, 0x01, 0, 0, 0, 0xC3}, 1u, nullptr},
+        AnswerCase{"ZeroByXor", {0x33, 0xC0, 0xC3}, 0u, nullptr},
+        AnswerCase{"ZeroBySub", {0x2B, 0xC0, 0xC3}, 0u, nullptr},
+        AnswerCase{"OneInAFrame", framed_answer(1), 1u, nullptr},
+        AnswerCase{"ZeroInAFrame", framed_answer(0), 0u, nullptr},
+        AnswerCase{"SevenInAFrameLeft", framed_answer(7, true), 7u, nullptr},
+        AnswerCase{"RemovesAnArgument", {0xB8, 0x01, 0, 0, 0, 0xC2, 0x04, 0x00}, std::nullopt,
+                   "returns removing 4 bytes"},
+        AnswerCase{"AnswersAField", {0x8B, 0x41, 0x08, 0xC3}, std::nullopt, "does more than answer a constant at"},
+        AnswerCase{"AnswersNothing", {0xC3}, std::nullopt, "returns without setting EAX to a constant"},
+        AnswerCase{"LeavesAWordOnTheStack", {0x53, 0xB8, 0x01, 0, 0, 0, 0xC3}, std::nullopt,
+                   "returns with its stack moved by 4 bytes"},
+        AnswerCase{"TakesItsAnswerFromTheStack", {0xB8, 0x01, 0, 0, 0, 0x53, 0x58, 0xC3}, std::nullopt,
+                   "returns without setting EAX"},
+        AnswerCase{"CallsARoutine", {0xE8, 0, 0, 0, 0, 0xB8, 0x01, 0, 0, 0, 0xC3}, std::nullopt,
+                   "does more than answer a constant"},
+        AnswerCase{"RunsOutOfTheCode", {0xB8, 0x01, 0, 0, 0, 0xE9, 0, 0, 0x10, 0}, std::nullopt,
+                   "does more than answer a constant"}),
+    [](const ::testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
+
+// The callbacks' answer whether a notification stops the clock's step, as
+// a copy's own routine gives it: each table's word answers what its code
+// does (here the marker callback's step ends at its markers, the view
+// callback's does not); a word the two tables share answers alike; code of
+// another shape stops the game when it is called, naming the slot.
+constexpr std::pair<uint32_t, uint32_t> kMarkerStop{0x4b138cu, 8u}, kViewStop{0x4b16bcu, 8u};
+struct StopAnswerCase {
+  const char* name;
+  std::vector<uint8_t> marker, view;
+  bool shared;
+  uint32_t marker_answer, view_answer;
+  bool marker_stops;
+};
+class TheCallbacksStopAnswer : public LibraryBindingTest, public ::testing::WithParamInterface<StopAnswerCase> {};
+
+TEST_P(TheCallbacksStopAnswer, IsToldByItsCode) {
+  const StopAnswerCase& c = GetParam();
+  code[layout[kMarkerStop]] = c.marker;
+  code[layout[kViewStop]] = c.view;
+  if (c.shared) layout[kViewStop] = layout[kMarkerStop];
+  plant_layout();
+  bind();
+  const uint32_t callback = kData + 0x3000;
+  plant32(callback, kViewCallbackTable);
+  EXPECT_EQ(call_virtual<uint32_t(uint32_t)>(ctx, callback, 8), c.view_answer);
+  plant32(callback, kMarkerCallbackTable);
+  if (c.marker_stops) {
+    EXPECT_FATAL(call_virtual<uint32_t(uint32_t)>(ctx, callback, 8),
+                 "the game called the class table 0x004b138c, slot 2 (MarkerCallback: whether a notification stops "
+                 "the clock's step), at " + hex8(layout[kMarkerStop]) + ": its code does more than answer a constant");
+  } else {
+    EXPECT_EQ(call_virtual<uint32_t(uint32_t)>(ctx, callback, 8), c.marker_answer);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Copies, TheCallbacksStopAnswer,
+    ::testing::Values(StopAnswerCase{"EachItsOwn", framed_answer(1), framed_answer(0, true), false, 1, 0, false},
+                      StopAnswerCase{"OneWordForBoth", framed_answer(1), {}, true, 1, 1, false},
+                      StopAnswerCase{"AnswersAField", {0x8B, 0x41, 0x08, 0xC3}, framed_answer(1), false, 0, 1, true}),
+    [](const ::testing::TestParamInfo<StopAnswerCase>& info) { return std::string(info.param.name); });
+
+// A whole ObjectGroupA's class data, wherever the copy keeps it: read from
+// the stores of its constructor's code (the Streamable table through the
+// virtual-base table or at its offset), the type record from the tables'
+// locators; its deleting destructor is served and the constructor stores
+// the tables.
+struct GroupAPlacesCase {
+  const char* name;
+  GroupAClassPlaces places;
+  GroupAConstructorShape shape;
+};
+class GroupAClassReading : public LibraryBindingTest, public ::testing::WithParamInterface<GroupAPlacesCase> {};
+
+TEST_P(GroupAClassReading, TakesTheTablesTheConstructorStores) {
+  const GroupAClassPlaces& p = GetParam().places;
+  put_group_a_class([&](uint32_t at, const std::vector<uint8_t>& bytes) { plant_bytes(at, bytes); }, p,
+                    GetParam().shape);
+  BindObjectGroupAClass(ctx, image());
+  const ObjectGroupAClass& read = object_group_a_class();
+  EXPECT_EQ(read.table, p.table);
+  EXPECT_EQ(read.vb_table, p.vb_table);
+  EXPECT_EQ(read.streamable_table, p.streamable_table);
+  EXPECT_EQ(read.type, p.type);
+  EXPECT_EQ(ctx.functions.find(p.deleting), (&emulated<Thiscall, DeleteObjectGroupA>));
+  const uint32_t group = guest_alloc(ctx, kObjectGroupASize);
+  call<Thiscall, uint32_t(uint32_t, uint32_t)>(ConstructObjectGroupA.address, group, 1u);
+  EXPECT_EQ(ctx.read32(group), p.table);
+  EXPECT_EQ(ctx.read32(group + 4), p.vb_table);
+  EXPECT_EQ(ctx.read32(group + kObjectGroupAStreamable), p.streamable_table);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Copies, GroupAClassReading,
+    ::testing::Values(
+        GroupAPlacesCase{"Here", {0x4bc104u, 0x4bc120u, 0x4bc134u, 0x4bc160u, 0x4bc200u, kFreshCode + 0x800}, {}},
+        GroupAPlacesCase{"ElsewhereInAnotherOrder",
+                         {0x4be234u, 0x4be010u, 0x4be104u, 0x4be300u, 0x4be020u, kFreshCode + 0x900},
+                         {.streamable_at_its_offset = true}}),
+    [](const ::testing::TestParamInfo<GroupAPlacesCase>& info) { return std::string(info.param.name); });
+
+// A constructor of another shape, or class data laid out otherwise, stops
+// the start naming the constructor and what it found.
+struct GroupARefusalCase {
+  const char* name;
+  GroupAConstructorShape shape;
+  std::vector<std::pair<uint32_t, uint32_t>> words;  // words of the class data changed afterwards
+  const char* refused;
+};
+constexpr GroupAClassPlaces kGroupAPlaces{0x4bc104u, 0x4bc120u, 0x4bc134u, 0x4bc160u, 0x4bc200u, kFreshCode + 0x800};
+class GroupAClassRefusal : public LibraryBindingTest, public ::testing::WithParamInterface<GroupARefusalCase> {};
+
+TEST_P(GroupAClassRefusal, StopsTheStartNamingTheConstructor) {
+  put_group_a_class([&](uint32_t at, const std::vector<uint8_t>& bytes) { plant_bytes(at, bytes); }, kGroupAPlaces,
+                    GetParam().shape);
+  for (const auto& [at, value] : GetParam().words) plant32(at, value);
+  EXPECT_FATAL(BindObjectGroupAClass(ctx, image()),
+               std::string("the object library can't read a whole ObjectGroupA's class data from the copy's "
+                           "ConstructObjectGroupA (0x0049c92b): ") +
+                   GetParam().refused);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Copies, GroupAClassRefusal,
+    ::testing::Values(
+        GroupARefusalCase{"TwoTablesAtTheStart", {.second_primary = true}, {},
+                          "its code stores 2 tables of the image's data at the object's start, not one"},
+        GroupARefusalCase{"NoVirtualBaseTable", {.without_vb_table = true}, {},
+                          "its code stores 0 tables of the image's data at +4"},
+        GroupARefusalCase{"AReturnWithoutTheFlag", {.pops = 0}, {}, "it returns removing 0 bytes, not its flag's 4"},
+        GroupARefusalCase{"TheStreamablePartElsewhere", {}, {{kGroupAPlaces.vb_table + 4, 76}},
+                          "its virtual-base table 0x004bc120 puts the Streamable part at +80, not at +84"},
+        GroupARefusalCase{"LocatorsOfTwoTypes", {}, {{kGroupAPlaces.records + 20 + 12, 0x4bc300u}},
+                          "its two tables' locators name two types, 0x004bc200 and 0x004bc300"},
+        GroupARefusalCase{"ALocatorForAnotherPlace", {}, {{kGroupAPlaces.records + 20 + 4, 80}},
+                          "the locator of its Streamable table 0x004bc134 is for a table at +80, not at +84"},
+        GroupARefusalCase{"NoStreamableObjectInItsHierarchy", {},
+                          {{kGroupAPlaces.records + 20 + 20 + 16 + 12 + 24, 0x4bc300u}},
+                          "its class hierarchy lacks the StreamableObject or the Streamable class"},
+        GroupARefusalCase{"AnotherEntryInItsTable", {}, {{kGroupAPlaces.table + 8, 0x4a0000u}},
+                          "its table 0x004bc104, slot 2 holds 0x004a0000, not StreamableHasObjectName"},
+        GroupARefusalCase{"ADestructorThatIsNoCode", {}, {{kGroupAPlaces.streamable_table, 0x4c0000u}},
+                          "its deleting destructor 0x004c0000 is no code of the executable"},
+        GroupARefusalCase{"ADestructorThatIsAnotherRoutine", {}, {{kGroupAPlaces.streamable_table, 0x4a2f17u}},
+                          "its deleting destructor 0x004a2f17 already runs another routine of this build"}),
+    [](const ::testing::TestParamInfo<GroupARefusalCase>& info) { return std::string(info.param.name); });
+
 TEST_F(LibraryBindingTest, ACopyWithoutTheLibrarysTablesBindsNothing) {
   for (const LibraryBinding& b : library_bindings()) missing_tables.insert(b.place.table);
   bind();
   EXPECT_EQ(ctx.functions.find(kFreshCode + 16), nullptr);
+  UseObjectGroupAClass({});
+  BindObjectGroupAClass(ctx, image());  // nor a whole ObjectGroupA's class data, whatever its constructor holds
+  EXPECT_FATAL(object_group_a_class(), "the start read no class data for it");
 }
 
 // The model instance's tree notice as the copy's code may lay out each

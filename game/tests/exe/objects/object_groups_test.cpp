@@ -1,11 +1,13 @@
 #include "exe/objects/object_groups.h"
 
 #include "exe/objects/collections.h"
+#include "exe/objects/library_binding.h"
 #include "exe/objects/library_root.h"
 #include "exe/objects/lists.h"
 #include "exe/objects/small_classes.h"
 #include "exe/objects/startup.h"
 #include "exe/objects/streamables.h"
+#include "group_a_class_data.h"
 #include "tracks_test.h"
 
 namespace game::exe::test {
@@ -184,8 +186,18 @@ TEST_F(ObjectGroupsTest, GroupATurnsItsTreeIntoAPosition) {
 uint32_t group_class_name_string = 0;
 uint32_t answer_group_class_name(GuestContext&, uint32_t) { return group_class_name_string; }
 
-TEST_F(ObjectGroupsTest, AWholeGroupAStandsOnClassDataOfItsOwn) {
-  const ObjectGroupAClass& made = MakeObjectGroupAClass(ctx);
+TEST_F(ObjectGroupsTest, AWholeGroupAStandsOnTheCopysClassData) {
+  // The copy's class data, where its constructor's code stores it from.
+  const GroupAClassPlaces places{0x4bc104u, 0x4bc120u, 0x4bc134u, 0x4bc160u, 0x4bc200u, 0x4afe80u};
+  put_group_a_class([&](uint32_t at, const std::vector<uint8_t>& bytes) { plant_bytes(at, bytes); }, places);
+  const auto is_code = [](uint32_t address) { return address >= 0x401000u && address < 0x4b0000u; };
+  BindObjectGroupAClass(ctx, {[](uint32_t) { return true; }, is_code, [&](uint32_t address) {
+                                return is_code(address) ? std::span<const uint8_t>(ctx.ptr(address), 0x4b0000u - address)
+                                                        : std::span<const uint8_t>();
+                              }});
+  const ObjectGroupAClass& made = object_group_a_class();
+  EXPECT_EQ(made.table, places.table);
+  EXPECT_EQ(made.type, places.type);
   const StaticDescriptor& descriptor = kStaticDescriptors[17];
   group_class_name_string = make_string("GroupClass");
   plant32(descriptor.object, descriptor.table);

@@ -7,6 +7,7 @@
 // could take.
 #include "exe/saves/saved_games.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "exe/turns/turns.h"
 #include "exe/units/units.h"
 #include "guest_test.h"
+#include "host/paths.h"
 #include "little_endian.h"
 #include "scenes/scene_test.h"
 
@@ -385,13 +387,38 @@ TEST_F(SavedGames, AFailedSaveKeepsTheEarlierFile) {
   plant_game(0);
   write_file("game07.sav", "the earlier game");
   stand_in(SaveScriptState, [](GuestContext&, uint32_t) { return 0; });
-  EXPECT_EQ(call(SaveGame, 7), 0);
+  {
+    // A block that isn't written: the file is named, with no reason of the
+    // system's.
+    recomp::testkit::CapturedOutput out;
+    EXPECT_EQ(call(SaveGame, 7), 0);
+    EXPECT_EQ(out.text(), "note: The game could not be saved in " + recomp::guest_path_to_host(ctx, "game07.sav") +
+                              ". The game saved there before is kept.\n");
+  }
   EXPECT_EQ(read_file("game07.sav"), "the earlier game");
   EXPECT_FALSE(file_exists("game07.sav.tmp"));
   EXPECT_EQ(ctx.read32(save_slot(7) + kSaveSlotInUse), 0u);
   EXPECT_TRUE(open_handles().empty());
   EXPECT_EQ(call(SaveGame, 40), 0);
   EXPECT_EQ(call(SaveGame, -1), 0);
+}
+
+// The temporary file can't be made (its name is a folder's): the file and
+// the system's reason are said, and no earlier game is claimed kept.
+TEST_F(SavedGames, ASaveTheFolderRefusesSaysWhy) {
+  plant_game(0);
+  const std::filesystem::path taken = recomp::guest_path_to_host(ctx, "game08.sav.tmp");
+  std::filesystem::create_directories(taken);
+  write_file("game08.sav.tmp/kept", "");
+  recomp::testkit::CapturedOutput out;
+  EXPECT_EQ(call(SaveGame, 8), 0);
+  const std::string said = "note: The game could not be saved in " + recomp::guest_path_to_host(ctx, "game08.sav") + ": ";
+  EXPECT_EQ(out.text().substr(0, said.size()), said);
+  EXPECT_GT(out.text().size(), said.size() + 2);
+  EXPECT_EQ(out.text().substr(out.text().size() - 2), ".\n");
+  EXPECT_EQ(out.text().find("kept"), std::string::npos);
+  EXPECT_FALSE(file_exists("game08.sav"));
+  EXPECT_TRUE(open_handles().empty());
 }
 
 TEST_F(SavedGames, FileNamesFollowSlotKindAndVariant) {

@@ -1,4 +1,5 @@
 // The frame's queue on a recording engine, and the idle animations.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,17 @@ TEST_F(SceneDrawTest, DecorationsAnimateByKind) {
   EXPECT_EQ(ctx.read16(decoration(3) + kObjectAngle3), 51);
   EXPECT_EQ(ctx.read16(decoration(4) + kObjectAngle3), 102);
   EXPECT_EQ(ctx.read16(decoration(5) + kObjectAngle3), 51);
+
+  // A kind the table sends past the four bodies is drawn as it stands.
+  plant_dwords(kKindTable, {0x406100, 0x406200, 0x406300, 0x406400, 0x406500});
+  engine.clear();
+  call(DrawSceneObjects, 1);
+  EXPECT_EQ(ctx.read16(decoration(5) + kObjectAngle3), 51);
+  EXPECT_EQ(ctx.read16(decoration(0) + 42), 1000);  // the other kinds keep theirs
+  EXPECT_EQ(ctx.read16(decoration(2) + kObjectAngle3), 50);
+  EXPECT_EQ(std::count(engine.begin(), engine.end(), name_of(decoration(5)) + "#" +
+                                                         std::to_string(ctx.read_i32(decoration(5) + kObjectHandle))),
+            1);
 }
 
 TEST_F(SceneDrawTest, PreviewAndSingleInstance) {

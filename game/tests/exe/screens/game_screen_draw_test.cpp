@@ -260,6 +260,19 @@ TEST_F(GameDraw, NoScreenToDrawIntoDrawsNothing) {
   EXPECT_EQ(log, (std::vector<std::string>{"LimitFrameRate", "UnlockScreen", "PollNetworkStatus"}));
 }
 
+TEST_F(GameDraw, WithoutTheOffScreenPictureOnlyTheScreenIsDrawnInto) {
+  plant32(kPictureBlock, 0xffffffffu);  // an entry that failed before making it
+  call(SetShowActionsFlag, 1);
+  EXPECT_EQ(draw(), 1);
+  EXPECT_TRUE(copies.empty());
+  EXPECT_TRUE(renders.empty()) << "no cached view to render into";
+  EXPECT_TRUE(called("PresentFrame"));
+  option8 = 2;
+  draw();
+  EXPECT_TRUE(copies.empty());
+  EXPECT_EQ(renders, (std::vector<std::vector<uint32_t>>{{kDrawScreen, 1280, 60, 34, 520, 340, 1, 1}}));
+}
+
 TEST_F(GameDraw, TheEditorFillsThePictureAndTakesItsToolsInfoMode) {
   plant_dwords(kInfoModeTable, {0x41a9e8, 0x41a9ec, 0x41a9f3, 0x41aa0f, 0x41aa01, 0x41aa08, 0x41a9fa});
   plant32(kEditorMode, 1);

@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "common/image_rows_fixture.h"
+#include "exe/common/image_data.h"
+#include "exe/display/bitmaps.h"
 #include "exe/shell/files.h"
 #include "scripts/script_fixture.h"
 
@@ -79,6 +82,18 @@ TEST_F(ScriptFilesTest, WithoutTheKeyAPlainFileLoadsAndAScrambledOneStops) {
   const LoaderKey key(0);
   ASSERT_EQ(load(":end\r\n"), 1);
   EXPECT_FATAL(load("\xfe" "abc"), "the game's scripts.text_key was read before");
+}
+
+// A copy whose loader passes the key 0 gives a key like any other: the
+// start finds it, and a scrambled file loads as its text (each byte
+// combined with 0), one byte shorter.
+TEST_F(ScriptFilesTest, ACopyWhoseKeyIs0ReadsItsScrambledFiles) {
+  resolve_image_entries(
+      ctx, image_rows_test::descrambling_loader(LoadScriptFile.address, UnscrambleBuffer.address, 0, true));
+  EXPECT_TRUE(image_word_found(script_image_data().text_key));
+  ASSERT_EQ(load("\xfe" ":end\r\n"), 1);
+  EXPECT_EQ(block_text(6), ":end\r\n");
+  script_image_data() = {};
 }
 
 // A file that cannot be read is closed again; one that cannot be closed

@@ -22,6 +22,7 @@ recomp::PeImage loader(uint32_t key, bool descrambles = true) {
 TEST(ScriptImageRows, TheTextKeyIsTheThirdArgumentOfTheDescramblersCall) {
   EXPECT_EQ(find(loader(0x5a), "scripts.text_key"), 0x5au);
   EXPECT_EQ(find(loader(0x1d7), "scripts.text_key"), 0x1d7u);
+  EXPECT_EQ(find(loader(0), "scripts.text_key"), 0u);
   EXPECT_EQ(find(loader(0x5a, false), "scripts.text_key"), std::nullopt);
 }
 

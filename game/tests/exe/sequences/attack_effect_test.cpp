@@ -238,6 +238,23 @@ TEST_F(PlayAttackEffectTest, VoicesRotateByResultAndRange) {
   }
 }
 
+// A voice counter overwritten with a value outside 0..2 starts again at 0;
+// a class past the class table loads no class sound; the attack goes on.
+TEST_F(PlayAttackEffectTest, StrayCountersAndClassesStayInsideTheirTables) {
+  mark(4, 2, 93);
+  plant8(type_record(kOtherType) + kTypeKind, 0);
+  plant8(target + kUnitTypeIndex, kOtherType);
+  plant32(kSequenceVoiceCycleA, 7);
+  EXPECT_EQ(attack(2, 2, 4, 2), 1);
+  EXPECT_EQ(sounds, (std::vector<std::string>{"8/gun.wav:10", "8/voice1.wav:50"}));
+  EXPECT_EQ(ctx.read_i32(kSequenceVoiceCycleA), 1);
+
+  sounds.clear();
+  plant8(attacker + kUnitClassIndex, 200);
+  EXPECT_EQ(attack(2, 2, 4, 2), 1);
+  EXPECT_EQ(sounds, (std::vector<std::string>{"8/voice2.wav:51"}));
+}
+
 TEST_F(PlayAttackEffectTest, ExtraSoundsComeFromTheirSelectorUpToClass44) {
   mark(4, 2, 91);  // no voice
   for (const auto& [attack_class, body, extra] :
@@ -614,6 +631,19 @@ TEST_F(PlayAttackEffectTest, ThePlainCameraMovesOnlyForAUnitOfNoPlayer) {
     EXPECT_EQ(moves, c.move.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.move})
         << c.row << " " << c.view_mode << " " << c.height;
   }
+  // The target has no lowest row: even the lowest row there is counts as in
+  // view, so with the source in view the camera stays.
+  journal.clear();
+  set_height(4, 2, 0);
+  view_mode = 1;
+  view_clear = 1;
+  row_at_x[12800] = INT32_MIN;  // the target's ground object
+  projected_row = 50;
+  attack(2, 2, 4, 2);
+  EXPECT_TRUE(entries("FocusCameraOnUnit").empty());
+  EXPECT_TRUE(entries("MoveCameraToward").empty());
+  row_at_x.clear();
+
   // An empty target cell nearby frames the attacker.
   journal.clear();
   set_height(4, 2, 0);

@@ -175,7 +175,8 @@ class AttackTest : public SequenceTest {
       note("ProjectToScreen", c.read_i32(point), c.read_i32(point + 4), c.read_i32(point + 8));
       if (!projects) return 0;
       c.write32(out, static_cast<uint32_t>(c.read_i32(point) / 100));
-      c.write32(out + 4, static_cast<uint32_t>(projected_row));
+      const auto row = row_at_x.find(c.read_i32(point));
+      c.write32(out + 4, static_cast<uint32_t>(row != row_at_x.end() ? row->second : projected_row));
       return 1;
     });
     stand_in(IsCellViewClear, [this](recomp::GuestContext&, uint32_t, uint32_t) { return view_clear; });
@@ -341,6 +342,7 @@ class AttackTest : public SequenceTest {
   double random_value = 0.0;
   bool projects = true;
   int32_t projected_row = 50;
+  std::map<int32_t, int32_t> row_at_x;  // rows of points at these x, in place of projected_row
   int32_t view_clear = 1;
   int32_t view_mode = 1;
   int32_t visibility_result = 1;

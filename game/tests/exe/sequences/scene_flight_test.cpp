@@ -164,6 +164,21 @@ TEST_F(SceneFlightTest, AKeyPressEndsTheFlightAfterItsFrame) {
   EXPECT_TRUE(rects_back());
 }
 
+// A heading that never brings the eye nearer (here none at all) cannot
+// hold the game: the segment ends the flight at the frame limit.
+TEST_F(SceneFlightTest, AFlightThatCannotArriveEndsAtTheFrameLimit) {
+  stand_in(GetLineStep, [](recomp::GuestContext& c, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                           uint32_t hx, uint32_t hy, uint32_t hz, int32_t) {
+    c.write_f64(hx, 0.0);
+    c.write_f64(hy, 0.0);
+    c.write_f64(hz, 0.0);
+  });
+  flight({{0, 0, 100}, {2000, 0, 100}});
+  EXPECT_EQ(call(PlayCameraFlight), 1);
+  EXPECT_EQ(frames, kFlightSegmentFrameLimit);
+  EXPECT_TRUE(rects_back());
+}
+
 TEST_F(SceneFlightTest, APointStraightAboveTheEyeIsReached) {
   flight({{100, 100, 0}, {100, 100, 5000}});
   EXPECT_EQ(call(PlayCameraFlight), 1);
@@ -253,6 +268,14 @@ TEST_F(SceneFlightTest, FlyoverLoadsTheMissionBuildsPlayerZerosModelsAndFlies) {
   EXPECT_EQ(call(PlayMissionFlyover, kText), 1);
   EXPECT_EQ(steps[2], "load " + std::string(kMissionFileNameSize - 1, 'n'));
   EXPECT_EQ(std::count(steps.begin(), steps.end(), "model 16"), 1);
+
+  // A chain of next ids that never ends nor comes back to the first stops
+  // after as many units as the table holds.
+  steps.clear();
+  units_of_player = {3, 9, 9};
+  EXPECT_EQ(call(PlayMissionFlyover, kText), 1);
+  EXPECT_EQ(std::count(steps.begin(), steps.end(), "model 16"), kUnitSlotCount - 1);
+  units_of_player = {9};
 
   // Failures stop at once.
   for (int which = 0; which < 3; ++which) {

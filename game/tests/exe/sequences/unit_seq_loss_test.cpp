@@ -289,12 +289,21 @@ TEST_F(UnitLossTest, StrikeStopsAtTheTopOfATallMap) {
   EXPECT_EQ(count("state"), 0);
 }
 
-TEST_F(UnitLossTest, StrikeWithoutADirectionSparesTheStartCell) {
+// A direction above 3 has no step: the walk re-enters the start cell, so a
+// unit standing there is struck; without one the trail runs ten times over
+// the start cell.
+TEST_F(UnitLossTest, StrikeWithoutADirectionStaysOnTheStartCell) {
   plant_map(4, 4);
   put_unit(1, 1, 1);
   EXPECT_EQ(call(PlayUnitLossSequence4, 1u, 1u, 7u), 1);
-  EXPECT_TRUE(in_use(1));
-  EXPECT_EQ(count("spawn62"), 0);
+  EXPECT_FALSE(in_use(1));
+  EXPECT_EQ(only("spawn62"), (Script{"spawn62 1 1 1 1 1"}));
+  EXPECT_EQ(count("state"), 1);
+  EXPECT_EQ(count("count"), 1);
+
+  events.clear();
+  EXPECT_EQ(call(PlayUnitLossSequence4, 1u, 1u, 4u), 1);
+  EXPECT_EQ(only("spawn62"), (Script{"spawn62 1 1 1 1 10"}));
   EXPECT_EQ(count("state"), 0);
 }
 

@@ -58,6 +58,13 @@ TEST_F(PlacementSceneTest, DescentFramesFollowTheStartHeight) {
     EXPECT_EQ(instances[5], (std::array<int32_t, 3>{3200, 6400, 260})) << c.height;
     instances[5] = {3200, 6400, 100};
   }
+  // An instance near the lowest height: the step past it wraps to the top
+  // of the range, which ends the descent instead of going round again.
+  events.clear();
+  instances[5] = {3200, 6400, INT32_MIN + 1000};
+  EXPECT_EQ(call(PlayScriptSequence5, 1u, 2u, INT32_MIN + 5000), 1);
+  EXPECT_EQ(count("cam "), 2);
+  EXPECT_EQ(events.back(), "free 0");
 }
 
 TEST_F(PlacementSceneTest, EvenInstanceLoadsButNeverPlaysItsFirstSound) {

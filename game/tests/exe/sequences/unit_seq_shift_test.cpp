@@ -125,6 +125,18 @@ TEST_F(ShiftSceneTest, BlockIsCarriedThreeCellsWithItsUnitsAndDecoration) {
   EXPECT_EQ(only("free"), (Script{"free 0", "free 1"}));
 }
 
+// A unit standing on two cells of the block is carried once: its model
+// slides the block's distance and the unit is moved once.
+TEST_F(ShiftSceneTest, AUnitOnTwoCellsOfTheBlockIsCarriedOnce) {
+  put_scene_object(6400, 6400, 0);
+  put_unit(1, 2, 2, 4, 2);
+  plant16(cell(2, 3) + kCellOccupantId, 1);
+  instances[4] = {6400, 6400, 160};
+  EXPECT_EQ(call(PlayScriptSequence8, 2u, 2u, 3, 3), 1);
+  EXPECT_EQ(instances[4], (std::array<int32_t, 3>{16000, 6400, 160}));
+  EXPECT_EQ(only("move unit"), (Script{"move unit 2 2 5 2"}));
+}
+
 TEST_F(ShiftSceneTest, ShortOrEmptyMovesKeepEveryCellsData) {
   struct Case {
     const char* name;

@@ -136,6 +136,16 @@ TEST_F(NetworkChatTest, ALineGoesToEverybodyOnlyWhenEveryPlayerIsChosen) {
   }
 }
 
+TEST_F(NetworkChatTest, WithoutALocalSlotNoWordBeforeTheFlagsIsCleared) {
+  local_slot = -1;
+  call(ResetNetworkChat);
+  session_players = 6;
+  plant32(kChatRecipientFlags - 4, 0x77);
+  send_line("x");
+  EXPECT_EQ(sent.size(), 4u);
+  EXPECT_EQ(ctx.read32(kChatRecipientFlags - 4), 0x77u);
+}
+
 TEST_F(NetworkChatTest, AFifthSlotTouchesNoRecipientsNumber) {
   // Slot 4 has no recipient flag: the word after the four is slot 0's number.
   session_players = 5;

@@ -234,17 +234,24 @@ TEST_F(NetworkReplayTest, TurnEndsReplayAgainAndTheDefault) {
   order(44, {});
   order(12, {});
   call(PlayNetworkOrders);
-  EXPECT_EQ(ctx.read32(kLocalPlayerOut), 0u);
+  EXPECT_EQ(ctx.read32(kSetupMessageSeen), 0u);
   call(PlayNetworkOrders);
-  EXPECT_EQ(ctx.read32(kLocalPlayerOut), 1u);
+  EXPECT_EQ(ctx.read32(kSetupMessageSeen), 1u);
+  EXPECT_EQ(ctx.read32(kLocalPlayerOut), 0u) << "a set-up message says nothing of the local player's units";
   EXPECT_EQ(logged.back(), "code 12 at 13:5");
-  // Codes below 20 put the local player out; 20 and on do not.
-  for (const auto& [code, out] : {std::pair{19, 1u}, std::pair{20, 0u}}) {
-    ctx.write32(kLocalPlayerOut, 0);
+  // Codes below 20 are set-up messages; 20 and on are not.
+  for (const auto& [code, seen] : {std::pair{19, 1u}, std::pair{20, 0u}}) {
+    ctx.write32(kSetupMessageSeen, 0);
     order(static_cast<uint16_t>(code), {});
     EXPECT_EQ(call(PlayNetworkOrders), 1);
-    EXPECT_EQ(ctx.read32(kLocalPlayerOut), out) << code;
+    EXPECT_EQ(ctx.read32(kSetupMessageSeen), seen) << code;
   }
+  // From a lobby's session no code marks it.
+  fake(IsLobbyLaunched.address).returns(1);
+  ctx.write32(kSetupMessageSeen, 0);
+  order(12, {});
+  call(PlayNetworkOrders);
+  EXPECT_EQ(ctx.read32(kSetupMessageSeen), 0u);
   // Code 25 is the table's first: its entry decides.
   plant_cstr(0x4cd080u, "logged %d at %d:%d");
   plant32(kNetOrderCodeTable, 0x47e7a0);

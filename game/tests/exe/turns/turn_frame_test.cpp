@@ -71,7 +71,8 @@ TEST_F(TurnFrameTest, TheGaugeLightsTheShareOfUnitsThatActed) {
     int lit;
     uint32_t sounds;
   } cases[] = {{21, 0, 1, 0}, {21, 9, 10, 1}, {21, 9, 10, 1}, {21, 21, 22, 2}, {0, 0, 22, 3}, {0, 0, 1, 3},
-               {0, 4, 1, 3}};  // movers counted without units: no share, no division
+               {0, 4, 1, 3},  // movers counted without units: no share, no division
+               {7, 3, 10, 4}};
   auto& clip = fake(SetClipRectEdges.address).returns(0);
   for (const auto& c : cases) {
     total = c.total;
@@ -203,6 +204,13 @@ TEST_F(TurnFrameTest, TheGameOverAndNoticePhasesDrawTheirTexts) {
     EXPECT_EQ(drawn, c.drawn) << c.what;
     EXPECT_EQ(lock.count() - locks, 2u) << c.what << ": the frame goes on";
   }
+  // Outside a network game the notice is a copy of the game's empty text.
+  plant_cstr(texts::kEmptyText, "-");
+  mode = 1;
+  ctx.write32(kTurnPhase, 5);
+  drawn.clear();
+  call(UpdateTurnScreen);
+  EXPECT_EQ(drawn, (std::vector<std::string>{"[3.127|-]@200 ffff/632c", hint}));
 }
 
 TEST_F(TurnFrameTest, TheNextTurnBodyNamesTheRoundThePlayerAndWhoIsOut) {
@@ -266,6 +274,13 @@ TEST_F(TurnFrameTest, TheNextTurnBodyNamesTheRoundThePlayerAndWhoIsOut) {
     EXPECT_EQ(bank, 7) << c.what;
   }
   EXPECT_EQ(click.count(), 0u);
+  // Game mode 1 clears the second line to the game's empty text: not drawn.
+  plant_cstr(texts::kEmptyText, "-");
+  mode = 1, players = 1, multi = 1, bank = 7;
+  drawn.clear();
+  ctx.write32(kTurnPhase, 0);
+  call(UpdateTurnScreen);
+  EXPECT_EQ(drawn, (std::vector<std::string>{"7.123@190", hint}));
 }
 
 // Phase 3 shows the map while another player plays: as the local player

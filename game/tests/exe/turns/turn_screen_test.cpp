@@ -99,7 +99,9 @@ TEST_F(TurnScreenTest, EnteringStartsTheNextTurnUnlessOneIsPending) {
   auto& cameras = fake(InitViewCameras.address);
   auto& buttons = fake(ResetMouseButtons.address);
   auto& order_phase = fake(SetOrderPhase.address);
+  auto& first_load = fake(LoadMission.address).returns(1);
   EXPECT_EQ(call(EnterTurnScreen), 1);
+  EXPECT_EQ(first_load.last().arg(1), 0u) << "game mode 1 starts the mission afresh";
   EXPECT_EQ(cameras.count(), 1u);
   EXPECT_EQ(buttons.count(), 1u);
   ASSERT_EQ(order_phase.count(), 1u);
@@ -138,7 +140,8 @@ TEST_F(TurnScreenTest, LeavingFreesOnlyWhatThisVisitMade) {
   ctx.write32(kTurnSoundSlot, 1);
   fake(LoadTextBank.address).returns(0);  // the visit fails at its first step
   EXPECT_EQ(call(EnterTurnScreen), 0);
-  call(LeaveTurnScreen);
+  fake(FreeTextBank.address).returns(0);  // a failed release goes on to the next
+  EXPECT_EQ(call(LeaveTurnScreen), 1) << "leaving never fails";
   EXPECT_TRUE(freed.empty());
   EXPECT_EQ(freed_sounds, (std::vector<int32_t>{-1, -1}));
 

@@ -115,7 +115,7 @@ TEST_F(TurnSequenceTest, TheFirstTurnSplitsPlayerZerosBalance) {
     int32_t balance, active, scaled;
     int32_t share;
   } cases[] = {{2000, 3, 0, 666},  {-2000, 3, 0, 500}, {1000, 3, 0, 500}, {1200, 4, 0, 500},
-               {9000, 2, 1, 4500}, {1001, 1, 1, 1251},  {1000, 0, 0, 7},   {1000, 0, 1, 7}};
+               {9000, 2, 1, 4500}, {1001, 1, 1, 1251},  {1000, 0, 0, 7},   {1000, 0, 1, 500}};
   multi_side = 1;
   for (const auto& c : cases) {
     ctx.write32(kTurnScreenState, 0);
@@ -125,7 +125,8 @@ TEST_F(TurnSequenceTest, TheFirstTurnSplitsPlayerZerosBalance) {
     scaled = c.scaled;
     EXPECT_EQ(call(BeginNextTurn), 1);
     // Shares below 500 are raised to 500; 9000 x (1.5 - 2 x 0.25) / 2 = 4500;
-    // 1001 x 1.25 / 1 = 1251.25; nothing to share by without an active player.
+    // 1001 x 1.25 / 1 = 1251.25. Without an active player the integer split
+    // keeps the balances; the scaled one divides by zero and gives 500.
     EXPECT_EQ(values[3], c.share) << c.balance << "/" << c.active;
   }
 }
