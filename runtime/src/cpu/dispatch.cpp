@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "host/heap.h"
+#include "sys/text.h"
 #include "sys/fatal.h"
 
 namespace recomp {

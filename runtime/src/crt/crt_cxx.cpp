@@ -25,6 +25,7 @@
 #include "crt/crt_internal.h"
 #include "host/heap.h"
 #include "sys/fatal.h"
+#include "sys/text.h"
 
 namespace recomp {
 

@@ -1,7 +1,7 @@
 // DirectDraw over guest memory: the display modes, surfaces whose pixels the
 // game writes directly after a Lock, blits, colour fills, colour keys, flips
-// and palettes; and the pictures the emulated display gives presentation,
-// DrawDib's video frames and the test script's screenshots.
+// and palettes; and the pictures the emulated display gives presentation and
+// DrawDib's video frames.
 #pragma once
 
 #include <array>
@@ -85,9 +85,11 @@ std::optional<ScreenPicture> ddraw_screen_pixels(GuestContext& ctx);
 // memory; `bits` 0: the rows follow the colour table) into a new video frame
 // at the top-left corner. False, with nothing changed, for any other format.
 bool draw_dib(GuestContext& ctx, uint32_t header, uint32_t bits);
-// Whatever is on screen as red, green, blue bytes: the video frame, the
-// Glide frame, or the primary surface; nothing when there is none.
-std::optional<RgbPicture> capture_screen(GuestContext& ctx);
+// The screen palette's colours, or the grey ramp when there is none.
+using ScreenColours = std::array<std::array<uint8_t, 3>, 256>;
+ScreenColours screen_colours(const DirectDrawState& s);
+// The primary surface's record; none before one is made.
+const SurfaceRecord* primary_surface(const DirectDrawState& s);
 
 // 5-6-5 from 8-bit red, green and blue.
 constexpr uint16_t narrow_565(uint8_t red, uint8_t green, uint8_t blue) {

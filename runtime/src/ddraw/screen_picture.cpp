@@ -1,6 +1,5 @@
 // The pictures of the emulated display: what presentation shows of
-// DirectDraw, the video frames DrawDibDraw draws, and the test script's
-// screenshots of whatever is on screen.
+// DirectDraw and the video frames DrawDibDraw draws.
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -8,7 +7,6 @@
 #include <vector>
 
 #include "ddraw/ddraw.h"
-#include "glide/glide.h"
 #include "host/host_state.h"
 
 namespace recomp {
@@ -17,9 +15,10 @@ namespace {
 
 constexpr uint32_t kDibLargestSide = 4096;
 
-using Colours = std::array<std::array<uint8_t, 3>, 256>;
+using Colours = ScreenColours;
 
-// The screen palette's colours, or the grey ramp when there is none.
+}  // namespace
+
 Colours screen_colours(const DirectDrawState& s) {
   auto it = s.palettes.find(s.screen_palette);
   if (s.screen_palette != 0 && it != s.palettes.end()) return it->second.colours;
@@ -33,22 +32,6 @@ const SurfaceRecord* primary_surface(const DirectDrawState& s) {
   auto it = s.surfaces.find(s.primary);
   return it == s.surfaces.end() ? nullptr : &it->second;
 }
-
-void put_rgb(uint8_t* to, uint32_t xrgb) {
-  to[0] = static_cast<uint8_t>(xrgb >> 16);
-  to[1] = static_cast<uint8_t>(xrgb >> 8);
-  to[2] = static_cast<uint8_t>(xrgb);
-}
-
-RgbPicture picture_of(uint32_t width, uint32_t height) {
-  RgbPicture p;
-  p.width = static_cast<int32_t>(width);
-  p.height = static_cast<int32_t>(height);
-  p.pixels.resize(size_t{width} * height * 3);
-  return p;
-}
-
-}  // namespace
 
 std::optional<ScreenPicture> ddraw_screen_pixels(GuestContext& ctx) {
   if (!ctx.host->ddraw) return std::nullopt;
@@ -109,35 +92,6 @@ bool draw_dib(GuestContext& ctx, uint32_t header, uint32_t bits) {
   s.video_frame = std::move(frame);
   ++s.flip_count;
   return true;
-}
-
-std::optional<RgbPicture> capture_screen(GuestContext& ctx) {
-  HostState& host = *ctx.host;
-  const DirectDrawState* s = host.ddraw.get();
-  if (s && s->video_frame) {
-    RgbPicture p = picture_of(kVideoFrameWidth, kVideoFrameHeight);
-    for (size_t i = 0; i < s->video_frame->size(); ++i) put_rgb(&p.pixels[3 * i], widen_565((*s->video_frame)[i]));
-    return p;
-  }
-  if (std::optional<RgbPicture> glide = glide_capture(host)) return glide;
-  const SurfaceRecord* primary = s ? primary_surface(*s) : nullptr;
-  if (!primary) return std::nullopt;
-  RgbPicture p = picture_of(primary->width, primary->height);
-  const size_t count = size_t{primary->width} * primary->height;
-  const uint8_t* pixels = ctx.ptr(primary->pixels);
-  if (primary->bytes_per_pixel == 1) {
-    const Colours colours = screen_colours(*s);
-    for (size_t i = 0; i < count; ++i) {
-      const auto& c = colours[pixels[i]];
-      p.pixels[3 * i] = c[0];
-      p.pixels[3 * i + 1] = c[1];
-      p.pixels[3 * i + 2] = c[2];
-    }
-  } else {
-    for (size_t i = 0; i < count; ++i)
-      put_rgb(&p.pixels[3 * i], widen_565(static_cast<uint16_t>(pixels[2 * i] | pixels[2 * i + 1] << 8)));
-  }
-  return p;
 }
 
 }  // namespace recomp

@@ -10,8 +10,7 @@
 #include "com/com.h"
 #include "host/host_state.h"
 #include "loader/imports.h"
-#include "kernel32/kernel32.h"
-#include "user32/messages.h"
+#include "host/message_queue.h"
 #include "sys/platform.h"
 
 namespace recomp {

@@ -8,9 +8,7 @@
 #include "cpu/routine.h"
 #include "dinput/dinput.h"
 #include "host/host_state.h"
-#include "kernel32/kernel32.h"
-#include "user32/messages.h"
-#include "video/events.h"
+#include "host/message_queue.h"
 #include "sys/platform.h"
 
 namespace recomp {
@@ -25,6 +23,8 @@ constexpr float kDeadZone = 0.18f;
 constexpr float kFastSpeed = 420.0f;  // pixels a second, left stick
 constexpr float kSlowSpeed = 90.0f;   // right stick
 constexpr float kMaxStep = 0.1f;      // seconds of motion one pump applies at most
+
+GamepadStatsToggle g_stats_toggle = nullptr;
 
 // A mouse button from the gamepad: its bit in the shared button bits, then
 // the message, as a real button would give it.
@@ -80,7 +80,7 @@ void gamepad_button(GuestContext& ctx, uint32_t button, bool pressed) {
     case 1: return mouse_button(ctx, kMkRButton, pressed, kWmRButtonDown, kWmRButtonUp);  // east
     case 6: return key(ctx, kVkEscape, pressed);                                          // start
     case 10:  // right shoulder: the statistics panel, as F10
-      if (pressed && ctx.host->video) video_toggle_stats(*ctx.host->video);
+      if (pressed && ctx.host->video && g_stats_toggle) g_stats_toggle(*ctx.host->video);
       return;
     case 11: return key(ctx, kVkUp, pressed);
     case 12: return key(ctx, kVkDown, pressed);
@@ -117,5 +117,7 @@ void gamepad_removed(HostState& host) {
   GamepadState& pad = gamepad_state(host);
   std::fill(std::begin(pad.sticks), std::end(pad.sticks), 0.0f);
 }
+
+void set_gamepad_stats_toggle(GamepadStatsToggle toggle) { g_stats_toggle = toggle; }
 
 }  // namespace recomp

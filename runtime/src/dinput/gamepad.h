@@ -10,6 +10,7 @@ namespace recomp {
 
 struct GuestContext;
 struct HostState;
+struct VideoState;
 
 struct GamepadState {
   float sticks[4] = {};           // left x, left y, right x, right y: about -1..1
@@ -33,5 +34,11 @@ void gamepad_button(GuestContext& ctx, uint32_t button, bool pressed);
 void gamepad_move_mouse(GuestContext& ctx);
 // A gamepad went away: its sticks rest.
 void gamepad_removed(HostState& host);
+
+// What the right shoulder button toggles while a window is open: the
+// window's statistics panel (video/events.h), set by the program start, as
+// the window layer stands above the input it feeds. Null: nothing.
+using GamepadStatsToggle = void (*)(VideoState& video);
+void set_gamepad_stats_toggle(GamepadStatsToggle toggle);
 
 }  // namespace recomp

@@ -11,11 +11,11 @@
 
 #include "host/heap.h"
 #include "pe/pe_image.h"
-#include "launcher/launcher.h"
 #include "loader/game_files.h"
 #include "sys/host_files.h"
 #include "sys/platform.h"
 #include "sys/sha256.h"
+#include "sys/text.h"
 
 namespace recomp {
 

@@ -7,6 +7,7 @@
 #include "cpu/guest_context.h"
 #include "host/host_state.h"
 #include "sys/fatal.h"
+#include "sys/text.h"
 
 namespace recomp {
 
@@ -161,67 +162,6 @@ std::vector<HeapGuardFault> guest_heap_guard_faults(const GuestContext& ctx) {
 }
 
 // ---- text ----
-
-std::u32string utf8_to_code_points(const std::string& text) {
-  // A byte that doesn't start a whole, well-formed sequence stands for itself
-  // (Latin-1), so host text that isn't UTF-8 (a raw byte name) still reaches
-  // the guest byte for byte, and nothing after a broken sequence is lost.
-  std::u32string out;
-  out.reserve(text.size());
-  size_t i = 0;
-  while (i < text.size()) {
-    auto b = static_cast<uint8_t>(text[i]);
-    char32_t cp = b;
-    size_t len = 0;
-    if (b < 0x80) len = 1;
-    else if ((b >> 5) == 6) cp = b & 0x1F, len = 2;
-    else if ((b >> 4) == 14) cp = b & 0x0F, len = 3;
-    else if ((b >> 3) == 30) cp = b & 0x07, len = 4;
-    bool ok = len != 0 && i + len <= text.size();
-    for (size_t k = 1; ok && k < len; ++k) {
-      auto c = static_cast<uint8_t>(text[i + k]);
-      if ((c >> 6) != 2) ok = false;
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    if (ok) {
-      out.push_back(cp);
-      i += len;
-    } else {
-      out.push_back(b);
-      ++i;
-    }
-  }
-  return out;
-}
-
-std::string code_points_to_utf8(const std::u32string& text) {
-  std::string out;
-  for (char32_t cp : text) {
-    if (cp < 0x80) {
-      out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-  }
-  return out;
-}
-
-std::string latin1_to_utf8(std::string_view bytes) {
-  std::u32string cps;
-  cps.reserve(bytes.size());
-  for (char c : bytes) cps.push_back(static_cast<uint8_t>(c));
-  return code_points_to_utf8(cps);
-}
 
 std::string read_guest_cstr(const GuestContext& ctx, uint32_t address) {
   if (address == 0) return {};

@@ -85,10 +85,4 @@ uint32_t write_guest_wstr(GuestContext& ctx, uint32_t address, const std::string
 void guest_memset(GuestContext& ctx, uint32_t address, uint32_t length, uint8_t value);
 void commit_guest_range(GuestContext& ctx, uint32_t address, uint32_t length);
 
-// Latin-1 bytes as UTF-8 text.
-std::string latin1_to_utf8(std::string_view bytes);
-// UTF-8 <-> code points, shared by the text functions.
-std::u32string utf8_to_code_points(const std::string& text);
-std::string code_points_to_utf8(const std::u32string& text);
-
 }  // namespace recomp

@@ -27,4 +27,9 @@ std::unique_ptr<HostState> create_host_state(const std::string& game_folder) {
   return host;
 }
 
+uint64_t guest_clock_ns(const HostState& host) {
+  const Clocks& clocks = host.clocks;
+  return clocks.scripted ? clocks.start_ns + clocks.scripted_ns : sys::monotonic_ns();
+}
+
 }  // namespace recomp

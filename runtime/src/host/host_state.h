@@ -138,4 +138,8 @@ struct HostState {
 
 std::unique_ptr<HostState> create_host_state(const std::string& game_folder);
 
+// The game's time on the host's monotonic scale: `clocks.start_ns` at the
+// start (a script's fixed clock: kernel32.h).
+uint64_t guest_clock_ns(const HostState& host);
+
 }  // namespace recomp

@@ -575,11 +575,6 @@ void start_scripted_clock(HostState& host, uint32_t tick) {
   clocks.start_wall_ms = kScriptedWallStartMs;
 }
 
-uint64_t guest_clock_ns(const HostState& host) {
-  const Clocks& clocks = host.clocks;
-  return clocks.scripted ? clocks.start_ns + clocks.scripted_ns : sys::monotonic_ns();
-}
-
 uint64_t guest_wall_ms(const HostState& host) {
   const Clocks& clocks = host.clocks;
   if (clocks.scripted) return clocks.start_wall_ms + clocks.scripted_ns / kNsPerMs;

@@ -52,9 +52,6 @@ void idle_sleep(HostState& host, uint64_t ns);
 // before; but every run of one script reads the same times, draws the same
 // random numbers from a seed the tick count gives, and runs the same code.
 void start_scripted_clock(HostState& host, uint32_t tick);
-// The game's time on the host's monotonic scale: `clocks.start_ns` at the
-// start.
-uint64_t guest_clock_ns(const HostState& host);
 // The game's date and time: milliseconds since 1970 (UTC); on a scripted
 // clock from 1998-01-01 12:00 at the start.
 uint64_t guest_wall_ms(const HostState& host);

@@ -19,6 +19,7 @@
 #include "kernel32/kernel32.h"
 #include "host/paths.h"
 #include "sys/host_files.h"
+#include "sys/text.h"
 
 namespace recomp {
 

@@ -29,15 +29,6 @@ bool is_play_switch(std::string_view argument) {
   return true;
 }
 
-// The folder that holds a path: "." for a bare file name, nothing for an
-// empty path or a root.
-std::optional<std::string> folder_of(const std::string& path) {
-  const std::filesystem::path p = sys::to_path(path);
-  if (!p.has_relative_path()) return std::nullopt;
-  std::string folder = sys::path_text(p.parent_path());
-  return folder.empty() ? std::string(".") : folder;
-}
-
 // The picture name of the script's first "launcher:" step, or nothing.
 std::optional<std::string> launcher_picture_name(const ScriptState& script) {
   constexpr std::string_view kStep = "launcher:";
@@ -120,14 +111,6 @@ std::optional<LauncherSettings> launcher_run(const GameDescription& description,
   LauncherOutcome outcome = launcher_outcome(description, settings);
   if (outcome.kind == LauncherOutcomeKind::Quit) return std::nullopt;
   return std::move(outcome.settings);
-}
-
-std::optional<std::string> program_folder() {
-  // Inside an AppImage the running program lies in a temporary mount; the
-  // user's files sit next to the image itself.
-  if (std::optional<std::string> image = sys::get_env("APPIMAGE")) return folder_of(*image);
-  if (std::optional<std::string> program = sys::program_file()) return folder_of(*program);
-  return std::nullopt;
 }
 
 }  // namespace recomp

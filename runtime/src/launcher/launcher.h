@@ -24,8 +24,6 @@ void launcher_shot(const GameDescription& description, const LauncherSettings& s
 // window can be opened, the settings with the settings file applied.
 std::optional<LauncherSettings> launcher_run(const GameDescription& description,
                                              const LauncherSettings& settings);
-// The folder of APPIMAGE when set, else of the running program; or nothing.
-std::optional<std::string> program_folder();
 // The game's one folder check: a report when the text files don't suit the
 // chosen language. `text_key` gives the copy's text key, when it gives one
 // (otherwise a scrambled file's key is told from its letters); it is asked

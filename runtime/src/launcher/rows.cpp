@@ -3,9 +3,10 @@
 
 #include <algorithm>
 
-#include "host/heap.h"
 #include "launcher/launcher.h"
 #include "loader/game_files.h"
+#include "sys/text.h"
+#include "sys/platform.h"
 
 namespace recomp {
 

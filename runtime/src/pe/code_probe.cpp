@@ -726,7 +726,7 @@ std::optional<uint32_t> equal_value(const Code& code, size_t index) {
   return sum;
 }
 
-// The places of the anchors that read the code around them (image_rules.h).
+// The places of the anchors that read the code around them (operand_rule.h).
 std::vector<Match> surrounding_matches(const PeImage& image, const Code& code, const OperandRule& rule) {
   std::vector<Match> matches;
   const std::vector<Instruction>& list = code.list();

@@ -1,6 +1,6 @@
 // Reads a module's machine code for the operands its routines use: the
 // instructions a routine can reach from its entry, and the value an operand
-// rule (loader/image_rules.h) picks from them. Works on the laid-out image
+// rule (pe/operand_rule.h) picks from them. Works on the laid-out image
 // alone; nothing is run.
 #pragma once
 
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "loader/image_rules.h"
+#include "pe/operand_rule.h"
 #include "pe/pe_image.h"
 #include "pe/x86_decode.h"
 

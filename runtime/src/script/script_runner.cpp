@@ -30,6 +30,7 @@
 #include "video/png.h"
 #include "video/video.h"
 #include "sys/platform.h"
+#include "script/screen_capture.h"
 
 namespace recomp {
 

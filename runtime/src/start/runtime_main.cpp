@@ -14,6 +14,8 @@
 #include "sys/platform.h"
 #include "sys/text.h"
 #include "sys/host_files.h"
+#include "dinput/gamepad.h"
+#include "video/events.h"
 
 namespace recomp {
 
@@ -462,6 +464,8 @@ std::string disc_image_message(const GameDescription& description, const std::st
 
 void runtime_main(const GameDescription& description, const std::vector<std::string>& arguments,
                   const StartServices& services) {
+  set_crash_box(show_message_box);
+  set_gamepad_stats_toggle(video_toggle_stats);
   install_panic_hook(std::string(description.name));
   try {
     run_start(description, arguments, services);

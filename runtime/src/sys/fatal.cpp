@@ -10,7 +10,6 @@
 #include <optional>
 #include <system_error>
 
-#include "video/dialog.h"
 #include "sys/host_files.h"
 #include "sys/platform.h"
 
@@ -39,6 +38,7 @@ bool g_terminate_replaced = false;
 std::mutex g_report_lock;  // the setting and the start's lines
 CrashReportSetting g_setting;
 std::vector<std::string> g_start_lines;
+std::atomic<CrashBox> g_crash_box{nullptr};
 
 std::string location_text(const std::source_location& w) {
   return project_source_place(w.file_name()) + ":" + std::to_string(w.line()) + ":" + std::to_string(w.column());
@@ -221,6 +221,8 @@ std::string crash_log_text(const std::string& game_name, const FatalStop& stop, 
   return text;
 }
 
+void set_crash_box(CrashBox box) { g_crash_box.store(box); }
+
 std::string write_crash_log(const std::string& game_name, const FatalStop& stop) {
   const std::string text = crash_log_text(game_name, stop, now_text());
   std::vector<std::string> folders;
@@ -243,7 +245,7 @@ std::string write_crash_log(const std::string& game_name, const FatalStop& stop)
     }
   std::string shown = crash_report_text(game_name, stop);
   if (!written.empty()) shown += "\n\nThis report is saved in " + written + ".";
-  show_message_box(game_name, shown);
+  if (const CrashBox box = g_crash_box.load()) box(game_name, shown);
   return written;
 }
 

@@ -70,6 +70,13 @@ void clear_start_lines();
 // the setting's lines and the start's lines.
 std::string crash_log_text(const std::string& game_name, const FatalStop& stop, const std::string& when);
 
+// How the report's message box is shown: the window layer's error box,
+// which the program start sets before it installs the report (the platform
+// layer has no window of its own). Null, as at start: no box, the report
+// file alone.
+using CrashBox = void (*)(const std::string& title, const std::string& text);
+void set_crash_box(CrashBox box);
+
 // Writes "recomp-crash.log" in the first folder that takes it (keeping the
 // last kEarlierCrashLogs reports as "recomp-crash.1.log" and so on, the
 // newest first) and shows the message box, which ends with where the report

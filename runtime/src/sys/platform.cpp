@@ -1,12 +1,13 @@
 // The part of the platform layer that is the same on every system: the test
-// seams in front of each system's services, the processor feature query and
-// the process exit.
+// seams in front of each system's services, the processor feature query, the
+// process exit and the program's folder.
 #include <cpuid.h>
 
 #include <cstdio>
 #include <cstdlib>
 
 #include "sys/platform.h"
+#include "sys/host_files.h"
 #include "sys/platform_native.h"
 
 #if RECOMP_COVERAGE
@@ -101,3 +102,28 @@ void exit_process(int code) {
 }
 
 }  // namespace recomp::sys
+
+namespace recomp {
+
+namespace {
+
+// The folder that holds a path: "." for a bare file name, nothing for an
+// empty path or a root.
+std::optional<std::string> folder_of(const std::string& path) {
+  const std::filesystem::path p = sys::to_path(path);
+  if (!p.has_relative_path()) return std::nullopt;
+  std::string folder = sys::path_text(p.parent_path());
+  return folder.empty() ? std::string(".") : folder;
+}
+
+}  // namespace
+
+std::optional<std::string> program_folder() {
+  // Inside an AppImage the running program lies in a temporary mount; the
+  // user's files sit next to the image itself.
+  if (std::optional<std::string> image = sys::get_env("APPIMAGE")) return folder_of(*image);
+  if (std::optional<std::string> program = sys::program_file()) return folder_of(*program);
+  return std::nullopt;
+}
+
+}  // namespace recomp

@@ -131,3 +131,10 @@ struct Hooks {
 Hooks& hooks();
 
 }  // namespace recomp::sys
+
+namespace recomp {
+
+// The folder of APPIMAGE when set, else of the running program; or nothing.
+std::optional<std::string> program_folder();
+
+}  // namespace recomp

@@ -31,4 +31,10 @@ std::optional<uint64_t> parse_unsigned_decimal(std::string_view text);
 // The same within 32 bits: a larger value is no such number.
 std::optional<uint32_t> parse_unsigned_32(std::string_view text);
 
+// Latin-1 bytes as UTF-8 text.
+std::string latin1_to_utf8(std::string_view bytes);
+// UTF-8 <-> code points, shared by the text functions.
+std::u32string utf8_to_code_points(const std::string& text);
+std::string code_points_to_utf8(const std::u32string& text);
+
 }  // namespace recomp

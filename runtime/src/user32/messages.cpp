@@ -116,48 +116,7 @@ uint32_t DestroyWindow(GuestContext& ctx, uint32_t hWnd) {
   return 1;
 }
 
-// The message time of a message posted or handed out now: milliseconds
-// since start, on the game's clock.
-uint32_t message_time(const HostState& host) {
-  const uint64_t now = guest_clock_ns(host);
-  return host.clocks.start_tick +
-         static_cast<uint32_t>((now > host.clocks.start_ns ? now - host.clocks.start_ns : 0) / kNsPerMs);
-}
-
-// The second press of a double click becomes the button's DBLCLK message;
-// every other message stays as it is.
-uint32_t double_click(MessageQueue& queue, uint32_t time_ms, uint32_t message, uint32_t lparam) {
-  if (message != kWmLButtonDown && message != kWmRButtonDown) return message;
-  if (!(queue.class_style & kCsDblClks)) return message;
-  const MessageQueue::Press first = queue.last_press;
-  const auto dx = static_cast<int32_t>(lparam & 0xFFFF) - static_cast<int32_t>(first.lparam & 0xFFFF);
-  const auto dy = static_cast<int32_t>(lparam >> 16) - static_cast<int32_t>(first.lparam >> 16);
-  const bool inside = dx >= -kDoubleClickWidth / 2 && dx < kDoubleClickWidth / 2 &&
-                      dy >= -kDoubleClickHeight / 2 && dy < kDoubleClickHeight / 2;
-  if (first.message == message && time_ms - first.time_ms <= kDoubleClickMs && inside) {
-    queue.last_press = {};
-    return message == kWmLButtonDown ? kWmLButtonDblClk : kWmRButtonDblClk;
-  }
-  queue.last_press = {message, time_ms, lparam};
-  return message;
-}
-
 }  // namespace
-
-MessageQueue& message_queue(HostState& host) {
-  if (!host.messages) host.messages = std::make_shared<MessageQueue>();
-  return *host.messages;
-}
-
-void post_message(GuestContext& ctx, uint32_t message, uint32_t wparam, uint32_t lparam) {
-  MessageQueue& queue = message_queue(*ctx.host);
-  message = double_click(queue, message_time(*ctx.host), message, lparam);
-  queue.entries.push_back({message, wparam, lparam});
-}
-
-uint32_t cursor_lparam(const HostState& host) {
-  return static_cast<uint32_t>(host.mouse.x) | static_cast<uint32_t>(host.mouse.y) << 16;
-}
 
 PumpSteps default_pump_steps() {
   PumpSteps steps;

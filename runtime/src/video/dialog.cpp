@@ -6,10 +6,10 @@
 #include <atomic>
 #include <cstdio>
 
-#include "host/heap.h"
 #include "host/script.h"
 #include "video/sdl.h"
 #include "sys/platform.h"
+#include "sys/text.h"
 
 namespace recomp {
 

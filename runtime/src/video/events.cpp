@@ -9,11 +9,12 @@
 
 #include "dinput/dinput.h"
 #include "dinput/gamepad.h"
-#include "host/heap.h"
 #include "host/host_state.h"
-#include "user32/messages.h"
+#include "host/message_queue.h"
 #include "video/video.h"
 #include "sys/platform.h"
+#include "cpu/guest_context.h"
+#include "sys/text.h"
 
 namespace recomp {
 namespace {

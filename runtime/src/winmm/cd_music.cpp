@@ -12,7 +12,7 @@
 #include "dsound/audio.h"
 #include "host/host_state.h"
 #include "loader/imports.h"
-#include "user32/messages.h"
+#include "host/message_queue.h"
 #include "winmm/ogg_decoder.h"
 #include "host/paths.h"
 #include "sys/host_files.h"

@@ -1,6 +1,7 @@
 // The pictures of the emulated display: the DirectDraw picture handed to
 // presentation, DrawDibDraw's video frames and the screenshots.
 #include "display_test.h"
+#include "script/screen_capture.h"
 
 namespace {
 using namespace recomp;

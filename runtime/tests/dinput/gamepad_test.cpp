@@ -155,12 +155,18 @@ TEST_F(GamepadTest, ButtonsGiveKeys) {
 }
 
 TEST_F(GamepadTest, RightShoulderTogglesTheStatisticsOnlyWithAWindow) {
+  set_gamepad_stats_toggle(video_toggle_stats);  // as the program start sets it
   gamepad_button(ctx, 10, true);  // no window yet: nothing
   EXPECT_TRUE(drain().empty());
   VideoState& video = give_window();
   const bool shown = video.stats_shown;
   gamepad_button(ctx, 10, true);
   gamepad_button(ctx, 10, false);
+  EXPECT_NE(video.stats_shown, shown);
+  EXPECT_TRUE(drain().empty());
+
+  set_gamepad_stats_toggle(nullptr);  // without one the button does nothing
+  gamepad_button(ctx, 10, true);
   EXPECT_NE(video.stats_shown, shown);
   EXPECT_TRUE(drain().empty());
 }

@@ -8,6 +8,7 @@
 
 #include "guest_test.h"
 #include "host/heap.h"
+#include "sys/text.h"
 
 namespace {
 using namespace recomp;

@@ -18,6 +18,7 @@
 #include "host/script.h"
 #include "png_decode.h"
 #include "temp_folder.h"
+#include "script/screen_capture.h"
 
 namespace recomp {
 namespace {

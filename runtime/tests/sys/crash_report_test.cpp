@@ -52,6 +52,7 @@ class CrashReport : public ::testing::Test {
     fs::current_path(dir_);
     g_boxes.clear();
     set_message_box_sink(record_box);
+    set_crash_box(show_message_box);
   }
   void TearDown() override {
     sys::unset_env(kFolderVariable);
@@ -59,6 +60,7 @@ class CrashReport : public ::testing::Test {
     clear_start_lines();
     remove_panic_hook();
     set_message_box_sink(nullptr);
+    set_crash_box(nullptr);
     fs::current_path(saved_dir_);
     fs::remove_all(dir_);
   }
