@@ -815,7 +815,10 @@ std::optional<RgbPicture> read_renderer_pixels(VideoState& video) {
 std::optional<RgbPicture> read_window_pixels(VideoState& video) {
   if (video.kind == RendererKind::sdl_renderer) {
     // The last picture drawn again, as present_frame draws it, and read
-    // before it is presented.
+    // before it is presented. The runtime's own callers read only an OpenGL
+    // window; this path is here so that the two presenters' windows can be
+    // compared pixel for pixel, which is how a difference between them is
+    // found at all.
     if (!video.frame_texture || !video.renderer) return std::nullopt;
     SdlFunctions& f = video.sdl;
     f.SDL_SetRenderDrawColor(video.renderer, 0, 0, 0, 255);
