@@ -274,6 +274,8 @@ void launcher_unpack(LauncherSession& s) {
     s.next = LauncherNext::quit;
     return;
   }
+  // The status row holds one line, the first; the whole message, which says
+  // where and why, goes to the log so that none of it is lost.
   std::fprintf(stderr, "launcher: %s\n", prepared.error.c_str());
   s.status = GameStatus{first_line(prepared.error), false};
   s.next = LauncherNext::carry_on;
