@@ -114,6 +114,8 @@ std::optional<FramePicture> parse_frame_picture(std::span<const uint8_t> file, c
   if (file.size() < 48) return std::nullopt;
   const uint32_t count = u32(file, 4);
   if (count == 0 || u32(file, 12) != kTableStart || u32(file, 16) != pixel_area(count)) return std::nullopt;
+  // The first record ends at byte 56: a file of 48 to 55 bytes passes the
+  // length check above and would be read past its end.
   if (kTableStart + kRecordSize > file.size()) return std::nullopt;
   const PictureRecord r = record_at(file, 0);
   if (r.width > kMaxFrameWidth || r.height > kMaxFrameHeight || !pixels_fit(file, pixel_area(count), r))

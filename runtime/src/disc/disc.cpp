@@ -274,7 +274,9 @@ namespace {
 
 // An image that ends before a file of its disc does, as the game files'
 // "Cut short" says it: the short line, then where the data file ends, where
-// the file runs to and how large the whole disc is.
+// the file runs to and how large the whole disc is. Told apart from a
+// damaged image because the cure differs: a cut image is a copy that broke
+// off, and the numbers show how much of it is missing.
 std::string cut_short_text(const DiscImage& image, const DiscFile& file) {
   const std::string data = sys::path_text(sys::to_path(image.data_path).filename());
   std::string text = "The disc image is cut short\n" + data + " ends at byte " + std::to_string(image.file_size) +

@@ -167,7 +167,8 @@ void say_without_sound(const std::string& why) {
 }
 
 // Opens the one output stream of the run; any failure leaves it absent, and
-// is told in one line.
+// is told in one line: a game that stays silent without a word looks broken,
+// and the line says what is missing (and that nothing else is wrong).
 void open_audio_output(SoundState& state) {
   if (sys::get_env("RECOMP_HEADLESS")) return;
   const SdlLibrary* sdl = load_sdl();
@@ -252,6 +253,10 @@ uint32_t DirectSoundCreate(GuestContext& ctx, uint32_t /*guid*/, uint32_t out, u
 
 // One sample of a buffer as -1..1; 0 when it lies past the buffer's length.
 float read_sample(GuestContext& ctx, const SoundBufferRecord& r, uint32_t offset, uint32_t sample_bytes) {
+  // The bytes actually read must lie inside the buffer too: a format of
+  // fewer than 8 bits a sample (sample size 0) is read as 16 bits, and
+  // checked by its sample size alone it would read past the buffer's end
+  // into whatever guest memory follows.
   const uint32_t read_bytes = sample_bytes == 1 ? 1 : 2;
   if (uint64_t{offset} + std::max(sample_bytes, read_bytes) > r.length) return 0.0f;
   if (sample_bytes == 1) return static_cast<float>(static_cast<int>(ctx.read8(r.memory + offset)) - 128) / 128.0f;

@@ -120,7 +120,10 @@ void pace_frame(GuestContext& ctx, double rate) {
 // ---- the game ----
 
 std::string game_command_line(const GuestContext& ctx) {
-  // An empty value gives no command line.
+  // An empty value gives no command line: Windows always hands a program a
+  // line that begins with its own name, and an empty one (a variable a
+  // wrapper exports unfilled) would start the game with neither its name
+  // nor a renderer or language switch. The built line stands instead.
   std::optional<std::string> command = sys::get_env("RECOMP_COMMAND");
   if (command && !command->empty() && is_valid_utf8(*command)) return *command;
   return ctx.host ? ctx.host->command_line : std::string();

@@ -11,7 +11,10 @@ namespace {
 constexpr uint64_t kNsPerMs = 1'000'000;
 
 // The second press of a double click becomes the button's DBLCLK message;
-// every other message stays as it is.
+// every other message stays as it is. Windows does this for a window whose
+// class asks for it (CS_DBLCLKS), as the game's does, and the game's screens
+// handle the DBLCLK messages; without it no double click would ever reach
+// them.
 uint32_t double_click(MessageQueue& queue, uint32_t time_ms, uint32_t message, uint32_t lparam) {
   if (message != kWmLButtonDown && message != kWmRButtonDown) return message;
   if (!(queue.class_style & kCsDblClks)) return message;

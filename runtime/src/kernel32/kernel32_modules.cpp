@@ -42,7 +42,10 @@ void setup_command_line(GuestContext& ctx) {
   HostState& host = *ctx.host;
   if (host.command_line_a != 0) return;
   std::string text = host.command_line;
-  // An empty value gives no command line.
+  // An empty value gives no command line: Windows always hands a program a
+  // line that begins with its own name, and an empty one (a variable a
+  // wrapper exports unfilled) would start the game with neither its name
+  // nor a renderer or language switch. The built line stands instead.
   std::optional<std::string> given = sys::get_env("RECOMP_COMMAND");
   if (given && !given->empty() && is_valid_utf8(*given)) text = *given;
   const auto length = static_cast<uint32_t>(utf8_to_code_points(text).size());

@@ -98,6 +98,10 @@ void launcher_shot(const GameDescription& description, const LauncherSettings& s
   int width = 0, height = 0;
   if (std::optional<std::vector<uint8_t>> pixels = read_launcher_frame(*window, width, height)) {
     const std::string path = script->out_dir + "/" + *name + ".png";
+    // The name comes from the script, outside input: one with a folder part
+    // would write outside the output folder. And "saved" is told only for a
+    // picture written: told after a failed write it would report a failure
+    // as success to whoever reads the script's output.
     if (!plain_picture_name(*name))
       std::printf("couldn't write %s: the picture's name is not a plain file name\n", path.c_str());
     else if (write_png(path, static_cast<uint32_t>(width), static_cast<uint32_t>(height), *pixels))

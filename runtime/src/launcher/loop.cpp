@@ -246,7 +246,8 @@ void launcher_unpack(LauncherSession& s) {
   const std::string name = launcher_upper_case(d.name);
   // While unpacking, the window stays responsive but input is dropped; a
   // close of the window (or a quit the system asks for) ends the unpacking
-  // and the launcher.
+  // and the launcher: a whole disc takes long, and a window that ignored its
+  // close all that while would look hung to someone who wants to quit.
   const auto drain = [&w] {
     bool go_on = true;
     sdl3::Event e;
@@ -273,6 +274,8 @@ void launcher_unpack(LauncherSession& s) {
     s.next = LauncherNext::quit;
     return;
   }
+  // The status row holds one line, the first; the whole message, which says
+  // where and why, goes to the log so that none of it is lost.
   std::fprintf(stderr, "launcher: %s\n", prepared.error.c_str());
   s.status = GameStatus{first_line(prepared.error), false};
   s.next = LauncherNext::carry_on;
@@ -280,6 +283,12 @@ void launcher_unpack(LauncherSession& s) {
 }
 
 std::optional<LauncherWarning> launcher_shown_warning(const LauncherSession& s) {
+  // The launcher's own messages come before the folder's warnings: each
+  // answers something just done (a dialog that couldn't open, a start whose
+  // choices couldn't be saved, settings lines not taken, saved settings that
+  // replace the command line), and behind a standing warning about the
+  // folder it would never be seen. Changed choices are told last, since
+  // Quit and Esc would otherwise drop them without a word.
   for (const std::optional<LauncherWarning>* w :
        {&s.dialog_warning, &s.save_warning, &s.settings_warning, &s.replaced_warning, &s.check_warning,
         &s.patch_warning})
@@ -297,6 +306,10 @@ LauncherWarning replaced_arguments_warning(const std::vector<std::string>& argum
   return LauncherWarning{"Saved settings replace the command line:", line};
 }
 
+// Saved before the window closes, so that a failed save can still be told
+// on the page: choices that silently failed to be kept would be missing on
+// the next start with no clue why. The user is told once; a second start
+// goes on without them.
 void launcher_keep_settings(LauncherSession& s) {
   std::vector<std::string> tried;
   if (save_launcher_settings(s.settings, *s.description, &tried)) return;

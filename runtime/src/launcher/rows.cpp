@@ -167,6 +167,8 @@ std::pair<std::string, std::string> launcher_looked_in_lines(const std::vector<s
 StatusLine launcher_status_line(std::string_view text) {
   constexpr size_t kLine = 36, kSmallLine = 48;
   const std::u32string characters = utf8_to_code_points(std::string(text));
+  // Cut at the end, not the front: what a status is about is its start
+  // ("Missing: ", "Found: "), and a cut front would hide it.
   if (characters.size() <= kLine) return {std::string(text), false};
   if (characters.size() <= kSmallLine) return {std::string(text), true};
   return {code_points_to_utf8(characters.substr(0, kSmallLine - 3)) + "...", true};
@@ -235,7 +237,9 @@ void game_files_row(const LauncherWindow& w, const LauncherSkin& skin, const sdl
                     const LauncherSettings& settings, const GameStatus& status) {
   launcher_text(w, kLabelX, r.y + 4, "Game files", skin.text);
   launcher_text(w, 176, r.y + 4, "Choose folder...", skin.dim);
-  // Without a folder: where the search looked.
+  // Without a folder: where the search looked. An empty line would leave the
+  // user no clue where the game is expected; named, they know where to put
+  // it or that they must choose a folder.
   const std::optional<std::string> program = settings.folder.empty() ? program_folder() : std::nullopt;
   const auto [first, second] = settings.folder.empty()
                                    ? launcher_looked_in_lines(folder_candidates(program), program)

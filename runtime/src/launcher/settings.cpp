@@ -62,19 +62,6 @@ bool any_argument(const std::vector<std::string>& arguments, bool (*test)(std::s
   return false;
 }
 
-// SDL's own rule for the preference folder on this kind of system, for an
-// SDL that can't be asked: the user's data folder, then the organisation and
-// the application; the folders are made.
-std::optional<std::string> preference_folder_by_rule(std::string_view application) {
-  const std::optional<std::string> base = sys::user_data_folder();
-  if (!base) return std::nullopt;
-  const fs::path folder = sys::to_path(*base) / sys::to_path(kPreferenceOrganisation) / sys::to_path(application);
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec) return std::nullopt;
-  return sys::path_text(folder);
-}
-
 }  // namespace
 
 std::optional<std::string> portable_settings_path() {
@@ -97,21 +84,14 @@ std::optional<std::string> portable_settings_path() {
 std::optional<std::string> launcher_settings_path(std::string_view application) {
   const SdlLibrary* sdl = load_sdl();
   if (!sdl) return std::nullopt;
-  using GetPrefPath = char* (*)(const char* org, const char* app);
-  auto get_pref_path = reinterpret_cast<GetPrefPath>(sdl_symbol(sdl, "SDL_GetPrefPath"));
-  std::optional<std::string> folder;
-  if (get_pref_path) {
-    char* path = get_pref_path(std::string(kPreferenceOrganisation).c_str(), std::string(application).c_str());
-    if (!path) return std::nullopt;
-    folder = utf8_lossy(path);
-    using Free = void (*)(void*);
-    if (auto free_memory = reinterpret_cast<Free>(sdl_symbol(sdl, "SDL_free"))) free_memory(path);
-  } else {
-    folder = preference_folder_by_rule(application);
-    if (!folder) return std::nullopt;
-    std::printf("note: this SDL has no preference folder; the launcher's settings are kept in %s\n", folder->c_str());
-  }
-  return sys::path_text(sys::to_path(*folder) / sys::to_path(kPreferenceName));
+  const auto get_pref_path = sdl_function<char* (*)(const char* org, const char* app)>(sdl, "SDL_GetPrefPath");
+  char* path = get_pref_path(std::string(kPreferenceOrganisation).c_str(), std::string(application).c_str());
+  if (!path) return std::nullopt;
+  const std::string folder = utf8_lossy(path);
+  // The text is SDL's to free; an SDL without SDL_free keeps it.
+  using Free = void (*)(void*);
+  if (auto free_memory = reinterpret_cast<Free>(sdl_symbol(sdl, "SDL_free"))) free_memory(path);
+  return sys::path_text(sys::to_path(folder) / sys::to_path(kPreferenceName));
 }
 
 std::vector<SettingsProblem> apply_settings_text(LauncherSettings& settings, const GameDescription& description,
@@ -140,7 +120,10 @@ std::vector<SettingsProblem> apply_settings_text(LauncherSettings& settings, con
     if (equals == line.npos) continue;
     const std::string_view key = trim_white_space(line.substr(0, equals));
     const std::string_view value = trim_white_space(line.substr(equals + 1));
-    // A value the setting can't take: the setting keeps what it had.
+    // A value the setting can't take: the setting keeps what it had, and the
+    // line is named. The file is also written by hand; a mistyped line that
+    // silently turned a setting off, or was silently dropped, would leave the
+    // user guessing why the game starts otherwise than the file says.
     const auto refuse = [&](const std::string& instead) {
       // The file is outside input: a line is named by its start.
       constexpr size_t kShown = 120;
@@ -180,6 +163,7 @@ std::vector<SettingsProblem> apply_settings_text(LauncherSettings& settings, con
       // The game's executable (or another of its files) stands for its folder;
       // a disc image stays what it is.
       if (fs::is_regular_file(status) && !is_disc_image(path)) {
+        // A bare file name lies in the current folder: that is its parent.
         const fs::path parent = sys::to_path(path).parent_path();
         settings.folder = parent.empty() ? std::string(".") : sys::path_text(parent);
       } else {

@@ -31,9 +31,7 @@ std::optional<std::string> portable_settings_path();
 
 // "launcher.ini" in the user's preference folder for `application` (SDL's
 // preference folder of the organisation above); nothing when SDL can't be
-// loaded or gives no folder. Where the loaded SDL lacks SDL_GetPrefPath the
-// same folder is worked out by SDL's own rule (sys::user_data_folder) and a
-// note says so.
+// loaded or gives no folder. An SDL without SDL_GetPrefPath stops the run.
 std::optional<std::string> launcher_settings_path(std::string_view application);
 
 // A line of a settings file that wasn't taken as written: its number

@@ -25,6 +25,10 @@ namespace fs = std::filesystem;
 namespace {
 
 // The lines of a report that name files, and the text for three or more.
+// The report also names empty, unreadable, cut and damaged files and a
+// folder it can't list; read for its missing and mismatching lines alone,
+// such a copy would say "Game files not found" and send the user looking
+// for files that are there.
 struct ReportLine {
   std::string_view start;
   std::string_view many;
@@ -170,9 +174,11 @@ GameStatus status_from_report(std::string_view report) {
 namespace {
 
 // A status when the copy does not give all the image data the game reads:
-// how many words it gives. Nothing when it gives them all. The game starts
-// either way: a word the copy does not give stops the run only where it is
-// read.
+// how many words it gives. Nothing when it gives them all. Without this line
+// such a copy would read as found and stop only later, in the middle of a
+// game, where the first missing word is read; told here, the user learns it
+// before starting. The game starts either way: a word the copy does not give
+// stops the run only where it is read.
 std::optional<GameStatus> image_data_status(const GameDescription& description, const std::string& folder) {
   if (!description.count_image_data || description.modules.empty()) return std::nullopt;
   const ModuleRecord& executable = description.modules.front();
@@ -198,7 +204,10 @@ std::optional<GameStatus> image_data_status(const GameDescription& description, 
 
 GameStatus launcher_game_status(const GameDescription& description, const std::string& folder) {
   // The release is named only where the executable's digest shows it is that
-  // release; a copy taken on trust is found, its release unchecked.
+  // release: a copy whose digest nobody knows may be any release, and naming
+  // one would tell the user something never checked. Such a copy is found,
+  // its release unchecked. An image names its release as "Disc image: " and
+  // the version so that the line fits its row unshrunk.
   const std::string_view version =
       description.modules.empty() ? std::string_view() : description.modules.front().version_text;
   const bool release_known = !version.empty() && !description.modules.front().digest.empty();
@@ -206,7 +215,8 @@ GameStatus launcher_game_status(const GameDescription& description, const std::s
   if (is_disc_image(folder)) {
     DiscResult<std::string> checked = check_disc_image(description, folder);
     if (!checked) {
-      // The status line is its first line; the rest says more.
+      // The status row holds one line: the first; the rest, which says where
+      // and why, goes to the log so that it is not lost.
       if (checked.error.find('\n') != std::string::npos)
         std::fprintf(stderr, "launcher: %s: %s\n", folder.c_str(), checked.error.c_str());
       return {first_line(checked.error), false};
@@ -215,7 +225,9 @@ GameStatus launcher_game_status(const GameDescription& description, const std::s
     if (!version.empty()) return {"Disc image found, release unchecked", true};
     return {"Disc image found, unpacked at start", true};
   }
-  // A disc image named that isn't there (a settings file from before).
+  // A disc image named that isn't there (a settings file from before): read
+  // as a folder it would say every game file is missing, sending the user
+  // after files when it is the image that has gone.
   if (has_disc_image_extension(folder) && sys::entry_kind(folder) == sys::EntryKind::missing)
     return {"There is no such file", false};
   const std::optional<std::string> report = check_game_files(description, folder);
@@ -268,11 +280,14 @@ std::string dialog_start_folder(const std::string& folder) {
   if (!folder.empty() && fs::is_directory(sys::to_path(folder), ec)) {
     start = shown_path(folder);
   } else if (!folder.empty() && fs::exists(sys::to_path(folder), ec)) {
+    // A bare file name lies in the current folder: that is its parent.
     fs::path parent = sys::to_path(folder).parent_path();
     start = shown_path(parent.empty() ? std::string(".") : sys::path_text(parent));
   } else if (std::optional<std::string> program = program_folder()) {
     start = *program;
   }
+  // The system's own separator, a backslash on Windows: elsewhere a backslash
+  // would be part of a file name.
   if (!start.ends_with(fs::path::preferred_separator)) start += fs::path::preferred_separator;
   return start;
 }
@@ -395,6 +410,9 @@ std::string shown_path(const std::string& path) {
 
 std::optional<uint64_t> UnpackPercent::next(uint64_t done, uint64_t total) {
   const unsigned __int128 scaled = static_cast<unsigned __int128>(done) * 100 / std::max<uint64_t>(total, 1);
+  // Counted wide so that a big count can't wrap into a wrong percentage, and
+  // kept below the value that means "nothing told yet" so that the first
+  // call draws even for a count beyond the total.
   const uint64_t percent = scaled > UINT64_MAX - 1 ? UINT64_MAX - 1 : static_cast<uint64_t>(scaled);
   if (percent == last_) return std::nullopt;
   last_ = percent;
@@ -415,8 +433,10 @@ UnpackFrame unpack_frame(uint64_t percent) {
 DiscProgress unpack_progress(std::function<bool()> drain_events, std::function<void(const UnpackFrame&)> draw) {
   auto percent = std::make_shared<UnpackPercent>();
   return [percent, drain_events = std::move(drain_events), draw = std::move(draw)](uint64_t done, uint64_t total) {
-    // Every call: a close of the window must end the unpacking at once,
-    // whether the percentage changed or not.
+    // Every call, whether the percentage changed or not: unpacking a whole
+    // disc takes long, and a window that ignored its close for all that time
+    // would look hung; whoever closes it means to quit, so the close ends the
+    // unpacking at once.
     if (drain_events && !drain_events()) return false;
     if (const std::optional<uint64_t> now = percent->next(done, total); now && draw) draw(unpack_frame(*now));
     return true;

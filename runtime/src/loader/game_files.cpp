@@ -211,6 +211,9 @@ std::vector<std::string> folder_candidates(const std::optional<std::string>& pro
 std::optional<std::string> find_game_folder(const GameDescription& description,
                                             const std::vector<std::string>& candidates) {
   if (description.modules.empty()) return std::nullopt;
+  // Only a folder that holds the executable: any other can't start the game,
+  // and taken it would fail later with a report about that one folder, where
+  // finding none names every folder looked in and says where to put the game.
   for (const std::string& candidate : candidates)
     if (const std::optional<std::string> path = find_game_file(candidate, description.modules.front().file_name)) {
       std::error_code ec;

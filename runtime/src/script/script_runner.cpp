@@ -94,6 +94,8 @@ std::string shortest(double value) {
 
 // ---- input ----
 
+// A script's text as a report line shows it: a control character from the
+// script would otherwise break the one-line-a-report output apart.
 std::string printable(std::string text) {
   for (char& c : text)
     if (static_cast<uint8_t>(c) < 0x20 || static_cast<uint8_t>(c) == 0x7F) c = '?';
@@ -225,7 +227,8 @@ void print_cursor_step(const HostState& host, const char* name, std::string_view
 // ---- pictures ----
 
 // Writes picture `name` into the output folder; false, with the reason
-// printed, when it wasn't written.
+// printed, when it wasn't written. The name comes from the script: one with
+// a folder part would write outside the output folder, so it is refused.
 bool write_picture(const ScriptState& script, const std::string& name, uint32_t width, uint32_t height,
                    const std::vector<uint8_t>& pixels) {
   const std::string path = script.out_dir + "/" + name + ".png";
@@ -265,6 +268,8 @@ void shot(GuestContext& ctx, ScriptState& script, const std::string& name) {
     std::printf("no frame yet for %s\n", printable(name).c_str());
     return;
   }
+  // "saved as" only for a picture written: told after a failed write it
+  // would report a failure as success to the harness reading the output.
   const bool written = write_picture(script, name, picture->width, picture->height, picture->pixels);
   const uint32_t colours = count_colours(picture->pixels);
   std::printf("frame %" PRIu64 " %s %s.png, %" PRIu32 " colours\n", frames_shown(*ctx.host),
@@ -280,6 +285,7 @@ void window_shot(GuestContext& ctx, const ScriptState& script, const std::string
     std::printf("no window drawn with OpenGL for %s\n", printable(name).c_str());
     return;
   }
+  // As for "shot": "saved as" only for a picture written.
   const bool written = write_picture(script, name, static_cast<uint32_t>(picture->width),
                                      static_cast<uint32_t>(picture->height), picture->pixels);
   std::printf("window %s %s.png\n", written ? "saved as" : "not saved as", printable(name).c_str());
@@ -376,6 +382,8 @@ void fps(ScriptState& script, HostState& host) {
   if (glide) report_glide(*glide, seconds, frames_since);
 
   FramePacing* pacing = host.pacing.get();
+  // The game's own waits (Sleep and the like) count as asleep too: counting
+  // only the pacing's sleep would call a run that mostly rests busy.
   const double asleep = (pacing ? pacing->sleep_seconds : 0) + static_cast<double>(host.clocks.idle_total_ns) / 1e9;
   std::printf("%.0f%% asleep, %.0f%% putting frames on screen\n", 100 * per(asleep, seconds),
               100 * per(host.presentation_seconds, seconds));

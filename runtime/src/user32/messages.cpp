@@ -59,6 +59,8 @@ uint32_t DispatchMessageA(GuestContext& ctx, uint32_t lpMsg) {
 }
 
 uint32_t SendMessageA(GuestContext& ctx, uint32_t hWnd, uint32_t Msg, uint32_t wParam, uint32_t lParam) {
+  // The game fills list boxes and reads them back (their texts and counts):
+  // answered 0, it would read back lists that are always empty.
   if (hWnd != ctx.host->main_window) return child_window_message(ctx, hWnd, Msg, wParam, lParam).value_or(0);
   return call_window_proc(ctx, hWnd, Msg, wParam, lParam);
 }
@@ -88,7 +90,9 @@ uint32_t CreateWindowExA(GuestContext& ctx, uint32_t /*dwExStyle*/, uint32_t lpC
                          uint32_t /*hInstance*/, uint32_t /*lpParam*/) {
   HostState& host = *ctx.host;
   const uint32_t handle = host.next_handle();
-  if (host.main_window != 0) {  // later windows are hidden; list boxes keep their lists
+  // Later windows are hidden; list boxes keep their lists, which the game
+  // reads back later (SendMessageA).
+  if (host.main_window != 0) {
     add_child_window(ctx, handle, lpClassName, dwStyle);
     return handle;
   }
@@ -109,7 +113,9 @@ uint32_t ShowWindow(GuestContext& ctx, uint32_t hWnd, uint32_t /*nCmdShow*/) {
 }
 
 uint32_t DestroyWindow(GuestContext& ctx, uint32_t hWnd) {
-  // 0 names no window, also before the main window exists.
+  // 0 names no window, also before the main window exists: taken for the
+  // main window then, it would send the game's procedure WM_DESTROY and end
+  // its loop for a window never made.
   if (hWnd == 0) return 0;
   if (hWnd != ctx.host->main_window) return remove_child_window(ctx, hWnd) ? 1 : 0;
   send_if_registered(ctx, hWnd, kWmDestroy, 0) && send_if_registered(ctx, hWnd, kWmNcDestroy, 0);

@@ -49,6 +49,10 @@ std::string info_log(gl::GLuint object, Get get_length, Log get_log) {
 
 }  // namespace
 
+// Besides the presenter's functions the table holds the deleting ones and
+// glGetAttachedShaders, so that what the Glide screen makes can be given
+// back when it closes; all are core OpenGL 3.3, which any context that
+// opened has.
 std::shared_ptr<GlTable> gl_load(const std::function<void*(const char*)>& lookup) {
   auto table = std::make_shared<GlTable>();
 #define RECOMP_GL_LOAD(name, ...)                                           \
@@ -78,6 +82,9 @@ GlResult<gl::GLuint> gl_compile_shader(const GlTable& gl, gl::GLenum kind, const
   gl.glGetShaderiv(shader, gl::kCompileStatus, &ok);
   if (ok) return shader;
   std::string error = info_log(shader, gl.glGetShaderiv, gl.glGetShaderInfoLog);
+  // Deleted, not kept: the Glide screen builds its programs again each time
+  // it opens, and every failed try would leave its objects in the context
+  // for the rest of the run.
   gl.glDeleteShader(shader);
   return error;
 }
@@ -106,6 +113,7 @@ GlResult<gl::GLuint> gl_link_program(const GlTable& gl, const std::string& verte
   gl.glGetProgramiv(program, gl::kLinkStatus, &ok);
   if (ok) return program;
   std::string error = info_log(program, gl.glGetProgramiv, gl.glGetProgramInfoLog);
+  // As for a failed shader: nothing of a failed try stays in the context.
   gl.glDeleteProgram(program);
   return error;
 }

@@ -51,7 +51,11 @@ uint64_t filtered_size(uint32_t width, uint32_t height) { return uint64_t{height
 std::optional<std::string> png_refusal(uint32_t width, uint32_t height, size_t size) {
   if (width == 0 || height == 0)
     return "a picture of " + std::to_string(width) + " x " + std::to_string(height) + " pixels holds nothing";
-  if (size / 3 / width < height)  // fewer than width x height x 3 bytes
+  // Fewer than width x height x 3 bytes: rows cut short under a header that
+  // promises whole ones make a file no reader can decode, a picture that only
+  // looks saved. Bytes past the picture are left out for the same reason:
+  // rows beyond the header's height would spoil the file as well.
+  if (size / 3 / width < height)
     return "only " + std::to_string(size) + " pixel bytes for a picture of " + std::to_string(width) + " x " +
            std::to_string(height);
   if (1 + uint64_t{width} * 3 > kLargestChunk) return "the picture is too large for a PNG file";

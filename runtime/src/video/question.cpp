@@ -380,21 +380,20 @@ void save_question_picture(GuestContext& ctx, const std::string& title, const st
   const QuestionFont* font = host.question_font.get();
   sdl3::Texture* frame_texture = make_frame_texture(video, font);
   const QuestionLayout layout = question_layout(title, text, font);
-  // Read before it is presented: the SDL renderer's picture is gone after.
-  draw_question(video, layout, answer1, answer2, 1, font, frame_texture, false);
-  std::optional<RgbPicture> picture;
+  draw_question(video, layout, answer1, answer2, 1, font, frame_texture);
   if (video.kind == RendererKind::opengl) {
     gl_draw_picture(video, GlPicture{}, true);
     video.sdl.SDL_GL_SwapWindow(video.window);
-    picture = read_window_pixels(video);
-  } else {
-    picture = read_renderer_pixels(video);
-    video.sdl.SDL_RenderPresent(video.renderer);
   }
   release_frame_texture(video, frame_texture);
   forget_last_picture(video);
+  // The window is read back where OpenGL draws it; the processor's window
+  // gives no picture.
+  if (video.kind != RendererKind::opengl) return;
+  const std::optional<RgbPicture> picture = read_window_pixels(video);
   if (!picture) return;
-  // A picture that couldn't be written has been reported as such already.
+  // "saved" only for a picture written: told after a failed write (which
+  // write_png has reported) it would report a failure as success.
   if (write_png(host.script_out_dir + "/question.png", static_cast<uint32_t>(picture->width),
                 static_cast<uint32_t>(picture->height), picture->pixels))
     std::printf("question saved as question.png\n");

@@ -223,6 +223,10 @@ struct Shown {
   uint32_t pitch = 0;
 };
 
+// Every picture goes out as 32-bit pixels widened by the one rule of the
+// runtime (red5 x 255 / 31 and so on): handed over as 5-6-5, the card or SDL
+// would widen it by their own rule, and the two paths would show the same
+// picture in different colours.
 bool take_picture(VideoState& video, const ScreenPicture& picture, Shown& shown) {
   shown.picture = picture;
   if (picture.form == ScreenPicture::Form::texture) return picture.texture != 0;
@@ -316,7 +320,9 @@ void present_picture(HostState& host, VideoState& video) {
   }
   Shown shown;
   if (!picture || !take_picture(video, *picture, shown)) return;
-  // A picture that came without a Flip is a frame of its own.
+  // A picture that came without a Flip is a frame of its own, counted once
+  // it is there to show: a frame time for a picture never shown would only
+  // skew the statistics.
   if (blit_only) video.frame_times.add(static_cast<float>(since(now, video.last_present_ns)) / 1e6f);
 
   if (video.kind == RendererKind::sdl_renderer) {
@@ -402,6 +408,9 @@ std::shared_ptr<VideoState> video_open(const std::string& title, std::span<const
   if (sys::get_env("RECOMP_HEADLESS")) return nullptr;
   const SdlLibrary* sdl = load_sdl();
   if (!sdl) {
+    // An unattended run goes on without a window. A run a person plays would
+    // otherwise go on with no window at all: the game waiting for input no
+    // one can give, which looks like a hang with no word why.
     if (window_optional()) return nullptr;
     fatal("the game's window needs SDL3 or SDL2 and neither could be loaded (set RECOMP_HEADLESS to run "
           "without a window)");
@@ -806,7 +815,10 @@ std::optional<RgbPicture> read_renderer_pixels(VideoState& video) {
 std::optional<RgbPicture> read_window_pixels(VideoState& video) {
   if (video.kind == RendererKind::sdl_renderer) {
     // The last picture drawn again, as present_frame draws it, and read
-    // before it is presented.
+    // before it is presented. The runtime's own callers read only an OpenGL
+    // window; this path is here so that the two presenters' windows can be
+    // compared pixel for pixel, which is how a difference between them is
+    // found at all.
     if (!video.frame_texture || !video.renderer) return std::nullopt;
     SdlFunctions& f = video.sdl;
     f.SDL_SetRenderDrawColor(video.renderer, 0, 0, 0, 255);

@@ -267,6 +267,9 @@ CdMusicState& cd_music_state(HostState& host) {
 std::pair<std::string, std::string> music_folder_prefix(const HostState& host, const std::string& prefix) {
   const size_t slash = prefix.rfind('/');
   if (slash == std::string::npos) return {host.game_folder, ascii_lower(prefix)};
+  // The folder is found whatever the case of its name, as the game's own
+  // files are: a copy from the disc may spell it "MUSIC" or "Music", and on a
+  // system whose names keep their case the music would be lost otherwise.
   return {lookup_case_insensitive(host.game_folder, prefix.substr(0, slash)), ascii_lower(prefix.substr(slash + 1))};
 }
 

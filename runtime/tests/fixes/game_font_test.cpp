@@ -141,6 +141,9 @@ TEST(GameFontFile, SaveScreenPicture) {
   EXPECT_FALSE(parse_frame_picture(picture_set({solid(641, 480)}), palette));
   EXPECT_FALSE(parse_frame_picture(picture_set({solid(640, 481)}), palette));
   EXPECT_FALSE(parse_frame_picture(picture_set({}), palette)) << "no picture";
+  std::vector<uint8_t> cut = picture_set({Picture{4, 1, 0, 0, {0, 1, 2, 3}}});
+  cut.resize(50);
+  EXPECT_FALSE(parse_frame_picture(cut, palette)) << "cut inside its first record";
 }
 
 class GameFonts : public testkit::ModTest {

@@ -236,6 +236,27 @@ TEST_F(LauncherPictureOnScreen, TheFirstLauncherWordNamesThePicture) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), {}), first_bytes);
 }
 
+TEST_F(LauncherPictureOnScreen, APictureNotWrittenIsNotToldAsSaved) {
+  REQUIRE_DISPLAY();
+  const LauncherSettings settings = testkit::launcher_defaults(games_.path());
+  const std::string out = out_.path();
+  const struct {
+    std::string script, out_dir, printed;
+  } cases[] = {
+      {"launcher:../up", out, "couldn't write " + out + "/../up.png: the picture's name is not a plain file name\n"},
+      {"launcher:menu", out + "/missing", "couldn't write " + out + "/missing/menu.png: "},
+  };
+  for (const auto& c : cases) {
+    env_["RECOMP_SCRIPT"] = c.script;
+    env_["RECOMP_OUT"] = c.out_dir;
+    const std::string printed = shot(settings);
+    if (printed == "no window for the launcher's picture\n") GTEST_SKIP() << "no window could be opened here";
+    EXPECT_TRUE(printed.starts_with(c.printed)) << printed;
+    EXPECT_EQ(printed.find("saved as"), std::string::npos) << printed;
+  }
+  EXPECT_FALSE(fs::exists(fs::path(out).parent_path() / "up.png"));
+}
+
 TEST_F(LauncherPictureOnScreen, UsableFilesAndAWarningWithAnEmptyName) {
   REQUIRE_DISPLAY();
   env_["RECOMP_SCRIPT"] = "launcher:";

@@ -13,6 +13,7 @@
 #include <map>
 
 #include "video/sdl.h"
+#include "sys/fatal.h"
 #include "sys/host_files.h"
 #include "sys/platform.h"
 #include "temp_folder.h"
@@ -355,7 +356,7 @@ class LauncherSettingsFile : public ::testing::Test {
     fs::create_directories(g_pref_folder);
     set_env("APPIMAGE", program_ + "/Morvanteth.AppImage");
     set_env("XDG_DATA_HOME", temp_ / "data");
-    set_env("APPDATA", temp_ / "data");  // the same rule on Windows
+    set_env("APPDATA", temp_ / "data");
     set_sdl_loader_for_tests(sdl_with_pref_path);
     sys::hooks().get_env = [this](const std::string& name) -> std::optional<std::string> {
       if (auto it = env_.find(name); it != env_.end()) return it->second;
@@ -463,21 +464,16 @@ TEST_F(LauncherSettingsFile, PreferenceFolder) {
   EXPECT_TRUE(fs::exists(portable()));
 }
 
-TEST_F(LauncherSettingsFile, AnSdlWithoutPrefPathUsesSdlsOwnRule) {
+TEST_F(LauncherSettingsFile, AnSdlWithoutPrefPathStopsTheRun) {
   set_sdl_loader_for_tests(
       []() -> const SdlLibrary* { return sdl_library_for_tests([](std::string_view) -> void* { return nullptr; }); });
-  ::testing::internal::CaptureStdout();
-  const std::optional<std::string> path = launcher_settings_path("Morvanteth");
-  const std::string out = ::testing::internal::GetCapturedStdout();
-  EXPECT_EQ(as_path(path), as_path(temp_ / "data/Ostrevane/Morvanteth/launcher.ini"));
-  EXPECT_TRUE(fs::is_directory(temp_ / "data/Ostrevane/Morvanteth"));
-  EXPECT_THAT(out, ::testing::StartsWith("note: "));
-  EXPECT_THAT(out, HasSubstr("Ostrevane"));
-#ifndef _WIN32
-  set_env("XDG_DATA_HOME", std::nullopt);
-  set_env("HOME", temp_ / "home");
-  EXPECT_EQ(launcher_settings_path("Morvanteth"), temp_ / "home/.local/share/Ostrevane/Morvanteth/launcher.ini");
-#endif
+  try {
+    launcher_settings_path("Morvanteth");
+    FAIL() << "no stop";
+  } catch (const FatalStop& stop) {
+    EXPECT_EQ(stop.message, "this SDL3 has no SDL_GetPrefPath");
+  }
+  EXPECT_FALSE(fs::exists(temp_ / "data/Ostrevane"));
 }
 
 }  // namespace

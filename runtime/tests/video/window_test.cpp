@@ -247,7 +247,7 @@ TEST_F(Window, FullscreenTwiceGivesTheWindowBack) {
   }
 }
 
-TEST_F(Window, QuestionPictureIsSavedOnBothPaths) {
+TEST_F(Window, QuestionPictureIsSavedFromTheOpenGlWindowOnly) {
   const std::string out = (std::filesystem::temp_directory_path() / ("question-" + std::to_string(::getpid()))).string();
   std::filesystem::create_directories(out);
   host().script_out_dir = out;
@@ -259,6 +259,13 @@ TEST_F(Window, QuestionPictureIsSavedOnBothPaths) {
     std::filesystem::remove(out + "/question.png");
     testkit::CapturedOutput output;
     EXPECT_TRUE(ask_question(ctx, "Give up?", "Really?", "Give up", "Keep playing"));
+    if (video->kind != RendererKind::opengl) {
+      // The processor's window is not read back: answered, no picture.
+      EXPECT_EQ(output.text(), "question: Give up? Give up\n") << glide;
+      EXPECT_FALSE(std::filesystem::exists(out + "/question.png")) << glide;
+      EXPECT_EQ(video->last_source, PictureSource::none) << "the game's next picture replaces the question";
+      continue;
+    }
     EXPECT_EQ(output.text(), "question: Give up? Give up\nquestion saved as question.png\n") << glide;
     std::optional<RgbPicture> p = read_stored_png(out + "/question.png");
     ASSERT_TRUE(p) << glide;
