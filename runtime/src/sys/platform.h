@@ -69,9 +69,6 @@ void unset_env(const std::string& name);
 std::optional<std::string> program_file();
 // The program's command-line arguments as UTF-8 texts, without its own name.
 std::vector<std::string> program_arguments();
-// The folder under which a user's programs keep their data on this system
-// ($XDG_DATA_HOME or ~/.local/share; %APPDATA% on Windows), or nothing.
-std::optional<std::string> user_data_folder();
 
 // ---- stop requests ----
 // While a StopWatch lives, a request to end the program from outside (an

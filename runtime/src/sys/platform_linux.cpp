@@ -220,12 +220,6 @@ std::vector<std::string> program_arguments() {
   return arguments;
 }
 
-std::optional<std::string> user_data_folder() {
-  if (std::optional<std::string> data = get_env("XDG_DATA_HOME"); data && !data->empty()) return data;
-  if (std::optional<std::string> home = get_env("HOME"); home && !home->empty()) return *home + "/.local/share";
-  return std::nullopt;
-}
-
 // ---- helper programs ----
 
 namespace {

@@ -416,11 +416,6 @@ std::vector<std::string> program_arguments() {
   return arguments;
 }
 
-std::optional<std::string> user_data_folder() {
-  if (std::optional<std::string> data = get_env("APPDATA"); data && !data->empty()) return data;
-  return std::nullopt;
-}
-
 // ---- helper programs ----
 
 // Windows has none of the desktop helpers the launcher can ask for a path;
