@@ -40,7 +40,8 @@ find "$build" -name '*.gcda' -delete
 status=0
 tests=(ctest --test-dir "$build" -j "${TEST_JOBS:-$jobs}" "$@")
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
-  xvfb-run -a "${tests[@]}" > "$build/coverage-tests.log" || status=$?
+  # A display that doesn't reset itself between clients (see test.sh).
+  xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "${tests[@]}" > "$build/coverage-tests.log" || status=$?
 else
   "${tests[@]}" > "$build/coverage-tests.log" || status=$?
 fi

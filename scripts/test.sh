@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and runs the whole test suite: natively,
-# then the Windows program's under Wine (WINDOWS=0 leaves the Windows part
-# out).
+# Installs what is needed, builds, and runs the whole test suite: natively
+# in build-test/ (or $TEST_BUILD_DIR), then the Windows program's under Wine
+# in build-win/ (or $WIN_BUILD_DIR; WINDOWS=0 leaves the Windows part out).
+# The run command's build (build/) has flags of its own and a folder of its
+# own, so that neither command rebuilds what the other built.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${BUILD_DIR:-$root/build}
+build=${TEST_BUILD_DIR:-$root/build-test}
 win_build=${WIN_BUILD_DIR:-$root/build-win}
 "$root/scripts/setup.sh"
 # ccache finds compiles of other clones of the project too (paths relative to
@@ -19,7 +21,7 @@ win_build=${WIN_BUILD_DIR:-$root/build-win}
 # test that made it, where it would otherwise read or write a neighbour
 # unseen); it is a C++ library's switch, so the C flags go without it.
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
-"$root/scripts/build.sh" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG -D_GLIBCXX_ASSERTIONS" \
+BUILD_DIR="$build" "$root/scripts/build.sh" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG -D_GLIBCXX_ASSERTIONS" \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DRECOMP_BENCHMARKS=ON
 # The Windows build runs while the native tests do: those spend most of
 # their time asleep in the game's frame pacing, so the compiler takes the
@@ -38,9 +40,12 @@ fi
 # twice as many, the Windows ones nine tenths).
 jobs=$(( $(nproc) * 4 ))
 # The window tests need a display: without one, a virtual one when there is.
+# It must not reset itself when its last client leaves (as an X server does
+# by default): a window test that connects while it resets is refused, and
+# SDL then falls back to a driver that shows nothing, failing that test.
 run_native() {
   if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
-    xvfb-run -a ctest --test-dir "$build" --output-on-failure -j "$jobs"
+    xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --test-dir "$build" --output-on-failure -j "$jobs"
   else
     ctest --test-dir "$build" --output-on-failure -j "$jobs"
   fi

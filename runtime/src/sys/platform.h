@@ -65,6 +65,10 @@ bool set_env(const std::string& name, const std::string& value);
 void unset_env(const std::string& name);
 // Flushes standard output and standard error and ends the process.
 [[noreturn]] void exit_process(int code);
+// The processor time the process's threads have used in all, and how much
+// of its memory is resident now, in bytes (0 where the system doesn't say).
+uint64_t process_cpu_ns();
+uint64_t process_resident_bytes();
 // The path of the running program file, or nothing.
 std::optional<std::string> program_file();
 // The program's command-line arguments as UTF-8 texts, without its own name.

@@ -157,6 +157,26 @@ void unset_env(const std::string& name) { unsetenv(name.c_str()); }
 
 }  // namespace native
 
+uint64_t process_cpu_ns() {
+  timespec ts;
+  if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts) != 0) return 0;
+  return uint64_t(ts.tv_sec) * 1000000000ull + uint64_t(ts.tv_nsec);
+}
+
+uint64_t process_resident_bytes() {
+  // statm: the sizes in pages, the whole and then the resident part.
+  const int fd = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  char text[128];
+  const ssize_t got = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (got <= 0) return 0;
+  text[got] = 0;
+  unsigned long long size = 0, resident = 0;
+  if (std::sscanf(text, "%llu %llu", &size, &resident) != 2) return 0;
+  return resident * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+}
+
 // ---- text and time without the user's locale ----
 
 ParsedDouble parse_double_c(const char* text) {

@@ -7,6 +7,7 @@
 #endif
 #include <windows.h>
 #include <process.h>
+#include <psapi.h>
 #include <shellapi.h>
 
 #include <algorithm>
@@ -350,6 +351,20 @@ void unset_env(const std::string& name) {
 }
 
 }  // namespace native
+
+uint64_t process_cpu_ns() {
+  FILETIME created, ended, kernel, user;
+  if (!GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &user)) return 0;
+  const auto ticks = [](const FILETIME& t) { return (uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+  return (ticks(kernel) + ticks(user)) * 100;  // in 100 ns
+}
+
+uint64_t process_resident_bytes() {
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  if (!K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return 0;
+  return counters.WorkingSetSize;
+}
 
 // ---- text and time without the user's locale ----
 

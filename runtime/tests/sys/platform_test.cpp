@@ -26,6 +26,7 @@
 #include <cstring>
 #include <fstream>
 #include <future>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -231,6 +232,24 @@ TEST(Platform, ADetachedThreadRunsOnWhetherItEndsBeforeOrAfterTheDetach) {
 }
 
 TEST(Platform, AvailableParallelismIsAtLeastOne) { EXPECT_GE(sys::available_parallelism(), 1u); }
+
+// What the test watchdog reads: the process's processor time grows with
+// work, and its resident memory with memory touched.
+TEST(Platform, TheProcessorTimeAndResidentMemoryOfTheProcessGrowWithUse) {
+  const uint64_t cpu = sys::process_cpu_ns();
+  EXPECT_GT(cpu, 0u);
+  volatile uint64_t turns = 0;
+  while (sys::process_cpu_ns() == cpu) turns = turns + 1;
+  EXPECT_GT(sys::process_cpu_ns(), cpu);
+
+  const uint64_t before = sys::process_resident_bytes();
+  EXPECT_GT(before, 0u);
+  constexpr size_t kSize = 64 * 1024 * 1024;
+  std::unique_ptr<char[]> block(new char[kSize]);
+  std::memset(block.get(), 1, kSize);
+  EXPECT_GE(sys::process_resident_bytes(), before + kSize / 2);
+  EXPECT_EQ(block[kSize - 1], 1);
+}
 
 #if defined(__linux__)
 // What the process may run on, not the machine's processors.
