@@ -151,6 +151,8 @@ GUEST_BODY(DetachToolkitCursor)(GuestContext& ctx, uint32_t self, uint32_t curso
   // An empty ring has nobody to take out; walking it from entry 0 would
   // read the guest's first page as a ring of cursors.
   if (head == 0) return;
+  // A ring of one empties only when its one member is the cursor leaving:
+  // a cursor that isn't in the ring must leave the others attached.
   if (head == cursor && ctx.read32(head + kCursorNext) == head) {
     ctx.write32(self + kSingleCursors, 0);
     return;
@@ -171,6 +173,8 @@ GUEST_BODY(DetachToolkitCursor)(GuestContext& ctx, uint32_t self, uint32_t curso
 GUEST_BODY(ConstructToolkitCursor)(GuestContext& ctx, uint32_t self, uint32_t list) {
   ctx.write32(self + kCursorList, list);
   ctx.write32(self + kCursorPosition, sentinel(list));
+  // Made on no list, the cursor stays detached: joining the ring of list 0
+  // would write a ring entry into the guest's first page.
   if (list != 0) AttachToolkitCursor(ctx, list, self);
   return self;
 }

@@ -175,7 +175,7 @@ GUEST_BODY(ClearToolkitString)(GuestContext& ctx, uint32_t self) { return Resize
 
 GUEST_BODY(AppendToolkitChars)(GuestContext& ctx, uint32_t self, uint32_t c, uint32_t count) {
   const uint32_t length = ToolkitStringLength(ctx, self);
-  const uint64_t wanted = uint64_t{length} + count;
+  const uint64_t wanted = uint64_t{length} + count;  // as for the insertion: no wrapped length
   if (wanted >= 0xFFFFFFFFull) fatal("a toolkit string can't be made " + std::to_string(wanted) + " characters long");
   ResizeToolkitString(ctx, self, static_cast<uint32_t>(wanted));
   guest_fill(ctx, string_text(ctx, self) + length, static_cast<uint8_t>(c), count);
@@ -201,6 +201,9 @@ GUEST_BODY(InsertToolkitText)(GuestContext& ctx, uint32_t self, uint32_t positio
   }
 
   const uint32_t length = ToolkitStringLength(ctx, self);
+  // The length the string would take is counted in 64 bits: its 32-bit
+  // product and sum could wrap to a small resize that the copies then run
+  // far past.
   const uint64_t added = uint64_t{piece} * times;
   if (uint64_t{length} + added >= 0xFFFFFFFFull)
     fatal("a toolkit string can't be made " + std::to_string(length + added) + " characters long");
