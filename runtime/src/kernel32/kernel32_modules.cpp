@@ -42,7 +42,10 @@ void setup_command_line(GuestContext& ctx) {
   HostState& host = *ctx.host;
   if (host.command_line_a != 0) return;
   std::string text = host.command_line;
-  // An empty value gives no command line.
+  // An empty value gives no command line: Windows can't hold an empty
+  // variable at all (setting one to nothing removes it), so an empty value
+  // counts as unset on every system alike, and the game never starts
+  // without even its own name on its command line.
   std::optional<std::string> given = sys::get_env("RECOMP_COMMAND");
   if (given && !given->empty() && is_valid_utf8(*given)) text = *given;
   const auto length = static_cast<uint32_t>(utf8_to_code_points(text).size());
