@@ -448,8 +448,8 @@ void glide_gl_destroy(GlideGlBackend* backend) {
   GlideGlBackend& b = *backend;
   // Every object of the back end goes with it: the game can open the Glide
   // screen again, and every opening would otherwise leave its five targets
-  // and its textures (tens of megabytes at the larger scales) in the card's
-  // memory for the rest of the run.
+  // and its textures (some 45 MB at scale 3, four times that at scale 6) in
+  // the card's memory for the rest of the run.
   if (b.gl) {
     const GlTable& g = *b.gl;
     for (auto& [key, entry] : b.textures)
