@@ -26,6 +26,8 @@ void tell_range(GuestContext& ctx, uint32_t array, uint32_t slot, uint32_t block
 // copied byte for byte. Sharing the original's block records would give both
 // arrays one storage and leave the copy's blocks owned by the other array.
 uint32_t copy_block_list(GuestContext& ctx, uint32_t self, uint32_t other_list) {
+  // An array whose own list could not be allocated has nothing to copy, and
+  // its list's words would be read from the guest's first page.
   if (other_list == 0) return 0;
   const uint32_t list = CrtOperatorNew(ctx, kToolkitCursorListSize);
   if (list == 0) return 0;
@@ -61,6 +63,8 @@ GUEST_BODY(ConstructToolkitBlock)(GuestContext& ctx, uint32_t self, uint32_t own
   ctx.write32(self + kBlockOwner, owner);
   ctx.write32(self + kBlockNumber, number);
   const uint64_t bytes = uint64_t{ctx.read32(owner + kArrayPerBlock)} * ctx.read32(owner + kArrayElementSize);
+  // A size past 32 bits would wrap to a small block that the elements'
+  // accesses then run past.
   if (bytes > 0xFFFFFFFFull) fatal("a block array's block can't hold " + std::to_string(bytes) + " bytes");
   ctx.write32(self + kBlockData, CrtOperatorNew(ctx, static_cast<uint32_t>(bytes)));
   return self;
@@ -175,7 +179,8 @@ GUEST_BODY(ToolkitBlockElement)(GuestContext& ctx, uint32_t self, uint32_t index
   const uint32_t per = ctx.read32(self + kArrayPerBlock);
   const uint32_t list = blocks_of(ctx, self);
   const uint32_t cursor = list + kCursorListCursor;
-  // A cursor standing off the list has no block to start from.
+  // A cursor standing off the list has no block to start from: the
+  // sentinel's item word is the list's own iterator chain, not a block.
   if (ctx.read32(cursor + kIteratorCurrent) == list + kListSentinel) RewindToolkitIterator(ctx, cursor);
   auto current_block = [&] { return ctx.read32(ctx.read32(cursor + kIteratorCurrent) + kLinkItem); };
   const uint32_t wanted = index / per;

@@ -313,6 +313,9 @@ GUEST_BODY(AssignToolkitListIteratorAlt)(GuestContext& ctx, uint32_t self, uint3
 GUEST_BODY(AttachToolkitIteratorToList)(GuestContext& ctx, uint32_t self, uint32_t list) {
   destroy_iterator(ctx, self);
   ctx.write32(self + kIteratorList, list);
+  // Attached to no list, the iterator is left detached: taking the first
+  // link and pushing onto the chain of list 0 would read and write the
+  // guest's first page as if a list lay there.
   if (list == 0) return;
   set_current(ctx, self, first_link(ctx, list));
   AttachToolkitIterator(ctx, list, self);

@@ -182,6 +182,8 @@ GUEST_BODY(ToolkitChiSquare)(GuestContext& ctx, uint32_t generator, uint32_t n, 
   // With nothing drawn there is nothing to measure; the statistic would
   // divide by the count.
   if (n == 0) return 0.0;
+  // More buckets than this have no block: their byte count wraps in 32
+  // bits, and the tallies would then be kept in memory past a small one.
   if (k > 0x3FFFFFFFu) fatal("the chi-square statistic can't count " + std::to_string(k) + " buckets");
   const uint32_t counters = CrtOperatorNew(ctx, 4 * k);
   guest_fill(ctx, counters, 0, 4 * k);

@@ -88,7 +88,9 @@ GUEST_BODY(AppendToolkitSingleNode)(GuestContext& ctx, uint32_t self, uint32_t n
 
 GUEST_BODY(RemoveNextToolkitNode)(GuestContext& ctx, uint32_t self, uint32_t position) {
   const uint32_t victim = next_of(ctx, position);
-  if (victim == sentinel(self)) return;  // the position is the tail: nothing follows it
+  // The position is the tail: nothing follows it. Taking the sentinel out
+  // would unlink the list's own word and hand it to slot 2 to be disposed of.
+  if (victim == sentinel(self)) return;
   const uint32_t after = next_of(ctx, victim);
   ctx.write32(position, after);
   if (after == sentinel(self)) ctx.write32(self + kSingleTail, position);
@@ -146,7 +148,11 @@ GUEST_BODY(AttachToolkitCursor)(GuestContext& ctx, uint32_t self, uint32_t curso
 
 GUEST_BODY(DetachToolkitCursor)(GuestContext& ctx, uint32_t self, uint32_t cursor) {
   const uint32_t head = ctx.read32(self + kSingleCursors);
-  if (head == 0) return;  // an empty ring has nobody to take out
+  // An empty ring has nobody to take out; walking it from entry 0 would
+  // read the guest's first page as a ring of cursors.
+  if (head == 0) return;
+  // A ring of one empties only when its one member is the cursor leaving:
+  // a cursor that isn't in the ring must leave the others attached.
   if (head == cursor && ctx.read32(head + kCursorNext) == head) {
     ctx.write32(self + kSingleCursors, 0);
     return;
@@ -167,6 +173,8 @@ GUEST_BODY(DetachToolkitCursor)(GuestContext& ctx, uint32_t self, uint32_t curso
 GUEST_BODY(ConstructToolkitCursor)(GuestContext& ctx, uint32_t self, uint32_t list) {
   ctx.write32(self + kCursorList, list);
   ctx.write32(self + kCursorPosition, sentinel(list));
+  // Made on no list, the cursor stays detached: joining the ring of list 0
+  // would write a ring entry into the guest's first page.
   if (list != 0) AttachToolkitCursor(ctx, list, self);
   return self;
 }
@@ -174,6 +182,8 @@ GUEST_BODY(ConstructToolkitCursor)(GuestContext& ctx, uint32_t self, uint32_t li
 GUEST_BODY(CopyToolkitCursor)(GuestContext& ctx, uint32_t self, uint32_t other) {
   const uint32_t list = list_of(ctx, other);
   ctx.write32(self + kCursorList, list);
+  // A copy of a detached cursor stays detached: attaching to list 0 would
+  // write a ring entry into the guest's first page.
   if (list != 0) AttachToolkitCursor(ctx, list, self);
   ctx.write32(self + kCursorPosition, position_of(ctx, other));
   return self;
@@ -194,6 +204,7 @@ GUEST_BODY(AssignToolkitCursor)(GuestContext& ctx, uint32_t self, uint32_t other
 
 GUEST_BODY(DestroyToolkitCursor)(GuestContext& ctx, uint32_t self) {
   const uint32_t list = list_of(ctx, self);
+  // A detached cursor has no ring to leave (as for the copy above).
   if (list != 0) DetachToolkitCursor(ctx, list, self);
 }
 
@@ -235,7 +246,8 @@ GUEST_BODY(RemoveSecondAfterToolkitCursor)(GuestContext& ctx, uint32_t self) {
   const uint32_t list = list_of(ctx, self);
   const uint32_t designated = next_of(ctx, position_of(ctx, self));
   // A cursor at the tail designates the end, after which nothing follows;
-  // the sentinel's next would be the first link, which is not to go.
+  // the sentinel's next would be the first link, and removing it would take
+  // an element the call never named.
   if (designated == sentinel(list)) return;
   RemoveNextToolkitNode(ctx, list, designated);
 }

@@ -32,7 +32,8 @@ uint32_t number_text(GuestContext& ctx, uint32_t entry, uint32_t result, uint32_
   frame.state(0);
   const int32_t written = FormatIntoToolkitString(ctx, temp, format, value);
   // _vsnprintf answers -1 when the text didn't fit; the work string then
-  // holds as much of it as fits, and stays at its length.
+  // holds as much of it as fits, and stays at its length (a resize to the
+  // count itself, 0xFFFFFFFF, would ask for a block no heap can give).
   const uint32_t length = written < 0 || static_cast<uint32_t>(written) > work ? work : static_cast<uint32_t>(written);
   ResizeToolkitString(ctx, temp, length);
   ConstructToolkitString(ctx, result, temp);
@@ -76,7 +77,9 @@ uint32_t parse_integer(GuestContext& ctx, uint32_t self, uint32_t start, uint32_
   GuestFrame frame(ctx);
   const uint32_t end_pointer = frame.alloc(4);
   const uint32_t text = string_text(ctx, self);
-  start = std::min(start, CrtStrlen(ctx, text));  // never parse from beyond the NUL
+  // Never parse from beyond the NUL: a start past the end would read
+  // whatever lies after the text block on the heap as if it were the text.
+  start = std::min(start, CrtStrlen(ctx, text));
   const uint32_t value =
       call_guest<Cdecl, uint32_t(uint32_t, uint32_t, uint32_t)>(ctx, ctx.read32(slot), text + start, end_pointer, base);
   if (end != 0) ctx.write32(end, ctx.read32(end_pointer) - text);
@@ -172,7 +175,7 @@ GUEST_BODY(ClearToolkitString)(GuestContext& ctx, uint32_t self) { return Resize
 
 GUEST_BODY(AppendToolkitChars)(GuestContext& ctx, uint32_t self, uint32_t c, uint32_t count) {
   const uint32_t length = ToolkitStringLength(ctx, self);
-  const uint64_t wanted = uint64_t{length} + count;
+  const uint64_t wanted = uint64_t{length} + count;  // as for the insertion: no wrapped length
   if (wanted >= 0xFFFFFFFFull) fatal("a toolkit string can't be made " + std::to_string(wanted) + " characters long");
   ResizeToolkitString(ctx, self, static_cast<uint32_t>(wanted));
   guest_fill(ctx, string_text(ctx, self) + length, static_cast<uint8_t>(c), count);
@@ -185,8 +188,10 @@ GUEST_BODY(InsertToolkitText)(GuestContext& ctx, uint32_t self, uint32_t positio
   if (piece == 0) return self;
 
   if (text == self) {
-    // Inserting a string into itself: the resize below replaces the very
-    // text the copies are to come from, so they come from a copy taken first.
+    // Inserting a string into itself: after the resize and the move, the
+    // copies would be read from the very text they are written into, each
+    // character reading what the ones before it wrote ("abc" into itself at
+    // 1 would give "aaaaaa"), so they come from a copy taken first.
     GuestFrame frame(ctx);
     const uint32_t copy = frame.alloc(kToolkitStringSize);
     ConstructToolkitString(ctx, copy, self);
@@ -196,6 +201,9 @@ GUEST_BODY(InsertToolkitText)(GuestContext& ctx, uint32_t self, uint32_t positio
   }
 
   const uint32_t length = ToolkitStringLength(ctx, self);
+  // The length the string would take is counted in 64 bits: its 32-bit
+  // product and sum could wrap to a small resize that the copies then run
+  // far past.
   const uint64_t added = uint64_t{piece} * times;
   if (uint64_t{length} + added >= 0xFFFFFFFFull)
     fatal("a toolkit string can't be made " + std::to_string(length + added) + " characters long");
@@ -279,7 +287,9 @@ GUEST_BODY(CopyToolkitText)(GuestContext& ctx, uint32_t self) { return Duplicate
 GUEST_BODY(ToolkitSubstring)(GuestContext& ctx, uint32_t self, uint32_t result, uint32_t start, uint32_t count) {
   const uint32_t length = ToolkitStringLength(ctx, self);
   if (length == 0) return ConstructEmptyToolkitString(ctx, result);
-  start = std::min(start, length);  // a start past the end gives the empty rest
+  // A start past the end gives the empty rest: the count of what remains
+  // after it would wrap, and the copy run far past the text.
+  start = std::min(start, length);
   const uint32_t taken = std::min(count, length - start);
   const uint32_t block = new_text_block(ctx, taken);
   crt_memmove(ctx, block, string_text(ctx, self) + start, taken);
@@ -311,7 +321,9 @@ GUEST_BODY(ConcatToolkitStrings)(GuestContext& ctx, uint32_t result, uint32_t a,
 
 GUEST_BODY(FindToolkitText)(GuestContext& ctx, uint32_t self, uint32_t text, uint32_t start) {
   const uint32_t own = string_text(ctx, self);
-  if (start > CrtStrlen(ctx, own)) return -1;  // nothing to search beyond the NUL
+  // Nothing to search beyond the NUL: strstr would look through whatever
+  // follows the text block on the heap and could answer a place outside it.
+  if (start > CrtStrlen(ctx, own)) return -1;
   const uint32_t found = crt_strstr(ctx, own + start, string_text(ctx, text));
   return found == 0 ? -1 : static_cast<int32_t>(found - own);
 }
@@ -373,7 +385,7 @@ GUEST_BODY(ParseToolkitReal)(GuestContext& ctx, uint32_t self, uint32_t start, u
   GuestFrame frame(ctx);
   const uint32_t end_pointer = frame.alloc(4);
   const uint32_t text = string_text(ctx, self);
-  start = std::min(start, CrtStrlen(ctx, text));
+  start = std::min(start, CrtStrlen(ctx, text));  // as for the integers: not past the NUL
   const double value =
       call_guest<Cdecl, double(uint32_t, uint32_t)>(ctx, ctx.read32(kStrtodSlot), text + start, end_pointer);
   if (end != 0) ctx.write32(end, ctx.read32(end_pointer) - text);

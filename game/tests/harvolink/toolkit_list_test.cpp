@@ -255,6 +255,15 @@ TEST_F(ToolkitListTest, IteratorCopiesAndAssignments) {
   EXPECT_EQ(current(copy), links[0]);
   EXPECT_EQ(ctx.read32(two + kListIterators), b);
   EXPECT_EQ(ctx.read32(one + kListIterators), copy);
+
+  // Attached to no list it is only detached: nothing is read or written at
+  // the guest's first page as if a list lay there.
+  plant_dwords(0, {0, 0x1234, 0x1234, 0});
+  call(AttachToolkitIteratorToList, copy, 0u);
+  EXPECT_EQ(ctx.read32(copy + kIteratorList), 0u);
+  EXPECT_EQ(current(copy), links[0]);
+  EXPECT_EQ(ctx.read32(one + kListIterators), a);
+  EXPECT_EQ(ctx.read32(12), 0u) << "no chain at list 0";
 }
 
 TEST_F(ToolkitListTest, InsertsAtAnIterator) {

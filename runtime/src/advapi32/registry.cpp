@@ -8,7 +8,9 @@
 // leading "%":
 //   <escaped value path>=%<type>:<data>
 // A plain reader skips such a line (its type doesn't parse), and every line
-// of the plain form reads exactly as it always did.
+// of the plain form reads exactly as it always did. Written plain, such a
+// path would be cut at its first "=" on the next load and the game's setting
+// lost with it.
 #include "advapi32/registry.h"
 
 #include <cstdio>
@@ -290,7 +292,9 @@ std::shared_ptr<RegistryStore> load_registry_file(const std::string& game_folder
   }
   // A missing or unreadable file counts as empty. Lines are taken one by
   // one: a damaged line (bad format, broken UTF-8) is skipped and the others
-  // load.
+  // load. A whole file taken as empty for one bad byte would lose every
+  // setting, since the next RegSetValueExA writes the file anew from the
+  // store.
   std::ifstream in(sys::to_path(store->file_path), std::ios::binary);
   if (!in) return store;
   std::string text;

@@ -116,6 +116,9 @@ void trace_hook(GuestContext& ctx, uint32_t entry) {
       std::snprintf(buf, sizeof buf, "0x%x", v);
       line += buf;
     } else {
+      // The guest's characters are Latin-1 and the runtime's lines UTF-8:
+      // passed on byte for byte, a character above 127 would make the line
+      // invalid text for whatever reads the output.
       line += latin1_to_utf8(read_guest_bytes_until_nul(ctx, v, 80));
     }
   }

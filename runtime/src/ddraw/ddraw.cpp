@@ -36,7 +36,9 @@ constexpr uint32_t kCapsBltAndFill = 0x04000040;  // DDCAPS_BLT | DDCAPS_BLTCOLO
 constexpr uint32_t kBltColourFill = 0x400;
 constexpr uint32_t kBltKeySource = 0x8000;
 constexpr uint32_t kBltFastSourceKey = 0x1;
-// No surface the guest heap could ever hold is larger.
+// No surface the guest heap could ever hold is larger. Sizes past it stop the
+// run: their byte count would wrap in 32 bits, and the fill and the blits
+// would then run past a block far smaller than the record says.
 constexpr uint64_t kLargestSurfaceBytes = uint64_t{kHeapEnd} - kHeapStart;
 
 DirectDrawState& state(GuestContext& ctx) { return ddraw_state(ctx); }
@@ -115,6 +117,9 @@ uint32_t new_surface(GuestContext& ctx, uint32_t width, uint32_t height) {
 // ---- shared by every interface ----
 
 uint32_t QueryInterface(GuestContext& ctx, uint32_t self, uint32_t /*riid*/, uint32_t out) {
+  // A null result pointer is skipped: writing the object through it would
+  // leave a non-zero dword at guest address 0, and any later read through a
+  // null pointer would then find an object there instead of 0.
   if (out != 0) ctx.write32(out, self);
   return kDdOk;
 }

@@ -76,10 +76,12 @@ uint32_t grSstWinOpen(GuestContext& ctx, uint32_t /*hwnd*/, uint32_t /*resolutio
   state->width = state->scale * kGlideScreenWidth;
   state->height = state->scale * kGlideScreenHeight;
 
-  // A screen opened again keeps the lock buffer, the worker pool (its
-  // threads live until the process ends) and the run's statistics. The
-  // earlier screen's buffers, textures and OpenGL objects go before the new
-  // ones are made.
+  // A screen opened again keeps the lock buffer (the guest heap gives
+  // nothing back, so a new one at every opening would use up 600 KB of it
+  // each time), the worker pool (its threads live until the process ends, so
+  // a new pool would pile up threads) and the run's statistics. The earlier
+  // screen's buffers, textures and OpenGL objects go before the new ones are
+  // made, so two frames' worth of them are never held at once.
   if (earlier) {
     state->lock_buffer = earlier->lock_buffer;
     state->pool = earlier->pool;
@@ -303,18 +305,16 @@ uint32_t guColorCombineFunction(GuestContext& ctx, uint32_t preset) {
 }
 
 // Entry i of the table gets how far its w lies from near toward far, 0..255.
-// Far equal to near has no slope: every w below near gets 0, the rest 255.
+// Far equal to near divides by zero: the infinities give 0 below near and
+// 255 above it. A quotient that is no number (w at near itself then, or a
+// near or far that is none) has no byte of its own, and converting it would
+// be undefined, so it counts as 0.
 uint32_t guFogGenerateLinear(GuestContext& ctx, uint32_t table, float near_w, float far_w) {
   for (uint32_t i = 0; i < 64; ++i) {
     const float w = glide_fog_w(i);
-    float f;
-    if (far_w == near_w) {
-      f = w >= near_w ? 1.0f : 0.0f;
-    } else {
-      f = (w - near_w) / (far_w - near_w);
-      if (!(f > 0.0f)) f = 0.0f;  // not-a-number as well
-      if (f > 1.0f) f = 1.0f;
-    }
+    float f = (w - near_w) / (far_w - near_w);
+    if (!(f > 0.0f)) f = 0.0f;
+    if (f > 1.0f) f = 1.0f;
     ctx.write8(table + i, static_cast<uint8_t>(f * 255.0f));
   }
   return 0;
@@ -375,7 +375,9 @@ GlideTiles batch_tiles(const TriangleBatch& batch) {
   return tiles;
 }
 
-// A count the game passes as a negative number reads no vertices.
+// A count the game passes as a negative number reads no vertices: taken as
+// unsigned it would ask for two to four billion of them, more vertex records
+// than the host could hold, where a negative count can only mean none.
 uint32_t vertex_count(uint32_t n) { return static_cast<int32_t>(n) > 0 ? n : 0; }
 
 uint32_t grDrawPolygon(GuestContext& ctx, uint32_t n, uint32_t indices, uint32_t vertices) {

@@ -14,7 +14,9 @@ constexpr uint32_t kUnknownFormatTexel = 0xFFFF00FFu;
 
 // A description the board could never have been given: levels beyond 1 x 1,
 // an aspect past 1:8, or a chain whose smallest level is larger than its
-// largest. Such a texture has no levels and needs no memory.
+// largest. Such a texture has no levels and needs no memory: taken as it
+// stands, a level number near 2^32 would have the size sum and the
+// conversion walk some four billion 1 x 1 levels and the byte count wrap.
 bool impossible_texture(uint32_t small_lod, uint32_t large_lod, uint32_t aspect) {
   return small_lod > kLargestLod || large_lod > kLargestLod || small_lod < large_lod ||
          aspect > kLargestAspect;

@@ -365,6 +365,9 @@ void set_run_state(GlideGlBackend& b, const DrawState& draw) {
 
   const int64_t scale = b.scale;
   const int64_t x0 = std::max<int64_t>(s.clip_min_x, 0), y0 = std::max<int64_t>(s.clip_min_y, 0);
+  // Held within the target: a clip minimum the game left far past the screen
+  // would otherwise wrap the scissor's 32-bit values once scaled; past the
+  // target's edge the scissor draws nothing either way.
   g.glEnable(gl::kScissorTest);
   g.glScissor(clamp_to(x0 * scale, b.width), clamp_to(y0 * scale, b.height),
               clamp_to(std::max<int64_t>(int64_t{s.clip_max_x} - x0, 0) * scale, b.width),
@@ -443,6 +446,10 @@ void count_run_state(GlideGlBackend& b, const DrawState& draw) {
 void glide_gl_destroy(GlideGlBackend* backend) {
   if (!backend) return;
   GlideGlBackend& b = *backend;
+  // Every object of the back end goes with it: the game can open the Glide
+  // screen again, and every opening would otherwise leave its five targets
+  // and its textures (some 45 MB at scale 3, four times that at scale 6) in
+  // the card's memory for the rest of the run.
   if (b.gl) {
     const GlTable& g = *b.gl;
     for (auto& [key, entry] : b.textures)

@@ -266,6 +266,8 @@ void composite(GlideState& s, uint32_t target) {
     glide_gl_composite_lfb(*s.gl, target, s.lfb_scratch.data());
     return;
   }
+  // The opening keeps the scale at most this; the tile job's colour rows are
+  // sized for it, and a larger scale would write past them on the stack.
   if (s.scale > kGlideMaxScale) fatal("the Glide screen's scale is above " + std::to_string(kGlideMaxScale));
   if (s.composited[target].size() != kLfbPixels) s.composited[target].assign(kLfbPixels, kLfbMarker);
   const uint16_t* pixels = s.lfb_scratch.data();

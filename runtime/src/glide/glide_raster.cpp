@@ -33,7 +33,9 @@ inline bool glide_compare(uint32_t mask, float value, float reference) {
 }
 
 // Truncation that saturates at the ends of the 32-bit range and takes
-// not-a-number as 0.
+// not-a-number as 0. Below the range the nearest value is the smallest one,
+// as above it the largest, so that a coordinate far left of a clamped
+// texture lands on its left edge rather than on its right.
 inline int32_t saturate_i32(float v) {
   if (v != v) return 0;
   if (v >= 2147483648.0f) return std::numeric_limits<int32_t>::max();
@@ -560,6 +562,8 @@ void set_up_chunk(RasterRun& run, size_t first, size_t end) {
   StatePlan plan;
   for (size_t i = first; i < end; ++i) {
     const BatchTriangle& tri = batch.triangles[i];
+    // A triangle without its draw state has nothing to be drawn with, and
+    // its index would read past the states.
     if (tri.state >= batch.states.size()) {
       run.rows[i] = RowRange{};
       continue;
@@ -829,6 +833,8 @@ bool glide_raster_use_path(GlideRasterPath path) {
 }
 
 void glide_raster_jobs(TriangleBatch& batch, const GlideFrameTarget& target, WorkerPool& pool) {
+  // A target without its buffers has nothing to draw into: the bands would
+  // write through null.
   if (batch.empty() || !target.color || !target.depth || target.width == 0 || target.height == 0) {
     batch.clear();
     return;

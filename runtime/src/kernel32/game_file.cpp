@@ -64,6 +64,8 @@ FileResult game_file_read(GameFile& file, void* destination, uint64_t count) {
 
 FileResult game_file_write(GameFile& file, const void* source, uint64_t count) {
   if (auto* m = std::get_if<GameFile::Memory>(&file.kind_)) {
+    // A write of nothing changes nothing, as on the system's own files: a gap
+    // past the end is filled only for bytes that come after it.
     if (count == 0) return {0, {}};
     // The buffer can't be larger than the host's memory; a write that would
     // need more fails instead of stopping the run.

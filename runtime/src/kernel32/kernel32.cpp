@@ -282,7 +282,8 @@ uint32_t GetCPInfo(GuestContext& ctx, uint32_t /*CodePage*/, uint32_t lpCPInfo) 
 // ------------------------------------------------------------------ text
 
 // Character counts of the text functions: -1 is a zero-terminated source,
-// any other negative count is refused as Windows does.
+// any other negative count is refused as Windows does (taken as unsigned it
+// would have the copy run over some four billion characters).
 constexpr int32_t kZeroTerminated = -1;
 
 uint32_t byte_length(const GuestContext& ctx, uint32_t at) {
@@ -309,7 +310,10 @@ std::optional<uint32_t> source_count(GuestContext& ctx, int32_t count, uint32_t 
 
 // The result of a conversion into a destination of `room` characters: the
 // source count, or, when the destination was too small for it, 0 with
-// ERROR_INSUFFICIENT_BUFFER (what fits has been written).
+// ERROR_INSUFFICIENT_BUFFER (what fits has been written). Answering the
+// source count there too would report a cut conversion as a whole one: the
+// caller would take characters that were never written, or a string with
+// no terminator, for its result. Windows answers the same way.
 uint32_t converted(GuestContext& ctx, uint32_t count, uint32_t room) {
   if (count > room) {
     ctx.host->last_error = kErrorInsufficientBuffer;

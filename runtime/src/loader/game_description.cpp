@@ -74,7 +74,7 @@ std::optional<CheckReport> run_game_checks(const GameDescription& description, c
   const std::string_view language =
       settings.language < description.languages.size() ? description.languages[settings.language].label : "";
   for (CheckFunction check : description.checks) {
-    if (!check) continue;
+    if (!check) continue;  // an empty entry has nothing to run; calling it would jump to address 0
     if (std::optional<CheckReport> report = check(settings.folder, language)) return report;
   }
   return std::nullopt;

@@ -155,7 +155,8 @@ void read_relocations(const Bytes& img, uint32_t base, uint32_t dir, uint32_t di
     for (uint64_t k = 0; k < count; ++k) {
       const uint64_t at = block + 8 + 2 * k;
       if (at >= img.data.size()) break;  // every later entry is outside too
-      // A final odd byte counts as an entry; its missing half reads as zero.
+      // A final odd byte counts as an entry, read as 16 bits from there like
+      // the others; only at the very end of the image is its missing half 0.
       const uint16_t entry = img.holds(at, 2) ? img.u16(at) : img.data[at];
       if ((entry >> 12) != kRelocHighLow) continue;
       const uint64_t target = uint64_t{page} + (entry & 0xFFF);
@@ -223,14 +224,17 @@ std::optional<PeImage> lay_out(std::span<const uint8_t> file, PeFileProblem& pro
   const uint32_t headers_size = f.u32(h + kSizeOfHeaders);
 
   // The image must fit the guest's 32-bit space where the file wants it,
-  // and stay a size a module of this game can have.
+  // and stay a size a module of this game can have: the size comes from the
+  // file, and a damaged one would have us allocate and copy up to 4 GiB.
   if (image_size > kMaxImageSize || uint64_t{base} + image_size > 0x100000000ull)
     return fail(false, "its headers are damaged (they ask for an image that no module of this game has)");
   if (headers_size > image_size) return fail(false, "its headers are damaged (they are larger than its image)");
   if (!f.holds(section_table, uint64_t{section_count} * kSectionHeaderSize)) return fail(true, ends_inside("section table"));
   if (headers_size > file.size()) return fail(true, ends_inside("headers"));
   // The image holds the headers it is described by, whatever part of them
-  // the file's header size says to copy.
+  // the file's header size says to copy: a module finds its own section
+  // table at its base, so a table outside the image marks a damaged file
+  // rather than one to lay out in part.
   if (section_table + uint64_t{section_count} * kSectionHeaderSize > image_size)
     return fail(false, "its headers are damaged (its section table lies outside its image)");
 

@@ -224,6 +224,13 @@ std::string crash_log_text(const std::string& game_name, const FatalStop& stop, 
 void set_crash_box(CrashBox box) { g_crash_box.store(box); }
 
 std::string write_crash_log(const std::string& game_name, const FatalStop& stop) {
+  // More than the bare report, and first beside the launcher's settings
+  // before the working folder: a game started from a shortcut or from a
+  // folder it can't write has its working folder where the user never looks,
+  // or none that takes the file; the version, the time and the start's lines
+  // tell a report sent in apart from the next, the earlier reports are kept
+  // so that a second stop doesn't wipe out the first one's, and the box says
+  // where the file went.
   const std::string text = crash_log_text(game_name, stop, now_text());
   std::vector<std::string> folders;
   std::function<std::vector<std::string>()> ask;

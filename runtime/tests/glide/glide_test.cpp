@@ -247,13 +247,15 @@ TEST_F(GlideEntryTest, LinearFogTable) {
   for (const Entry& e : entries) EXPECT_EQ(ctx.read8(kScratch + e.i), e.value) << "entry " << e.i;
   EXPECT_EQ(host().glide, nullptr);
 
-  // Far below near slopes downward; far equal to near is a step at near.
+  // Far below near slopes downward; far equal to near divides by zero, so a
+  // step at near, where w at near itself (0 / 0) counts as 0.
   glide("_guFogGenerateLinear@12", {kScratch, f32(256), f32(0)});
   EXPECT_EQ(ctx.read8(kScratch + 0), 254);  // (1 - 256) / -256
   EXPECT_EQ(ctx.read8(kScratch + 32), 0);
   glide("_guFogGenerateLinear@12", {kScratch, f32(4), f32(4)});
   EXPECT_EQ(ctx.read8(kScratch + 7), 0);    // w 3.2
-  EXPECT_EQ(ctx.read8(kScratch + 8), 255);  // w 4
+  EXPECT_EQ(ctx.read8(kScratch + 8), 0);    // w 4
+  EXPECT_EQ(ctx.read8(kScratch + 9), 255);  // w 4.57
   EXPECT_EQ(ctx.read8(kScratch + 63), 255);
   glide("_guFogGenerateLinear@12", {kScratch, f32(std::nanf("")), f32(4)});
   EXPECT_EQ(ctx.read8(kScratch + 8), 0);
@@ -263,6 +265,8 @@ TEST_F(GlideEntryTest, TextureMemorySizes) {
   EXPECT_EQ(glide("_grTexCalcMemRequired@16", {8, 0, 3, 10}), 174768u);
   EXPECT_EQ(glide("_grTexCalcMemRequired@16", {8, 0, 0, 5}), 10928u);
   EXPECT_EQ(glide("_grTexCalcMemRequired@16", {0, 8, 3, 10}), 0u);
+  EXPECT_EQ(glide("_grTexCalcMemRequired@16", {0xFFFFFFFF, 0, 3, 10}), 0u) << "no level past 1 x 1";
+  EXPECT_EQ(glide("_grTexCalcMemRequired@16", {8, 0, 7, 10}), 0u) << "no aspect past 1:8";
   plant_dwords(kScratch, {8, 0, 3, 10, 0});
   EXPECT_EQ(glide("_grTexTextureMemRequired@8", {3, kScratch}), 174768u);
 }
