@@ -302,6 +302,8 @@ GUEST_BODY(ConstructSceneView)(GuestContext& ctx, uint32_t self, int32_t x, int3
   frame.state(0);
   toolkit::destroy_string(ctx, second);
 
+  // No scene, or a made object that is not a camera, leaves the view
+  // without one: the calls on the camera would go through guest address 0.
   const uint32_t matrix = frame.local(kCtorMatrix), vector = frame.local(kCtorSecondName);
   if (camera != 0) call_virtual<uint32_t(uint32_t, uint32_t)>(ctx, camera, 0, 0u);  // a null handle
   MatrixInit(ctx, matrix, 1);
@@ -329,6 +331,8 @@ GUEST_BODY(DestroySceneView)(GuestContext& ctx, uint32_t self) {
   frame.state(0);
   const uint32_t root = library_root(ctx), scene = ctx.read32(self + kViewScene);
   const uint32_t bound = ctx.read32(self + kViewBound), instance = ctx.read32(self + kViewInstance);
+  // A view built without a scene (no running library) has nothing to call
+  // it on; a bound object is only ever set together with its instance.
   if (root != 0 && scene != 0) {
     const uint32_t subject = base_or_zero(ctx, bound, 2);
     using Remove = uint32_t(uint32_t, uint32_t, uint32_t, uint32_t);
@@ -430,6 +434,8 @@ GUEST_BODY(ProcessObjectLists)(GuestContext& ctx, uint32_t self, uint32_t, uint3
   frame.state(1);
   const uint32_t scene = ctx.read32(self + kViewScene);
   const uint32_t old_bound = ctx.read32(self + kViewBound), old_instance = ctx.read32(self + kViewInstance);
+  // A view built without a scene has no instance to make or remove: the
+  // calls would go through guest address 0, so it reports no instance.
   if (old_bound != 0 && old_instance != 0)
     call_virtual<uint32_t(uint32_t, uint32_t)>(ctx, old_instance, 8, old_bound);
   if (old_instance != 0 && scene != 0) call_virtual<uint32_t(uint32_t, uint32_t)>(ctx, scene, 44, old_instance);
