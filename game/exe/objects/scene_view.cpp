@@ -573,7 +573,9 @@ GUEST_BODY(CallEngineSequence)(GuestContext& ctx, uint32_t self, uint32_t pixels
       ctx.read32(self + kViewPitch), pixels, ctx.read32(self + kViewSpanPool));
 
   // The camera is placed at the instance's object named by the prefix and
-  // the camera number.
+  // the camera number. A view without a scene, instance or camera, or an
+  // instance without that object, skips the calls on it, which would go
+  // through guest address 0; the camera then stays where it was.
   const uint32_t buffer = frame.local(kDrawBuffer), name = frame.local(kDrawCameraName);
   const uint32_t number = frame.local(kDrawNumber), matrix = frame.local(kDrawMatrix);
   call_guest<Cdecl, uint32_t(uint32_t, uint32_t, uint32_t)>(ctx, ctx.read32(kItoaSlot),
@@ -635,7 +637,8 @@ GUEST_BODY(MapValueThroughTable)(GuestContext& ctx, uint32_t self, uint32_t sour
     toolkit::copy_string(ctx, line, GetNameMember(ctx, toolkit::iterator_element(ctx, iterator)));
     frame.state(1);
     const uint32_t text = toolkit::slot_call<uint32_t>(ctx, toolkit::kStringTextBSlot, line);
-    // A keyword whose values the line lacks ends the line.
+    // A keyword whose values the line lacks ends the line: the missing word
+    // is a null text, which atoi and the string constructor would read.
     for (uint32_t word = strtok_next(ctx, text, delimiters); word != 0; word = next_word()) {
       if (word_is(ctx, word, kKeywordFirstOperation, 10) && !name_operation(kMapFirstName, 2, 4, word)) break;
       if (word_is(ctx, word, kKeywordSecondOperation, 9) && !name_operation(kMapSecondName, 3, 8, word)) break;
