@@ -264,6 +264,8 @@ uint32_t AcceptHandle(GuestContext& ctx, uint32_t, uint32_t handle) {
 }
 
 uint32_t MatchesOwnerQuery(GuestContext& ctx, uint32_t self) {
+  // No owner (outside any scene) is no match; the query would go through
+  // guest address 0.
   const uint32_t owner = owner_of(ctx, self);
   return owner != 0 && call_virtual<uint32_t(uint32_t)>(ctx, owner, kSceneGetViewObjectSlot) == self ? 1 : 0;
 }
@@ -402,7 +404,9 @@ void PlaybackSetPingPong(GuestContext& ctx, uint32_t self, uint32_t ping_pong) {
 
 uint32_t PlaybackForEachMarker(GuestContext& ctx, uint32_t self, uint32_t visitor) {
   const uint32_t group = ctx.read32(self + kPlaybackGroup);
-  if (group == 0) return 1;  // no template, no markers
+  // No template yet (before a successful Init): no markers, where its list
+  // would be read through guest address 0.
+  if (group == 0) return 1;
   uint32_t result = 1;
   const uint32_t interface = own_interface(ctx, self);
   GuestFrame frame(ctx);
