@@ -161,6 +161,8 @@ GUEST_BODY(DestroyWholeTransformedInterfaceBase)(GuestContext& ctx, uint32_t sel
 
 GUEST_BODY(DeleteComponentCommon)(GuestContext& ctx, uint32_t self, uint32_t flags) {
   const uint32_t root = self - ctx.read32(self - 4);
+  // Let go of a node it still drives first: the node would otherwise go on
+  // evaluating a deleted component every frame.
   DetachBeforeDeleting(ctx, root - kCommonRoot);
   destroy_in_pieces(ctx, root, kKept, kDeleteCommon.handler, {kDeleteCommonRelease});
   ctx.write32(root, kInterfaceRootTable);

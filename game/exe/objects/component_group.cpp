@@ -26,7 +26,8 @@ uint32_t own_interface(const GuestContext& ctx, uint32_t self) { return componen
 uint32_t owner_of(GuestContext& ctx, uint32_t self) {
   return call_virtual<uint32_t(uint32_t)>(ctx, own_interface(ctx, self), kGetOwnerSceneSlot);
 }
-// An object given back to the owner with the flag.
+// An object given back to the owner with the flag. A component outside any
+// scene has no owner to give it to; the call would go through address 0.
 void give_back(GuestContext& ctx, uint32_t self, uint32_t object, uint32_t flag) {
   const uint32_t owner = owner_of(ctx, self);
   if (owner != 0)
@@ -135,7 +136,9 @@ uint32_t ComponentGroupInit(GuestContext& ctx, uint32_t self, uint32_t handle, u
   ctx.write32(self + kGroupParent, parent);
   ctx.write32(self + kGroupStarted, 0);
   const uint32_t group = held.object();
-  if (group == 0) return 0;  // no template
+  // A null handle has no template: its position and members would be read
+  // through guest address 0.
+  if (group == 0) return 0;
   guest_copy(ctx, self + kGroupPosition, group + kTemplatePosition, 12);
   bool complete = true;
   GuestFrame frame(ctx);
@@ -143,6 +146,8 @@ uint32_t ComponentGroupInit(GuestContext& ctx, uint32_t self, uint32_t handle, u
   toolkit::construct_iterator(ctx, it, group + kTemplateMembers);
   for (; !toolkit::iterator_at_end(ctx, it); toolkit::iterator_next(ctx, it)) {
     const uint32_t entry = toolkit::iterator_cell(ctx, it) + toolkit::kCellElement;  // a RefHandle
+    // Without an owner nothing can be created: the entry fails as one the
+    // owner does not create (a call through address 0 otherwise).
     const uint32_t owner = owner_of(ctx, self);
     const uint32_t created =
         owner != 0 ? call_virtual<uint32_t(uint32_t, uint32_t, uint32_t)>(ctx, owner, kOwnerCreateSlot,
@@ -196,6 +201,7 @@ void ComponentGroupRemoveChild(GuestContext& ctx, uint32_t self, uint32_t child)
   if (remove_first_holding(ctx, children(self), child, [&](uint32_t c) { give_back(ctx, self, c, 1); })) {
     call_virtual<void(uint32_t)>(ctx, self, kObjectChangedSlot);
   } else if (child != 0) {
+    // The report names the child: a null one has no name to read.
     report_not_held(ctx, component_interface(ctx, child), own_interface(ctx, self));
   }
 }
@@ -258,6 +264,8 @@ uint32_t AcceptHandle(GuestContext& ctx, uint32_t, uint32_t handle) {
 }
 
 uint32_t MatchesOwnerQuery(GuestContext& ctx, uint32_t self) {
+  // No owner (outside any scene) is no match; the query would go through
+  // guest address 0.
   const uint32_t owner = owner_of(ctx, self);
   return owner != 0 && call_virtual<uint32_t(uint32_t)>(ctx, owner, kSceneGetViewObjectSlot) == self ? 1 : 0;
 }
@@ -396,7 +404,9 @@ void PlaybackSetPingPong(GuestContext& ctx, uint32_t self, uint32_t ping_pong) {
 
 uint32_t PlaybackForEachMarker(GuestContext& ctx, uint32_t self, uint32_t visitor) {
   const uint32_t group = ctx.read32(self + kPlaybackGroup);
-  if (group == 0) return 1;  // no template, no markers
+  // No template yet (before a successful Init): no markers, where its list
+  // would be read through guest address 0.
+  if (group == 0) return 1;
   uint32_t result = 1;
   const uint32_t interface = own_interface(ctx, self);
   GuestFrame frame(ctx);

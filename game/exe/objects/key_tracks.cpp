@@ -1,6 +1,7 @@
 #include "exe/objects/key_tracks.h"
 
 #include "exe/common/toolkit_imports.h"
+#include "exe/objects/animation_helpers.h"
 #include "exe/objects/callbacks.h"
 #include "exe/objects/collections.h"
 #include "exe/objects/key_evaluation.h"
@@ -268,12 +269,11 @@ GUEST_BODY(DestroyKeyTrackPart)(GuestContext& ctx, uint32_t self) {
   const uint32_t streamable = streamable_part(ctx, track);
   ctx.write32(streamable, kKeyTrackLevelStreamableTable);
   ctx.write32(streamable - 4, static_cast<uint32_t>(vb_entry(ctx, track) - 116));
+  // The key objects go the last first, each before its node.
   const uint32_t objects = track + kTrackKeyObjects;
-  while (tk::list_is_empty(ctx, objects) == 0) {
-    const uint32_t object = tk::first_element(ctx, objects);
+  remove_from_last(ctx, objects, [&](uint32_t object) {
     if (object != 0) call_virtual<uint32_t(uint32_t, uint32_t)>(ctx, object, 0, 1u);
-    tk::remove_first_cell(ctx, objects);
-  }
+  });
   DestroyKeyTrackSharedPart(ctx, objects);
   DestroyKeyTrackBase(ctx, track + kTrackNamedValues);
   DestroyKeyTrackBaseMembers(ctx, track);

@@ -22,7 +22,9 @@ uint32_t children(uint32_t self) { return self - kNodeChildrenFromPart; }
 uint32_t owner_scene(GuestContext& ctx, uint32_t component) {
   return call_virtual<uint32_t(uint32_t)>(ctx, component, kGetOwnerSceneSlot);
 }
-// A child given back to the scene, flag 1.
+// A child given back to the scene, flag 1. A node outside any scene, or
+// one not initialised with an owner, skips the call that would go through
+// guest address 0.
 void release_child(GuestContext& ctx, uint32_t component, uint32_t child) {
   const uint32_t scene = owner_scene(ctx, component);
   if (scene != 0)
@@ -84,6 +86,7 @@ GUEST_BODY(RemoveNodeChild)(GuestContext& ctx, uint32_t self, uint32_t child) {
   if (remove_first_holding(ctx, children(self), child, [&](uint32_t c) { release_child(ctx, own, c); })) {
     tell_owner(ctx, self);
   } else if (child != 0) {
+    // The report names the child: a null one has no name to read.
     report_not_held(ctx, component_interface(ctx, child), own);
   }
 }
@@ -148,6 +151,8 @@ GUEST_BODY(GetWorldTransform)(GuestContext& ctx, uint32_t self, uint32_t result)
 GUEST_BODY(GetParentWorldTransform)(GuestContext& ctx, uint32_t self, uint32_t result) {
   const uint32_t node = own_node_interface(ctx, self);
   const uint32_t parent = ctx.read32(self - kNodeParentFromPart);
+  // A replaced IsRoot may answer 0 for a node without a parent: that node,
+  // too, is placed at the identity rather than asking through address 0.
   if (call_virtual<uint32_t(uint32_t)>(ctx, node, kNodeIsRootSlot) != 0 || parent == 0) {
     MatrixSetIdentity(ctx, result);
     return result;

@@ -25,7 +25,9 @@ namespace tk = toolkit;
 namespace {
 
 constexpr uint32_t kNodeElement = tk::kCellElement;
-// The report of a tree node that names no member.
+// The report of a tree node that names no member. The game's own two texts
+// for it are in its data at places not known here; these frame the name the
+// same way.
 constexpr std::string_view kUnboundLead = "Object group: no member for the tree node \"";
 constexpr std::string_view kUnboundTail = "\"";
 
@@ -222,6 +224,9 @@ GUEST_BODY(ConstructObjectGroupC)(GuestContext& ctx, uint32_t self, uint32_t mos
     ctx.write32(self + kObjectGroupCStreamable, kStreamableTable);
   }
   construct_object_group_a_part(ctx, self);
+  // The class's own label text lies in the game's data at a place not known
+  // here; only its descriptor makes this class, and the read that always
+  // follows replaces the label with the stored one.
   tk::construct_list(ctx, self + kObjectGroupValues);
   ctx.write32(self + kObjectGroupValues, kNamedValueListTable);
   ctx.write32(self, kObjectGroupCTable);
@@ -333,6 +338,9 @@ GUEST_BODY(ConstructObjectGroupB)(GuestContext& ctx, uint32_t self, uint32_t mos
 }
 
 GUEST_BODY(DestroyObjectGroupB)(GuestContext& ctx, uint32_t self) {
+  // The group's own tables are not put back first: their places in the
+  // game's data are not known (see the constructor), and nothing this level
+  // does calls through them.
   destroy_group_level(ctx, self - kObjectGroupBStreamable);
 }
 

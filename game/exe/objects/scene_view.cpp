@@ -302,6 +302,8 @@ GUEST_BODY(ConstructSceneView)(GuestContext& ctx, uint32_t self, int32_t x, int3
   frame.state(0);
   toolkit::destroy_string(ctx, second);
 
+  // No scene, or a made object that is not a camera, leaves the view
+  // without one: the calls on the camera would go through guest address 0.
   const uint32_t matrix = frame.local(kCtorMatrix), vector = frame.local(kCtorSecondName);
   if (camera != 0) call_virtual<uint32_t(uint32_t, uint32_t)>(ctx, camera, 0, 0u);  // a null handle
   MatrixInit(ctx, matrix, 1);
@@ -329,6 +331,8 @@ GUEST_BODY(DestroySceneView)(GuestContext& ctx, uint32_t self) {
   frame.state(0);
   const uint32_t root = library_root(ctx), scene = ctx.read32(self + kViewScene);
   const uint32_t bound = ctx.read32(self + kViewBound), instance = ctx.read32(self + kViewInstance);
+  // A view built without a scene (no running library) has nothing to call
+  // it on; a bound object is only ever set together with its instance.
   if (root != 0 && scene != 0) {
     const uint32_t subject = base_or_zero(ctx, bound, 2);
     using Remove = uint32_t(uint32_t, uint32_t, uint32_t, uint32_t);
@@ -430,6 +434,8 @@ GUEST_BODY(ProcessObjectLists)(GuestContext& ctx, uint32_t self, uint32_t, uint3
   frame.state(1);
   const uint32_t scene = ctx.read32(self + kViewScene);
   const uint32_t old_bound = ctx.read32(self + kViewBound), old_instance = ctx.read32(self + kViewInstance);
+  // A view built without a scene has no instance to make or remove: the
+  // calls would go through guest address 0, so it reports no instance.
   if (old_bound != 0 && old_instance != 0)
     call_virtual<uint32_t(uint32_t, uint32_t)>(ctx, old_instance, 8, old_bound);
   if (old_instance != 0 && scene != 0) call_virtual<uint32_t(uint32_t, uint32_t)>(ctx, scene, 44, old_instance);
@@ -567,7 +573,9 @@ GUEST_BODY(CallEngineSequence)(GuestContext& ctx, uint32_t self, uint32_t pixels
       ctx.read32(self + kViewPitch), pixels, ctx.read32(self + kViewSpanPool));
 
   // The camera is placed at the instance's object named by the prefix and
-  // the camera number.
+  // the camera number. A view without a scene, instance or camera, or an
+  // instance without that object, skips the calls on it, which would go
+  // through guest address 0; the camera then stays where it was.
   const uint32_t buffer = frame.local(kDrawBuffer), name = frame.local(kDrawCameraName);
   const uint32_t number = frame.local(kDrawNumber), matrix = frame.local(kDrawMatrix);
   call_guest<Cdecl, uint32_t(uint32_t, uint32_t, uint32_t)>(ctx, ctx.read32(kItoaSlot),
@@ -629,7 +637,8 @@ GUEST_BODY(MapValueThroughTable)(GuestContext& ctx, uint32_t self, uint32_t sour
     toolkit::copy_string(ctx, line, GetNameMember(ctx, toolkit::iterator_element(ctx, iterator)));
     frame.state(1);
     const uint32_t text = toolkit::slot_call<uint32_t>(ctx, toolkit::kStringTextBSlot, line);
-    // A keyword whose values the line lacks ends the line.
+    // A keyword whose values the line lacks ends the line: the missing word
+    // is a null text, which atoi and the string constructor would read.
     for (uint32_t word = strtok_next(ctx, text, delimiters); word != 0; word = next_word()) {
       if (word_is(ctx, word, kKeywordFirstOperation, 10) && !name_operation(kMapFirstName, 2, 4, word)) break;
       if (word_is(ctx, word, kKeywordSecondOperation, 9) && !name_operation(kMapSecondName, 3, 8, word)) break;

@@ -50,7 +50,11 @@ uint32_t read_text_block(GuestContext& ctx, uint32_t stream, uint32_t length) {
   }
   // A long text is taken a chunk at a time into a block that grows with what
   // the stream delivers, so that a damaged length costs no more memory than
-  // the stream holds.
+  // the stream holds: asked for whole, a count from a damaged file could
+  // exhaust the guest heap, which stops the run. A text the stream refuses
+  // part way is left partly read, where one whole request would have left
+  // the stream after the count; what follows a count that large is not
+  // readable data either way.
   uint32_t capacity = kTextChunk, block = OperatorNew(ctx, capacity), got = 0;
   while (got < length) {
     const uint32_t n = std::min(kTextChunk, length - got);
@@ -98,10 +102,10 @@ GUEST_BODY(ReadString)(GuestContext& ctx, uint32_t result, uint32_t stream) {
   frame.reserve(4);
   ctx.write8(frame.local(kReadStringBuiltFlag), 0);
   const uint32_t length = ReadU32(ctx, stream);
-  const uint32_t buffer = length == 0 ? 0 : read_text_block(ctx, stream, length);
+  // A count of 0 (or one that could not be read) still asks the stream for
+  // its 0 bytes, and the string then owns a 1-byte block.
+  const uint32_t buffer = read_text_block(ctx, stream, length);
   if (buffer == 0) {
-    // Nothing to read (or the count itself could not be read), or a text the
-    // stream does not hold: an empty string.
     toolkit::construct_empty_string(ctx, result);
   } else {
     toolkit::construct_string(ctx, result, buffer, 0);  // takes the block over

@@ -20,7 +20,9 @@ uint32_t owner_scene(GuestContext& ctx, uint32_t self) {
   return call_virtual<uint32_t(uint32_t)>(ctx, component_interface(ctx, self), kGetOwnerSceneSlot);
 }
 
-// BuildObjectTree with its depth.
+// BuildObjectTree with its depth. A null parent or tree node, or a
+// component outside any scene, ends the build as a failure where the calls
+// would otherwise go through guest address 0.
 uint32_t build_tree(GuestContext& ctx, uint32_t self, uint32_t parent, uint32_t node, uint32_t depth) {
   if (depth > kMaxTreeDepth || parent == 0 || node == 0) return 0;
   HeldHandle held(ctx, ctx.read32(node + kNodeReference), false);
@@ -63,6 +65,8 @@ GUEST_BODY(FillFromDescription)(GuestContext& ctx, uint32_t self, uint32_t descr
   ctx.write32(self + kWideListChanged, 0);
   ctx.write32(self + kWideParameterValue, 0);
   for (uint32_t i = 0; i < 3; ++i) ctx.write_f32(self + kWideParameterVector + 4 * i, 1.0f);
+  // A null handle is a description without a tree: nothing to build (its
+  // node tree would be read through guest address 0).
   const uint32_t group = held.object();
   const uint32_t tree = group != 0 ? ctx.read32(group + kGroupNodeTree) : 0;
   const uint32_t root = tree != 0 ? ctx.read32(tree + kCollectionRoot) : 0;
@@ -78,6 +82,7 @@ GUEST_BODY(BuildObjectTree)(GuestContext& ctx, uint32_t self, uint32_t parent, u
 }
 
 GUEST_BODY(WideVisitTree)(GuestContext& ctx, uint32_t self) {
+  // No root node yet (see root_node below): nothing to visit.
   const uint32_t root = ctx.read32(self - (kWideTransformInterface - kWideDefaultParent));
   if (root != 0) call_virtual<void(uint32_t)>(ctx, root, kNodeVisitSlot);
 }
@@ -105,6 +110,9 @@ void each_created(GuestContext& ctx, uint32_t self, F&& f) {
 void release_all_created(GuestContext& ctx, uint32_t self) {
   remove_from_last(ctx, created(self), [&](uint32_t object) { give_back(ctx, self, object, 1); });
 }
+// The root node, or 0 while the component's load has not made one (a load
+// that fails early leaves none): the operations that forward to it then
+// skip the call, which would go through guest address 0.
 uint32_t root_node(const GuestContext& ctx, uint32_t self) { return ctx.read32(self + kWideDefaultParent); }
 
 }  // namespace

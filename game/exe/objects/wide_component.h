@@ -24,7 +24,9 @@ inline constexpr uint32_t kWideListChanged = 116, kWideParameterValue = 120, kWi
 inline constexpr uint32_t kWideTransformInterface = 188;
 // An ObjectGroupB's node tree (a StreamObjectA, or 0).
 inline constexpr uint32_t kGroupNodeTree = 64;
-// A build deeper than this many levels fails.
+// A build deeper than this many levels fails: the tree's depth comes from
+// an object file, and each level is one more nested call on the host's
+// stack, which a damaged file must not be able to exhaust.
 inline constexpr uint32_t kMaxTreeDepth = 64;
 
 // FillFromDescription (this = the component): the tree of the group behind

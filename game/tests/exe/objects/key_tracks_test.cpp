@@ -329,6 +329,43 @@ TEST_F(KeyTracksTest, TheCommonDeleteFreesOnlyWithBitZero) {
   }
 }
 
+// The key objects a track still holds are deleted the last first, each
+// with flag 1, and their list is left empty.
+TEST_F(KeyTracksTest, TheLevelDestructorDeletesItsKeyObjectsTheLastFirst) {
+  // The walk from the end: the end is the list's sentinel (+4), whose +0
+  // links the last cell, as every cell's +0 links the one before it.
+  auto iterator_step = [this](uint32_t slot, auto step) {
+    plant32(slot, code([step](GuestContext& c) mutable {
+              recomp::detail::Shape<Thiscall, uint32_t(uint32_t)>::serve(c, step);
+            }));
+  };
+  iterator_step(toolkit::kIteratorToEndSlot, [](GuestContext& c, uint32_t self) {
+    c.write32(self + 4, c.read32(self) + 4);
+    return self;
+  });
+  iterator_step(toolkit::kIteratorPreviousSlot, [](GuestContext& c, uint32_t self) {
+    c.write32(self + 4, c.read32(c.read32(self + 4)));
+    return self;
+  });
+  const uint32_t track = make_track(0, {});
+  uint32_t deleter = 0;
+  testkit::Fake& deleted = fake_code(&deleter).pops(4);
+  const uint32_t table = guest_alloc(ctx, 4);
+  plant32(table, deleter);
+  std::vector<uint32_t> objects;
+  for (int i = 0; i < 3; ++i) {
+    objects.push_back(guest_alloc(ctx, 8));
+    plant32(objects.back(), table);
+    append_element(track + kTrackKeyObjects, objects.back());
+  }
+  append_element(track + kTrackKeyObjects, 0);  // a null entry is skipped
+  call(DestroyKeyTrackPart, track + kKeyTrackLevelStreamable);
+  std::vector<std::pair<uint32_t, uint32_t>> calls;
+  for (const testkit::FakeCall& c : deleted.calls()) calls.push_back({c.ecx, c.arg(1)});
+  EXPECT_EQ(calls, (std::vector<std::pair<uint32_t, uint32_t>>{{objects[2], 1}, {objects[1], 1}, {objects[0], 1}}));
+  EXPECT_TRUE(elements_of(track + kTrackKeyObjects).empty());
+}
+
 TEST_F(KeyTracksTest, KeyUnwindEntriesTakeTheKeyFromTheFrame) {
   // Every constructor's two pieces and every destructor's piece leave the
   // Streamable table on the key kept at EBP - 0x10.

@@ -24,22 +24,27 @@ TEST_F(StreamsTest, ReadStringTakesWhatTheStreamDelivers) {
     std::vector<uint8_t> stream;
     std::string text;
     uint32_t cursor;
+    // The reads asked of the stream: (count, answer).
+    std::vector<std::pair<uint32_t, uint32_t>> reads;
   } cases[] = {
-      {"length and text", bytes({le32_bytes(3), text("abcd")}), "abc", 7},
-      {"the length only", le32_bytes(3), "", 4},
-      {"an empty text", le32_bytes(0), "", 4},
-      {"a length that wraps", bytes({le32_bytes(0xFFFFFFFFu), text("abc")}), "", 4},
-      {"a length beyond any heap", bytes({le32_bytes(0x40000000u), text("abc")}), "", 4},
-      {"a truncated length", {3, 0}, "", 0},
+      {"length and text", bytes({le32_bytes(3), text("abcd")}), "abc", 7, {{4, 1}, {3, 1}}},
+      {"the length only", le32_bytes(3), "", 4, {{4, 1}, {3, 0}}},
+      // A count of 0, read or not, still asks for its 0 bytes.
+      {"an empty text", le32_bytes(0), "", 4, {{4, 1}, {0, 1}}},
+      {"a length that wraps", bytes({le32_bytes(0xFFFFFFFFu), text("abc")}), "", 4, {{4, 1}}},
+      {"a length beyond any heap", bytes({le32_bytes(0x40000000u), text("abc")}), "", 4, {{4, 1}}},
+      {"a truncated length", {3, 0}, "", 0, {{4, 0}, {0, 1}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const uint32_t stream = make_stream(c.stream);
     const size_t blocks = host().heap.live_blocks.size();
     const uint32_t result = kData;
+    stream_calls.clear();
     EXPECT_EQ(call(ReadString, result, stream), result);
     EXPECT_EQ(text_of(result), c.text);
     EXPECT_EQ(stream_cursor(stream), c.cursor);
+    EXPECT_EQ(stream_calls, c.reads);
     // The string's own text is the only block left.
     EXPECT_EQ(host().heap.live_blocks.size(), blocks + 1);
     EXPECT_EQ(ctx.read32(ctx.fs_base), 0xFFFFFFFFu);
