@@ -112,6 +112,9 @@ void append_object_reference(GuestContext& ctx, uint32_t list, uint32_t object) 
   ctx.write32(handle, object);
   if (object != 0) ctx.write32(object + kRefCount, ctx.read32(object + kRefCount) + 1);
   const uint32_t node = OperatorNew(ctx, tk::kCellSize);
+  // Out of memory: constructing the node would write through null. The
+  // object is then not listed, and the local handle's release below gives
+  // back the reference taken for it.
   if (node != 0) {
     tk::construct_cell(ctx, node);
     RefHandleAssign(ctx, node + kNodeElement, handle);
@@ -166,8 +169,10 @@ GUEST_BODY(ReadStreamableObject)(GuestContext& ctx, uint32_t self, uint32_t stre
   ctx.write32(object + kObjectKind, ReadU16(ctx, stream) & 0xFFFF);
   const uint32_t count = ReadU32(ctx, stream);
   for (uint32_t i = 0; i < count; ++i) {
-    // A stream that ran dry answers no object here, which ends the read. A
-    // child of another class is not kept, and not left behind either.
+    // A stream that ran dry answers no object here, which ends the read, so
+    // the file's child count needs no bound of its own. A child of another
+    // class is deleted rather than left allocated with no handle to it: the
+    // game's read leaks it, once for every such child a file holds.
     const uint32_t child = cast_read_object(ctx, ReadObject(ctx, stream), kStreamableType, kListElementType);
     if (child == 0) return 0;
     append_object_reference(ctx, object + kObjectChildren, child);
@@ -472,7 +477,10 @@ GUEST_BODY(GetSourceTag)(GuestContext& ctx, uint32_t self) {
 GUEST_BODY(ResolveBinding)(GuestContext& ctx, uint32_t self) {
   if (ctx.read32(self + kBindResolved) != 0) return 1;
   const uint32_t source = ctx.read32(self + kBindSource), group = ctx.read32(self + kBindGroup);
-  // Without a source or a group there is nothing to resolve against.
+  // A component bound to no source or no group (ComponentBind takes an
+  // empty handle) has nothing to resolve against, and the game's resolve
+  // would read the names at +52 of no object and call through a null
+  // group; it stays unresolved instead. So with a group that has no finder.
   if (source == 0 || group == 0) return ctx.read32(self + kBindResolved);
   const uint32_t finder = call_virtual<uint32_t(uint32_t)>(ctx, group, 4);
   if (finder == 0) return ctx.read32(self + kBindResolved);
@@ -547,7 +555,8 @@ void DetachBeforeDeleting(GuestContext& ctx, uint32_t object) {
 GUEST_BODY(DetachBinding)(GuestContext& ctx, uint32_t self, uint32_t notify) {
   ctx.write32(self + kBindAttached, 0);
   const uint32_t target = ctx.read32(self + kBindTarget);
-  // A cleared binding has no target left to tell.
+  // A cleared or never resolved binding has no target left to tell, and the
+  // notice would call through a null table.
   if (notify != 0 && target != 0) call_virtual<void(uint32_t, uint32_t)>(ctx, target, 8, ctx.read32(self + kBindCode));
 }
 
