@@ -92,6 +92,9 @@ bool read_float_checked(GuestContext& ctx, uint32_t stream, float& value) {
   return true;
 }
 
+// The object a reader made, cast to the class the record needs. An object of
+// another class is deleted: the game's readers drop it with no handle to it
+// and so leak it, once for every such object a file holds.
 uint32_t cast_read_object(GuestContext& ctx, uint32_t object, uint32_t from, uint32_t to) {
   const uint32_t cast = DynamicCast(ctx, object, 0, from, to, 0);
   if (cast == 0 && object != 0) call_virtual<uint32_t(uint32_t, uint32_t)>(ctx, object, kStreamableDelete, 1u);
@@ -131,6 +134,9 @@ void destroy_typed_list(GuestContext& ctx, uint32_t list, uint32_t table) {
 
 // ---- StreamableObject ----
 
+// With no frame of its own: the game's frame only takes apart what a
+// throwing member constructor leaves, and no guest exception is ever
+// dispatched here (see DeleteStreamableObject).
 GUEST_BODY(ConstructStreamableObject)(GuestContext& ctx, uint32_t self, uint32_t most_derived) {
   if (most_derived != 0) {
     ctx.write32(self + 4, kStreamableObjectVbTable);
@@ -236,6 +242,7 @@ uint32_t DeleteRefCounted(GuestContext& ctx, uint32_t self, uint32_t flags) {
   return object;
 }
 
+// Straight through, as DeleteStreamableObject says why.
 GUEST_BODY(DeleteStreamObjectD)(GuestContext& ctx, uint32_t self, uint32_t flags) {
   self -= ctx.read32(self - 4);
   tk::destroy_string(ctx, self - 12);
