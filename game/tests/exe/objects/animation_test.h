@@ -1,7 +1,7 @@
 // Tests of the scene, its clock and the animated objects: the object
-// library's fixture with the toolkit's string test and text assignment, typed methods at fresh
-// addresses, objects with virtual tables made of them, and a run-time cast
-// answered from a table the test fills.
+// library's fixture with the toolkit's string test and text assignment,
+// typed methods at fresh addresses, objects with virtual tables made of
+// them, and a run-time cast answered from a table the test fills.
 #pragma once
 
 #include <cstdint>
