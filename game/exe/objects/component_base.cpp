@@ -80,8 +80,10 @@ uint32_t name_of(GuestContext& ctx, uint32_t interface) {
   return call_virtual<uint32_t(uint32_t)>(ctx, interface, kComponentNameSlot);
 }
 
-// Hands an object to the scene's removal, unless the component was never
-// given a scene.
+// Hands an object to the scene's removal. A component that was never given
+// a scene (InitComponent with none, or removal before it) has nowhere to
+// hand it: a call through the null scene would read a table at address 0
+// and stop the run, so nothing is called.
 void remove_from_scene(GuestContext& ctx, uint32_t scene, uint32_t interface, uint32_t flag) {
   if (scene != 0) call_virtual<void(uint32_t, uint32_t, uint32_t)>(ctx, scene, kSceneRemoveObjectSlot, interface, flag);
 }
@@ -159,6 +161,8 @@ GUEST_BODY(ConstructComponentBase)(GuestContext& ctx, uint32_t self, uint32_t mo
 GUEST_BODY(QueryByName)(GuestContext& ctx, uint32_t self, uint32_t name) {
   uint32_t answer = 0;
   walk(ctx, self - kChildListFromRoot, [&](uint32_t, uint32_t child) {
+    // A null child has no interface to ask; calling through it would read
+    // address 0.
     if (child == 0) return false;
     answer = call_virtual<uint32_t(uint32_t, uint32_t)>(ctx, virtual_base(ctx, child, 4, 1), kRootQueryByNameSlot,
                                                        name);
@@ -181,6 +185,7 @@ GUEST_BODY(InitComponent)(GuestContext& ctx, uint32_t self, uint32_t, uint32_t n
   if (source != 0) {
     const bool failed = walk(ctx, source + kSourceChildren, [&](uint32_t iterator, uint32_t) {
       const uint32_t element = ctx.read32(iterator + tk::kIteratorCell) + tk::kCellElement;
+      // No scene, nothing to create from (see remove_from_scene).
       const uint32_t created =
           scene != 0 ? call_with_handle_copy(ctx, scene, kSceneCreateObjectSlot, element, self) : 0;
       const uint32_t child = DynamicCast(ctx, created, 0, kComponentInterfaceType, kChildType, 0);
@@ -191,6 +196,9 @@ GUEST_BODY(InitComponent)(GuestContext& ctx, uint32_t self, uint32_t, uint32_t n
         return false;
       }
       remove_from_scene(ctx, scene, interface_of(ctx, child), 0);
+      // The source's child list comes from an object file: an element whose
+      // handle holds nothing has no names to ask, and asking would call
+      // through a null table; the report then carries empty names.
       const uint32_t object = ctx.read32(element);
       const uint32_t object_name = object ? call_virtual<uint32_t(uint32_t)>(ctx, object, kObjectNameSlot) : 0;
       const uint32_t class_name = object ? call_virtual<uint32_t(uint32_t)>(ctx, object, kObjectClassNameSlot) : 0;
@@ -222,7 +230,9 @@ GUEST_BODY(HasName)(GuestContext& ctx, uint32_t self, uint32_t name) {
 }
 
 namespace {
-// The context object's answer in `slot`; 0 while the component has none.
+// The context object's answer in `slot`. The constructor leaves the context
+// 0 until InitComponent sets it, and a query before then would call through
+// a null table: it answers 0 instead.
 uint32_t ask_context(GuestContext& ctx, uint32_t self, uint32_t slot) {
   const uint32_t context = call_virtual<uint32_t(uint32_t)>(ctx, own_interface(ctx, self), kComponentContextSlot);
   return context != 0 ? call_virtual<uint32_t(uint32_t)>(ctx, context, slot) : 0;
@@ -241,7 +251,11 @@ GUEST_BODY(GetOwnerScene)(GuestContext& ctx, uint32_t self) {
 }
 
 GUEST_BODY(AddChild)(GuestContext& ctx, uint32_t self, uint32_t child) {
-  if (child == 0) return 0;  // nothing to list, and no name to ask
+  // A null child has no name: once the list has a member the comparison
+  // would read through it, and a listed null would do the same in every
+  // later QueryByName, HasName or RemoveChild. It is refused as a
+  // duplicate is.
+  if (child == 0) return 0;
   const uint32_t list = self - kChildListFromInterface;
   const bool taken = walk(ctx, list, [&](uint32_t, uint32_t listed) {
     const uint32_t wanted = name_of(ctx, interface_of(ctx, child));
@@ -249,6 +263,8 @@ GUEST_BODY(AddChild)(GuestContext& ctx, uint32_t self, uint32_t child) {
   });
   if (taken) return 0;
   const uint32_t cell = OperatorNew(ctx, tk::kCellSize);
+  // Out of memory: constructing the node would write through null; the
+  // child is refused and the list stays sound.
   if (cell == 0) return 0;
   tk::construct_cell(ctx, cell);
   ctx.write32(cell + tk::kCellElement, child);
@@ -260,6 +276,7 @@ GUEST_BODY(RemoveChild)(GuestContext& ctx, uint32_t self, uint32_t name) {
   const uint32_t scene = ctx.read32(self - kPartFromInterface + kComponentBaseOwnerScene);
   const bool removed = walk(ctx, self - kChildListFromInterface, [&](uint32_t iterator, uint32_t child) {
     const uint32_t interface = interface_of(ctx, child);
+    // A null child has no name to compare; asking would read address 0.
     if (child == 0 || tk::compare_string(ctx, name_of(ctx, interface), name) != 0) return false;
     remove_from_scene(ctx, scene, interface, 1);
     tk::iterator_remove(ctx, iterator);

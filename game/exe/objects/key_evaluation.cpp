@@ -54,9 +54,11 @@ double key_parameter(GuestContext& ctx, uint32_t self) {
 
 double last_key_time(GuestContext& ctx, uint32_t self, const KeyClass& k) {
   const uint32_t track = ctx.read32(self + kBindSource);
+  // No track bound, or a track without keys: there is no last key (the
+  // game's code would read the count through a null track, or take key -1),
+  // and 0.0 is the time of a track that ends where it starts.
   if (track == 0) return 0.0;
   const uint32_t count = ctx.read32(track + kTrackKeyCount), keys = ctx.read32(track + kTrackKeys);
-  // A track without keys has no last key (the count - 1 would be key -1).
   if (count == 0 || keys == 0) return 0.0;
   return key_time(ctx, keys + (count - 1) * k.size);
 }
@@ -64,7 +66,9 @@ double last_key_time(GuestContext& ctx, uint32_t self, const KeyClass& k) {
 // ---- the evaluations ----
 
 // The shared opening: u rounded, and the span of the two keys; false when
-// the instance holds no keys.
+// the instance holds no keys (bound to no track, or to one without keys),
+// whose times the game's code would read through null pointers: the output
+// is then left as it was.
 struct Pair {
   uint32_t prev, next;
   double u, span;
@@ -272,6 +276,8 @@ GUEST_BODY(ComputeTrackFControlQuaternions)(GuestContext& ctx, uint32_t self) {
   guest_fill(ctx, next, 0, 16);
   const uint32_t count = ctx.read32(self + kTrackKeyCount);
   uint32_t key = ctx.read32(self + kTrackKeys);
+  // A count without an array (a block that was refused) has no keys to
+  // fill; the game's walk would read and write them through null.
   if (key == 0) return;
   const uint32_t size = kQuaternionKeyBClass.size;
   for (uint32_t i = 0; i < count; ++i, key += size) {

@@ -49,6 +49,7 @@ void copy_key_words(GuestContext& ctx, const KeyClass& k, uint32_t to, uint32_t 
 
 // ---- the class routines ----
 
+// With no frame of its own, as ConstructStreamableObject says why.
 uint32_t construct_track(GuestContext& ctx, uint32_t self, uint32_t most_derived, const TrackClass& t) {
   if (most_derived != 0) {
     ctx.write32(self + 4, t.vb_table);
@@ -101,8 +102,10 @@ uint32_t set_keys_from_list(GuestContext& ctx, uint32_t self, uint32_t list, con
   while (tk::list_is_empty(ctx, list) == 0) {
     const uint32_t object = tk::first_element(ctx, list);
     // Only keys of the track's own class can be copied: another class's
-    // words are not this key's fields. What is left stays in the list,
-    // which the track's destructor empties.
+    // words are not this key's fields (a smaller key would be read past its
+    // end), and a null element has no words at all; the game's code copies
+    // either. The read then fails; what is left stays in the list, which
+    // the track's destructor empties.
     if (object == 0 || DynamicCast(ctx, object, 0, kTrackKeyType, t.key.type, 0) == 0) return 0;
     copy_key_words(ctx, t.key, at, object);
     call_virtual<uint32_t(uint32_t, uint32_t)>(ctx, object, 0, 1u);
@@ -181,8 +184,10 @@ uint32_t bind_track(GuestContext& ctx, uint32_t self, uint32_t track, uint32_t g
   RefHandleAssign(ctx, copy, handle);
   ComponentBind(ctx, self, ctx.read32(copy), group);
   const uint32_t bound = ctx.read32(self + kBindSource);
-  // Without a track, or with a track of another class (whose keys have
-  // another size), the instance holds no keys.
+  // Without a track, or with a track of another class, the instance holds
+  // no keys: the game's code would ask a null track for its keys, and step
+  // another class's keys with this class's size, off their fields and past
+  // the array's end.
   const uint32_t keys =
       bound != 0 && ctx.read32(bound) == t.table ? call_virtual<uint32_t(uint32_t)>(ctx, bound, 20) : 0u;
   ctx.write32(self + kInstanceNextKey, keys);
@@ -195,6 +200,8 @@ void find_keys(GuestContext& ctx, uint32_t self, const TrackClass& t) {
   const uint32_t instance = self - kInstanceValueInterface;
   uint32_t prev = ctx.read32(instance + kInstancePrevKey), next = ctx.read32(instance + kInstanceNextKey);
   const uint32_t track = ctx.read32(instance + kBindSource);
+  // An instance bound to no track, or to one without keys, has no pair to
+  // move: the game's walk would read key times through null pointers.
   if (prev == 0 || next == 0 || track == 0) return;
   const uint32_t count = ctx.read32(track + kTrackKeyCount), first = ctx.read32(track + kTrackKeys);
   if (count == 0 || first == 0) return;
@@ -306,6 +313,8 @@ uint32_t DeleteKeyTrackCommon(GuestContext& ctx, uint32_t self, uint32_t flags) 
 bool instance_owner_time(GuestContext& ctx, uint32_t instance, float& now) {
   const uint32_t owner = call_virtual<uint32_t(uint32_t)>(ctx, instance, kOwnerSlot);
   const uint32_t playback = DynamicCast(ctx, owner, 0, kSubjectType, kPlaybackComponentType, 0);
+  // An owner that is no ComponentB gives no time: the game's code would call
+  // its time slot through the address 80. Its callers then go without one.
   if (playback == 0) return false;
   now = static_cast<float>(call_virtual<double(uint32_t)>(ctx, playback + kPlaybackTimeInterface, kPlaybackTimeSlot));
   return true;

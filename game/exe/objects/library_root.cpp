@@ -36,6 +36,13 @@ bool names_equal(GuestContext& ctx, uint32_t element_name, uint32_t other) {
   return tk::compare_string(ctx, element_name, other) == 0;
 }
 
+// The root's own operations list no null element, but the lists are guest
+// memory the game's code reaches as well. A null element, or a null
+// argument, would have its slots called through a table read from address
+// 0 and stop the run, so the operations below pass it by: a null element
+// is skipped, and a null descriptor or scene is neither registered nor
+// looked for by name.
+
 // Walks of the two lists, each iterator destroyed by its own class.
 template <class Visit>
 bool walk_descriptors(GuestContext& ctx, uint32_t root, Visit&& visit) {
@@ -78,6 +85,7 @@ GUEST_BODY(DestroyLibraryRoot)(GuestContext& ctx, uint32_t self) {
   const uint32_t descriptors = self + kRootDescriptors;
   while (tk::list_is_empty(ctx, descriptors) == 0) {
     const uint32_t descriptor = tk::first_element(ctx, descriptors);
+    // A null element: see above.
     if (descriptor != 0) call_virtual<void(uint32_t)>(ctx, descriptor, kDescriptorReleaseSlot);
     tk::remove_first_cell(ctx, descriptors);
   }
@@ -96,7 +104,7 @@ GUEST_BODY(DeleteAllScenes)(GuestContext& ctx, uint32_t self) {
 }
 
 GUEST_BODY(RegisterDescriptor)(GuestContext& ctx, uint32_t self, uint32_t descriptor) {
-  if (descriptor == 0) return 0;
+  if (descriptor == 0) return 0;  // see above
   const uint32_t name = descriptor_name(ctx, descriptor);
   if (call_virtual<uint32_t(uint32_t, uint32_t)>(ctx, self, kRootFindDescriptorSlot, name) != 0) {
     report_names(ctx, kNameTakenText, {{name, kNameTakenTail}}, 1);
@@ -107,7 +115,7 @@ GUEST_BODY(RegisterDescriptor)(GuestContext& ctx, uint32_t self, uint32_t descri
 }
 
 GUEST_BODY(UnregisterDescriptor)(GuestContext& ctx, uint32_t self, uint32_t descriptor) {
-  if (descriptor == 0) return;
+  if (descriptor == 0) return;  // see above
   const bool removed = walk_descriptors(ctx, self, [&](uint32_t iterator, uint32_t listed) {
     if (listed == 0 || descriptor_kind(ctx, descriptor) != descriptor_kind(ctx, listed) ||
         !names_equal(ctx, descriptor_name(ctx, listed), descriptor_name(ctx, descriptor)))

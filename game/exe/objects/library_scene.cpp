@@ -89,11 +89,13 @@ bool remove_subscriptions(GuestContext& ctx, uint32_t self, Match&& matches) {
       toolkit::iterator_next(ctx, it);
     }
   }
-  toolkit::destroy_iterator(ctx, it);
+  DestroySubscriptionListIterator(ctx, it);
   return found;
 }
 
-// Clears the clock's re-entry flag on every way out of an advance.
+// Clears the clock's re-entry flag on every way out of an advance, an
+// exception's too: the flag is shared by every scene, and left set it would
+// stop all their clocks for good.
 struct ReentryGuard {
   GuestContext& ctx;
   ~ReentryGuard() { ctx.write32(kClockReentryFlag, 0); }
@@ -223,7 +225,10 @@ GUEST_BODY(LibrarySceneCreateFromSource)(GuestContext& ctx, uint32_t self, uint3
   ctx.write32(held, source);
   uint32_t result = 0;
   [&] {
-    if (source == 0) return;  // nothing describes an object
+    // An empty handle (a null element of a loaded object's child list
+    // reaches here through InitComponent) describes nothing; the game's code
+    // would ask its kind through a null table. Nothing is made.
+    if (source == 0) return;
     const int32_t kind = source_kind(ctx, source);
     if (kind < 0 || source_kind(ctx, source) > 6) {
       const uint32_t name = source_name(ctx, source);
@@ -232,6 +237,9 @@ GUEST_BODY(LibrarySceneCreateFromSource)(GuestContext& ctx, uint32_t self, uint3
                                    string_part(class_name), text_part(kBadKindTail)});
       return;
     }
+    // Without the library's root (before start-up or after shutdown) there
+    // is no descriptor to find, and the lookup would call through a null
+    // table: the source is then reported as of no known class.
     const uint32_t root = ctx.read32(kLibraryRootPointer);
     const uint32_t class_name = source_class_name(ctx, source);
     const int32_t asked_kind = source_kind(ctx, source);
@@ -243,7 +251,9 @@ GUEST_BODY(LibrarySceneCreateFromSource)(GuestContext& ctx, uint32_t self, uint3
       const uint32_t name = source_name(ctx, source);
       const uint32_t class_again = source_class_name(ctx, source);
       const int32_t kind_again = source_kind(ctx, source);
-      // The kind names cover kinds 0 to 6; another answer names none.
+      // The kind names cover kinds 0 to 6. The kind is asked a third time
+      // here, and a source whose answer changed would index past the table
+      // of names: such a kind is named by nothing.
       const bool named = kind_again >= 0 && kind_again <= 6;
       const uint32_t kind_name = kObjectKindNames + 8 * static_cast<uint32_t>(named ? kind_again : 0);
       if (named) {
@@ -270,6 +280,7 @@ GUEST_BODY(LibrarySceneCreateFromSource)(GuestContext& ctx, uint32_t self, uint3
 
 GUEST_BODY(LibrarySceneCreateByClass)(GuestContext& ctx, uint32_t self, uint32_t name, uint32_t class_name,
                                       uint32_t) {
+  // No root: as in LibrarySceneCreateFromSource.
   const uint32_t root = ctx.read32(kLibraryRootPointer);
   const uint32_t descriptor =
       root != 0 ? call_virtual<uint32_t(uint32_t, uint32_t)>(ctx, root, kRootFindDescriptorByNameSlot, class_name) : 0;
@@ -291,6 +302,9 @@ GUEST_BODY(LibrarySceneRemoveObject)(GuestContext& ctx, uint32_t self, uint32_t 
     call_virtual<void(uint32_t, uint32_t)>(ctx, self, kSceneSetViewObjectSlot, 0u);
   const uint32_t clocked = DynamicCast(ctx, object, 0, kComponentInterfaceType, kClockedObjectType, 0);
   if (clocked != 0) remove_first_holding(ctx, self + kSceneAttached, clocked, [](uint32_t) {});
+  // An object that never went through InitComponent has no descriptor as
+  // its context (its constructor leaves 0 there); handing it back would
+  // call through a null table.
   const uint32_t descriptor = call_virtual<uint32_t(uint32_t)>(ctx, object, 24);
   if (descriptor != 0) call_virtual<void(uint32_t, uint32_t)>(ctx, descriptor, kDescriptorTakeBackSlot, object);
   RemoveSubscriptionsOfSource(ctx, self, object);
@@ -320,7 +334,7 @@ GUEST_BODY(AdvanceObjectClock)(GuestContext& ctx, uint32_t self, float delta, ui
     AdvanceClockedObjects(ctx, self, step);
     FireDueClockEvents(ctx, self, step);
     const float next = remaining - step;
-    if (!(step != threshold(ctx))) first = 0;
+    if (!(step < threshold(ctx) || step > threshold(ctx))) first = 0;  // equal or unordered
     // A step that leaves the remaining delta where it was (a zero step
     // before its events are pruned) is allowed once in a row; a second
     // means a stopping event below the threshold or a step too small to
@@ -335,10 +349,12 @@ GUEST_BODY(AdvanceObjectClock)(GuestContext& ctx, uint32_t self, float delta, ui
 }
 
 GUEST_BODY(AdvanceClockedObjects)(GuestContext& ctx, uint32_t self, float step) {
-  for_each_element(ctx, self + kSceneAttached, [&](uint32_t object) {
-    call_virtual<void(uint32_t, float)>(ctx, object, 8, step);
-    return false;
-  });
+  GuestFrame frame(ctx);
+  const uint32_t it = frame.alloc(kIteratorSize);
+  toolkit::construct_iterator(ctx, it, self + kSceneAttached);
+  for (; !toolkit::iterator_at_end(ctx, it); toolkit::iterator_next(ctx, it))
+    call_virtual<void(uint32_t, float)>(ctx, toolkit::iterator_element(ctx, it), 8, step);
+  DestroyAttachedListIterator(ctx, it);
 }
 
 GUEST_BODY(FireDueClockEvents)(GuestContext& ctx, uint32_t self, float step) {
@@ -355,14 +371,16 @@ GUEST_BODY(FireDueClockEvents)(GuestContext& ctx, uint32_t self, float step) {
                    listener = ctx.read32(s + kSubscriptionListener);
     const uint32_t payload = GetOwnedObject(ctx, event);
     const uint32_t keep = call_virtual<uint32_t(uint32_t, uint32_t, uint32_t)>(ctx, listener, 12, source, payload);
-    // The listener may have removed its subscription itself.
+    // The listener may have removed its subscription itself: its record is
+    // then freed, and cancelling it again would read the freed record (the
+    // three words were taken before the call for that reason).
     if (keep == 0 && subscription_is_live(ctx, self, s, tag, source, listener)) {
       call_virtual<void(uint32_t, uint32_t, uint32_t, uint32_t)>(ctx, self, kSceneRemoveSubscriptionSlot, tag, source,
                                                                  listener);
     }
   }
   toolkit::clear_list(ctx, self + kScenePending);
-  toolkit::destroy_iterator(ctx, it);
+  DestroyEventListIterator(ctx, it);
 }
 
 GUEST_BODY(StepObjectClock)(GuestContext& ctx, uint32_t self, float remaining, uint32_t first) {
@@ -481,11 +499,18 @@ namespace {
 // `visit` answers true to stop.
 template <class Visit>
 void walk_counted(GuestContext& ctx, uint32_t self, Visit&& visit) {
-  for_each_element(ctx, self + kSceneAttached, [&](uint32_t e) {
+  GuestFrame frame(ctx);
+  const uint32_t it = frame.alloc(kIteratorSize);
+  toolkit::construct_iterator(ctx, it, self + kSceneAttached);
+  for (; !toolkit::iterator_at_end(ctx, it); toolkit::iterator_next(ctx, it)) {
+    const uint32_t e = toolkit::iterator_element(ctx, it);
+    // A null element has no interface to ask, and asking would call through
+    // a table read from address 0; it is counted as one not skipped.
     const uint32_t interface = component_interface(ctx, e);
-    if (interface != 0 && call_virtual<uint32_t(uint32_t)>(ctx, interface, 20) != 0) return false;
-    return visit(e);
-  });
+    if (interface != 0 && call_virtual<uint32_t(uint32_t)>(ctx, interface, 20) != 0) continue;
+    if (visit(e)) break;
+  }
+  DestroyAttachedListIterator(ctx, it);
 }
 }  // namespace
 
@@ -543,7 +568,7 @@ GUEST_BODY(RunClockedObjectPasses)(GuestContext& ctx, uint32_t self) {
     for (; !toolkit::iterator_at_end(ctx, it); toolkit::iterator_next(ctx, it))
       call_virtual<void(uint32_t)>(ctx, toolkit::iterator_element(ctx, it), slot);
   }
-  toolkit::destroy_iterator(ctx, it);
+  DestroyAttachedListIterator(ctx, it);
 }
 
 }  // namespace game::exe

@@ -10,6 +10,7 @@
 #include "exe/objects/library_root.h"
 #include "exe/objects/lists.h"
 #include "exe/objects/maths.h"
+#include "exe/objects/typed_lists.h"
 #include "exe/objects/registry.h"
 #include "exe/objects/small_classes.h"
 #include "exe/objects/startup.h"
@@ -98,30 +99,53 @@ void report_unbound(GuestContext& ctx, uint32_t name) {
   report_names(ctx, lead, {{name, tail}}, 0);
 }
 
-// The insertion sort of a value list, by the order object's slot 1, on the
-// toolkit's links (+0 previous, +4 next, the element at +8).
+// The insertion sort of a value list by the order object's slot 1 (nonzero:
+// the first pair must stand after the second), through the value list's
+// iterators, the pairs moved between nodes by assignment.
 void sort_values(GuestContext& ctx, uint32_t list) {
   GuestFrame frame(ctx);
-  const uint32_t order = frame.alloc(4), held = frame.alloc(12);
+  const uint32_t order = frame.alloc(4);
+  ctx.write32(order, kValueOrderBaseTable);
   ctx.write32(order, kValueOrderTable);
-  auto after = [&](uint32_t a, uint32_t b) {
+  const auto after = [&](uint32_t a, uint32_t b) {
     return call_virtual<uint32_t(uint32_t, uint32_t, uint32_t)>(ctx, order, 4, a, b) != 0;
   };
-  const uint32_t end = list + 4, start = ctx.read32(list + 8);
-  if (start == end) return;
-  for (uint32_t a = start, b = ctx.read32(start + 4); b != end; a = ctx.read32(a + 4), b = ctx.read32(b + 4)) {
-    if (!after(a + kNodeElement, b + kNodeElement)) continue;
-    CopyNamedValue(ctx, held, b + kNodeElement);
-    uint32_t c = a, d = b;
-    for (;;) {
-      AssignNamedValue(ctx, d + kNodeElement, c + kNodeElement);
-      c = ctx.read32(c);
-      d = ctx.read32(d);
-      if (d == start || !after(c + kNodeElement, held)) break;
+  const auto pair = [&](uint32_t iterator) { return tk::iterator_cell(ctx, iterator) + kNodeElement; };
+  const uint32_t start = frame.alloc(tk::kIteratorSize), end = frame.alloc(tk::kIteratorSize);
+  tk::construct_iterator(ctx, start, list);
+  tk::construct_iterator(ctx, end, list);
+  tk::iterator_to_end(ctx, end);
+  if (tk::same_position(ctx, start, end) == 0 && tk::iterator_at_end(ctx, start) == 0) {
+    const uint32_t a = frame.alloc(tk::kIteratorSize), b = frame.alloc(tk::kIteratorSize);
+    const uint32_t c = frame.alloc(tk::kIteratorSize), d = frame.alloc(tk::kIteratorSize);
+    const uint32_t held = frame.alloc(12);
+    CopyValueListIterator(ctx, a, start);
+    CopyValueListIterator(ctx, b, start);
+    tk::iterator_next(ctx, b);
+    CopyValueListIterator(ctx, c, start);
+    CopyValueListIterator(ctx, d, start);
+    while (tk::different_position(ctx, b, end) != 0) {
+      if (after(pair(a), pair(b))) {
+        CopyNamedValue(ctx, held, pair(b));
+        AssignValueListIterator(ctx, c, a);
+        AssignValueListIterator(ctx, d, b);
+        for (;;) {
+          AssignNamedValue(ctx, pair(d), pair(c));
+          tk::iterator_previous(ctx, c);
+          tk::iterator_previous(ctx, d);
+          if (tk::same_position(ctx, d, start) != 0 || !after(pair(c), held)) break;
+        }
+        AssignNamedValue(ctx, pair(d), held);
+        DestroyStringMember(ctx, held);
+      }
+      tk::iterator_next(ctx, a);
+      tk::iterator_next(ctx, b);
     }
-    AssignNamedValue(ctx, d + kNodeElement, held);
-    DestroyStringMember(ctx, held);
+    for (uint32_t it : {d, c, b, a}) DestroyToolkitMemberB(ctx, it);
   }
+  DestroyToolkitMemberB(ctx, end);
+  DestroyToolkitMemberB(ctx, start);
+  DestroyValueListOrder(ctx, order);
 }
 
 }  // namespace
@@ -242,7 +266,9 @@ GUEST_BODY(ReadObjectGroupC)(GuestContext& ctx, uint32_t self, uint32_t stream) 
   if (version > 1) return 0;
   if (version == 1) {
     const uint32_t count = ReadU32(ctx, stream);
-    // A stream that runs dry inside the values ends the read there.
+    // A stream that runs dry inside the values ends the read there: the
+    // count comes from the file, and the game's read would go on making
+    // pairs from nothing, up to 2^32 of them.
     for (uint32_t i = 0; i < count; ++i)
       if (!read_named_value_node(ctx, stream, values)) return 0;
   }

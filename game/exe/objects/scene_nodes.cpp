@@ -33,7 +33,9 @@ uint32_t is_root(GuestContext& ctx, uint32_t nodes) {
   return call_virtual<uint32_t(uint32_t)>(ctx, nodes, kNodeIsRootSlot);
 }
 uint32_t unset_code(const GuestContext& ctx) { return ctx.read32(kUnsetCode); }
-// The driver word of a code, or 0 for a code no node value has.
+// The driver word of a code, or 0 for a code no node value has: a code of 3
+// or more would reach past the three words into the visible flag and the
+// engine record, so it attaches, detaches and answers nothing.
 uint32_t driver_word(uint32_t node, uint32_t code) { return code <= kVisibilityCode ? node + kSceneNodeDrivers + 4 * code : 0; }
 
 uint32_t engine_call(GuestContext& ctx, uint32_t slot, uint32_t a) {
@@ -82,6 +84,8 @@ void place_under_root(GuestContext& ctx, uint32_t nodes, uint32_t driver, uint32
     call_virtual<uint32_t(uint32_t, uint32_t)>(ctx, s, 20, v);
     for (uint32_t i = 0; i < 12; i += 4) ctx.write_f32(p + i, f32_at(ctx, p + i) * f32_at(ctx, v + i));
   }
+  // A driver with no owner has no offset to add; the game's code would call
+  // its slot 9 through a null table.
   const uint32_t driver_owner = call_virtual<uint32_t(uint32_t)>(ctx, driver, kDriverOwnerSlot);
   if (driver_owner != 0) {
     const uint32_t w = call_virtual<uint32_t(uint32_t, uint32_t)>(ctx, driver_owner, 36, buffer);
@@ -143,6 +147,9 @@ GUEST_BODY(AnimateNode)(GuestContext& ctx, uint32_t self, float time) {
   const uint32_t nodes = nodes_of(ctx, node);
   if (is_root(ctx, nodes) != 0) return;
   const uint32_t parent = call_virtual<uint32_t(uint32_t)>(ctx, nodes, kNodeParentSlot);
+  // A node that is not the root has a parent; should none be there, asking
+  // it would call through a null table, and the node is placed as one
+  // directly under the root.
   const uint32_t parent_is_root = parent != 0 ? is_root(ctx, parent) : 1;
   GuestFrame frame(ctx);
   const uint32_t p = frame.alloc(12), r = frame.alloc(kMatrix4Size), m = frame.alloc(kMatrix4Size),
@@ -211,7 +218,9 @@ GUEST_BODY(InitSceneNode)(GuestContext& ctx, uint32_t self, uint32_t source, uin
   guest_fill(ctx, node + kSceneNodeRecord, 0, kEngineRecordSize);
   if (InitNodeTransform(ctx, self - kTransformPartFromNodes, held.copy(), parent, owner, matrix_source) == 0)
     return 0;
-  // Only a node source carries a resource name; another object names none.
+  // Only a node source carries a resource name; another object (or none)
+  // names none: its word at +48 is no string, and reading it as one would
+  // follow whatever pointer stands there.
   uint32_t index = kNoResource;
   const uint32_t object = held.object();
   if (object != 0 && ctx.read32(object) == kStreamObjectDTable &&
@@ -353,12 +362,15 @@ GUEST_BODY(BindModelInstance)(GuestContext& ctx, uint32_t self, uint32_t source)
   HeldHandle held_source(ctx, source, true);
   ctx.write32(self + kModelHidden, 0);
   const uint32_t block = OperatorNew(ctx, kStreamObjectDSize);
+  // Out of memory: the game's code would name a null source; the bind fails.
   if (block == 0) return 0;
   ConstructStreamObjectD(ctx, block, 1u);
   toolkit::assign_string(ctx, block + 20, kNoParentMarkerString);
   HeldHandle root_source(ctx, block, false);
   const uint32_t interface = component_interface(ctx, self);
   const auto scene = [&] { return call_virtual<uint32_t(uint32_t)>(ctx, interface, kGetOwnerSceneSlot); };
+  // An instance in no scene has nowhere to create its root node; the call
+  // would go through a null table. The bind fails as when nothing is made.
   const uint32_t first_scene = scene();
   const uint32_t created =
       first_scene != 0 ? call_virtual<uint32_t(uint32_t, uint32_t, uint32_t)>(
@@ -373,7 +385,9 @@ GUEST_BODY(BindModelInstance)(GuestContext& ctx, uint32_t self, uint32_t source)
     if (again != 0)
       call_virtual<void(uint32_t, uint32_t, uint32_t)>(ctx, again, kSceneRemoveObjectSlot,
                                                        component_interface(ctx, node), 0u);
-    // The node is gone: no pass may reach it through the instance.
+    // The node is gone (the scene hands it back to its descriptor, which
+    // deletes it): kept at +152 as the game keeps it, a later pass would
+    // reach freed memory through the instance.
     ctx.write32(self + kModelRootNode, 0);
     return 0;
   }

@@ -92,6 +92,9 @@ bool read_float_checked(GuestContext& ctx, uint32_t stream, float& value) {
   return true;
 }
 
+// The object a reader made, cast to the class the record needs. An object of
+// another class is deleted: the game's readers drop it with no handle to it
+// and so leak it, once for every such object a file holds.
 uint32_t cast_read_object(GuestContext& ctx, uint32_t object, uint32_t from, uint32_t to) {
   const uint32_t cast = DynamicCast(ctx, object, 0, from, to, 0);
   if (cast == 0 && object != 0) call_virtual<uint32_t(uint32_t, uint32_t)>(ctx, object, kStreamableDelete, 1u);
@@ -112,6 +115,9 @@ void append_object_reference(GuestContext& ctx, uint32_t list, uint32_t object) 
   ctx.write32(handle, object);
   if (object != 0) ctx.write32(object + kRefCount, ctx.read32(object + kRefCount) + 1);
   const uint32_t node = OperatorNew(ctx, tk::kCellSize);
+  // Out of memory: constructing the node would write through null. The
+  // object is then not listed, and the local handle's release below gives
+  // back the reference taken for it.
   if (node != 0) {
     tk::construct_cell(ctx, node);
     RefHandleAssign(ctx, node + kNodeElement, handle);
@@ -128,6 +134,9 @@ void destroy_typed_list(GuestContext& ctx, uint32_t list, uint32_t table) {
 
 // ---- StreamableObject ----
 
+// With no frame of its own: the game's frame only takes apart what a
+// throwing member constructor leaves, and no guest exception is ever
+// dispatched here (see DeleteStreamableObject).
 GUEST_BODY(ConstructStreamableObject)(GuestContext& ctx, uint32_t self, uint32_t most_derived) {
   if (most_derived != 0) {
     ctx.write32(self + 4, kStreamableObjectVbTable);
@@ -166,8 +175,10 @@ GUEST_BODY(ReadStreamableObject)(GuestContext& ctx, uint32_t self, uint32_t stre
   ctx.write32(object + kObjectKind, ReadU16(ctx, stream) & 0xFFFF);
   const uint32_t count = ReadU32(ctx, stream);
   for (uint32_t i = 0; i < count; ++i) {
-    // A stream that ran dry answers no object here, which ends the read. A
-    // child of another class is not kept, and not left behind either.
+    // A stream that ran dry answers no object here, which ends the read, so
+    // the file's child count needs no bound of its own. A child of another
+    // class is deleted rather than left allocated with no handle to it: the
+    // game's read leaks it, once for every such child a file holds.
     const uint32_t child = cast_read_object(ctx, ReadObject(ctx, stream), kStreamableType, kListElementType);
     if (child == 0) return 0;
     append_object_reference(ctx, object + kObjectChildren, child);
@@ -231,6 +242,7 @@ uint32_t DeleteRefCounted(GuestContext& ctx, uint32_t self, uint32_t flags) {
   return object;
 }
 
+// Straight through, as DeleteStreamableObject says why.
 GUEST_BODY(DeleteStreamObjectD)(GuestContext& ctx, uint32_t self, uint32_t flags) {
   self -= ctx.read32(self - 4);
   tk::destroy_string(ctx, self - 12);
@@ -472,7 +484,10 @@ GUEST_BODY(GetSourceTag)(GuestContext& ctx, uint32_t self) {
 GUEST_BODY(ResolveBinding)(GuestContext& ctx, uint32_t self) {
   if (ctx.read32(self + kBindResolved) != 0) return 1;
   const uint32_t source = ctx.read32(self + kBindSource), group = ctx.read32(self + kBindGroup);
-  // Without a source or a group there is nothing to resolve against.
+  // A component bound to no source or no group (ComponentBind takes an
+  // empty handle) has nothing to resolve against, and the game's resolve
+  // would read the names at +52 of no object and call through a null
+  // group; it stays unresolved instead. So with a group that has no finder.
   if (source == 0 || group == 0) return ctx.read32(self + kBindResolved);
   const uint32_t finder = call_virtual<uint32_t(uint32_t)>(ctx, group, 4);
   if (finder == 0) return ctx.read32(self + kBindResolved);
@@ -547,7 +562,8 @@ void DetachBeforeDeleting(GuestContext& ctx, uint32_t object) {
 GUEST_BODY(DetachBinding)(GuestContext& ctx, uint32_t self, uint32_t notify) {
   ctx.write32(self + kBindAttached, 0);
   const uint32_t target = ctx.read32(self + kBindTarget);
-  // A cleared binding has no target left to tell.
+  // A cleared or never resolved binding has no target left to tell, and the
+  // notice would call through a null table.
   if (notify != 0 && target != 0) call_virtual<void(uint32_t, uint32_t)>(ctx, target, 8, ctx.read32(self + kBindCode));
 }
 

@@ -65,13 +65,17 @@ uint32_t construct(GuestContext& ctx, uint32_t self, const KeyClass& k, const Ke
   ctx.write32(self, kTrackKeyTable);
   frame.state(-1);
   frame.state(1);
-  if (k.zeroed_floats == 1) {
-    // The scalar key stores its table first, then zeroes time and value.
+  // The two scalar keys store their table first, then zero the time and
+  // the floats after it; the others zero their value floats first.
+  const auto zero_values = [&] {
+    for (uint32_t i = 0; i < k.zeroed_floats; ++i) ctx.write_f32(self + kKeyValue + 4 * i, 0.0f);
+  };
+  if (k.table == kScalarKeyClass.table || k.table == kScalarTangentKeyClass.table) {
     ctx.write32(self, k.table);
     ctx.write_f32(self + kKeyTime, 0.0f);
-    ctx.write_f32(self + kKeyValue, 0.0f);
+    zero_values();
   } else {
-    for (uint32_t i = 0; i < k.zeroed_floats; ++i) ctx.write_f32(self + kKeyValue + 4 * i, 0.0f);
+    zero_values();
     ctx.write32(self, k.table);
     ctx.write_f32(self + kKeyTime, 0.0f);
   }

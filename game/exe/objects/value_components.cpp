@@ -60,7 +60,10 @@ GUEST_BODY(CastObjectPartB)(GuestContext& ctx, uint32_t owner, uint32_t first, u
 GUEST_BODY(FindOrCreateValueComponent)(GuestContext& ctx, uint32_t owner, uint32_t first, uint32_t second,
                                        uint32_t code, uint32_t class_name) {
   const uint32_t group = FindOrCreateComponentGroup(ctx, owner);
-  if (group == 0) return 0;  // the owner took no group
+  // The owner's add-child may answer 0 (it took no group); the game's code
+  // then calls the group's find through a null table. With no group there
+  // is nowhere to find or keep a component: none is made.
+  if (group == 0) return 0;
   GuestFrame frame(ctx);
   const uint32_t name = frame.alloc(toolkit::kStringSize), separator = frame.alloc(toolkit::kStringSize);
   toolkit::copy_string(ctx, name, first);
@@ -81,6 +84,9 @@ GUEST_BODY(FindOrCreateValueComponent)(GuestContext& ctx, uint32_t owner, uint32
       toolkit::assign_string(ctx, block + kValueSourceSecond, second);
       ctx.write32(block + kValueSourceCode, code);
       const uint32_t scene = call_virtual<uint32_t(uint32_t)>(ctx, component_interface(ctx, owner), kGetOwnerSceneSlot);
+      // An owner that is in no scene has nowhere to create the component;
+      // the game's call would go through a null table. The source is
+      // released and 0 answered, as when the scene fails to create it.
       const uint32_t created =
           scene != 0 ? call_virtual<uint32_t(uint32_t, uint32_t, uint32_t)>(ctx, scene, 28, source.copy(), 0u) : 0;
       component = DynamicCast(ctx, created, 0, kComponentInterfaceType, kValueComponentType, 0);

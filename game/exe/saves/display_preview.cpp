@@ -512,7 +512,8 @@ GUEST_BODY(LoadDisplayResources)(GuestContext& ctx) {
   if (!run_variant(ctx, loader, ctx.read32(kDisplayKind))) return 0;
 
   tk::iterator_to_first(ctx, kResourceSetIterator);
-  // A display without its object (never set up) has nothing to load into.
+  // A display without its object (never set up, or its allocation failed)
+  // has nothing to load into; the calls would go through a null table.
   const uint32_t object = ctx.read32(kDisplayObject);
   if (object != 0) load_object_files(ctx, object);
   // A kind without sets has no first set to name and no music.

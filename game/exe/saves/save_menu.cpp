@@ -128,6 +128,10 @@ GUEST_BODY(InitSaveMenuState)(GuestContext& ctx) {
 GUEST_BODY(EnterSaveMenu)(GuestContext& ctx) {
   SetCursorKind(ctx, 0);
   SetCursorVisible(ctx, 1);
+  // Every resource word starts as none: an entry that fails part way, or a
+  // sound the sound system does not load, must not leave a word of an
+  // earlier opening that looks loaded, since the handler and the drawing
+  // act only when all is there and the leave frees what the words name.
   for (uint32_t at : {kSaveMenuClickSound, kSaveMenuHoverSound, kSaveMenuPictureBlock, kSaveMenuPaletteBlock,
                       kSaveMenuBackdropBlock})
     set(ctx, at, kNone);
@@ -235,6 +239,8 @@ GUEST_BODY(SaveMenuHandler)(GuestContext& ctx, uint32_t message, uint32_t code, 
   GuestFrame frame(ctx);
   const uint32_t scratch = frame.alloc(4);
   HandleOptionsPanel(ctx, message, wparam, lparam, scratch);
+  // No slot under the cursor has no label to edit into; an edit only runs
+  // on a slot's label, so the editor would take nothing here anyway.
   const uint32_t label = GetSaveSlotLabel(ctx, word(ctx, kSaveMenuCurrentSlot));
   if (label != 0 && EditTextLine(ctx, message, wparam, lparam, label) != 0) {
     if (!editing(ctx)) end_label_edit(ctx, code);
@@ -282,6 +288,8 @@ GUEST_BODY(SaveMenuHandler)(GuestContext& ctx, uint32_t message, uint32_t code, 
 GUEST_BODY(DrawSaveMenu)(GuestContext& ctx) {
   if (!ready(ctx)) return 1;
   const uint32_t pixels = LockScreen(ctx);
+  // A screen that cannot be locked (its surface lost) gives no pixels: the
+  // frame would draw through address 0, so it is skipped.
   if (pixels == 0) {
     UnlockScreen(ctx);
     return 1;
@@ -290,6 +298,8 @@ GUEST_BODY(DrawSaveMenu)(GuestContext& ctx) {
   const int32_t format = IsRgb565(ctx);
   const int32_t px = panel_x(ctx), py = panel_y(ctx);
   const int32_t kind = word(ctx, kSaveKind);
+  // The texts come from the bank file: one it lacks is 0, and drawing it
+  // would read the text at address 0, so such a text is left out.
   put_screen_copy(ctx, kSaveMenuBackdropBlock, pixels, pitch);
   SetClipRectEdges(ctx, 0, 0, 639, 479);
   SetFontTarget(ctx, GetFont(ctx, 0), pixels, pitch);

@@ -232,6 +232,9 @@ GUEST_BODY(ReadSaveHeader)(GuestContext& ctx, uint32_t handle) {
 
 GUEST_BODY(SaveGame)(GuestContext& ctx, int32_t slot) {
   ReleaseAllModelSlots(ctx);
+  // The slot picks a record of the 40-slot table by its number; another
+  // number would have its in-use word and label read and written outside
+  // the table.
   if (!valid_slot(slot)) return 0;
   GuestFrame frame(ctx);
   const uint32_t name = frame.alloc(kNameSize);
@@ -286,6 +289,8 @@ GUEST_BODY(SaveGame)(GuestContext& ctx, int32_t slot) {
     say_not_saved(ctx, path);
     return 0;
   }
+  // Only now, where the game sets it before opening the file: a save that
+  // fails keeps the slot's earlier game, or none, and its word says so.
   ctx.write32(save_slot(slot) + kSaveSlotInUse, 1);
   return 1;
 }
@@ -347,7 +352,10 @@ GUEST_BODY(LoadGameAndResume)(GuestContext& ctx, int32_t slot) {
   if (after == 3) code = before == 1 ? 12 : before == 3 ? 13 : before == 4 ? 21 : 0;
   else if (after == 2) code = before == 1 ? 14 : before == 3 ? 15 : before == 4 ? 20 : 0;
   if (code != 0) RequestScreen(ctx, code);
-  else debug_log(ctx, texts::kLogFormat, after == 3 ? 1483 : after == 2 ? 1461 : 1453, kSaveSourceText);
+  else if (after == 3 || after == 2)
+    debug_log(ctx, texts::kLogFormat, 0x4c5d44u, after == 3 ? 1483 : 1461, kSaveSourceText);
+  else
+    debug_log(ctx, texts::kLogFormat, 0x4c5d58u, 1453, kSaveSourceText);
   return 1;
 }
 

@@ -1,5 +1,5 @@
 // Tests of the scene, its clock and the animated objects: the object
-// library's fixture with the rest of the toolkit's iterator operations,
+// library's fixture with the toolkit's string test and text assignment,
 // typed methods at fresh addresses, objects with virtual tables made of
 // them, and a run-time cast answered from a table the test fills.
 #pragma once
@@ -21,36 +21,6 @@ class AnimationTest : public ObjectsTest {
   AnimationTest() {
     namespace tk = game::exe::toolkit;
     using recomp::GuestContext;
-    // Iterators: +0 the list, +4 the current cell (the list's +4 at the end);
-    // a cell's +0 is the previous cell, +4 the next.
-    slot<recomp::Thiscall, uint32_t(uint32_t)>(tk::kIteratorPreviousSlot, [](GuestContext& c, uint32_t self) {
-      c.write32(self + 4, c.read32(c.read32(self + 4)));
-      return self;
-    });
-    slot<recomp::Thiscall, uint32_t(uint32_t)>(tk::kIteratorToFirstSlot, [](GuestContext& c, uint32_t self) {
-      c.write32(self + 4, c.read32(c.read32(self) + 8));
-      return self;
-    });
-    slot<recomp::Thiscall, uint32_t(uint32_t)>(tk::kIteratorToEndSlot, [](GuestContext& c, uint32_t self) {
-      c.write32(self + 4, c.read32(self) + 4);
-      return self;
-    });
-    auto copy = [](GuestContext& c, uint32_t self, uint32_t source) {
-      c.write32(self, c.read32(source));
-      c.write32(self + 4, c.read32(source + 4));
-      c.write32(self + 8, 0);
-      return self;
-    };
-    slot<recomp::Thiscall, uint32_t(uint32_t, uint32_t)>(tk::kCopyIteratorSlot, copy);
-    slot<recomp::Thiscall, uint32_t(uint32_t, uint32_t)>(tk::kAssignIteratorSlot, copy);
-    slot<recomp::Cdecl, uint32_t(uint32_t, uint32_t)>(tk::kSamePositionSlot, [](GuestContext& c, uint32_t a,
-                                                                                 uint32_t b) {
-      return c.read32(a + 4) == c.read32(b + 4) ? 1u : 0u;
-    });
-    slot<recomp::Cdecl, uint32_t(uint32_t, uint32_t)>(tk::kDifferentPositionSlot, [](GuestContext& c, uint32_t a,
-                                                                                      uint32_t b) {
-      return c.read32(a + 4) != c.read32(b + 4) ? 1u : 0u;
-    });
     slot<recomp::Thiscall, uint32_t(uint32_t)>(tk::kStringIsEmptySlot, [this](GuestContext&, uint32_t self) {
       return text_of(self).empty() ? 1u : 0u;
     });

@@ -631,6 +631,37 @@ TEST_F(ClockTest, ANestedAdvanceDoesNothing) {
   EXPECT_EQ(ctx.read32(kClockReentryFlag), 0u);
 }
 
+// Each walk ends with the iterator destructor of its list's class, which a
+// fix of that class reaches.
+TEST_F(ClockTest, WalksDestroyTheirIteratorsThroughTheirListClasses) {
+  std::vector<std::string> destroyed;
+  const auto noting = [&](const char* what, auto& routine) {
+    stand_in(routine, [&destroyed, what, &routine](GuestContext& c, uint32_t it) {
+      destroyed.push_back(what);
+      routine.call_original(c, it);
+    });
+  };
+  noting("attached", DestroyAttachedListIterator);
+  noting("events", DestroyEventListIterator);
+  noting("subscriptions", DestroySubscriptionListIterator);
+  attach_stepper();
+  add_source({.script = {{{0.25f, 0}}}});
+  add_listener({.stops = 0});
+  subscribe(0, 0, 7);
+  subscribe(0, 0, 8);
+  destroyed.clear();
+  call(AdvanceClockedObjects, scene, 0.5f);
+  call(FireDueClockEvents, scene, 0.5f);
+  call(RemoveClockSubscription, scene, 7u, source_objects[0], listener_objects[0]);
+  call(RemoveSubscriptionsOfSource, scene, source_objects[0]);
+  EXPECT_EQ(call(CountClockedObjects, scene), 1u);
+  EXPECT_EQ(call(GetClockedObject, scene, 0u), stepper.object);
+  call(RunClockedObjectPasses, scene);
+  EXPECT_EQ(destroyed, (std::vector<std::string>{"attached", "events", "subscriptions", "subscriptions", "attached",
+                                                 "attached", "attached"}));
+  EXPECT_EQ(live_iterators(), 0u);
+}
+
 TEST_F(ClockTest, AccessorsOfTimeAndView) {
   ctx.write_f32(scene + kSceneClockTime, 2.5f);
   EXPECT_EQ(call(GetClockTime, scene), 2.5f);

@@ -7,6 +7,7 @@
 #include "exe/objects/small_classes.h"
 #include "exe/objects/startup.h"
 #include "exe/objects/streamables.h"
+#include "exe/objects/typed_lists.h"
 #include "group_a_class_data.h"
 #include "tracks_test.h"
 
@@ -67,6 +68,20 @@ class ObjectGroupsTest : public TracksTest {
 using Values = std::vector<std::pair<float, std::string>>;
 
 TEST_F(ObjectGroupsTest, GroupCRecordSortsItsValuesStably) {
+  // The sort goes through the value list's own iterator and order classes.
+  int orders = 0, iterators = 0, assigned = 0;
+  stand_in(DestroyValueListOrder, [&](GuestContext& c, uint32_t o) {
+    ++orders;
+    DestroyValueListOrder.call_original(c, o);
+  });
+  stand_in(DestroyToolkitMemberB, [&](GuestContext& c, uint32_t it) {
+    ++iterators;
+    DestroyToolkitMemberB.call_original(c, it);
+  });
+  stand_in(AssignValueListIterator, [&](GuestContext& c, uint32_t it, uint32_t from) {
+    ++assigned;
+    return AssignValueListIterator.call_original(c, it, from);
+  });
   const uint32_t group = make_group_c();
   EXPECT_EQ(ctx.read32(group), kObjectGroupCTable);
   EXPECT_EQ(ctx.read32(group + kObjectKind), 2u);
@@ -91,6 +106,9 @@ TEST_F(ObjectGroupsTest, GroupCRecordSortsItsValuesStably) {
   EXPECT_EQ(call(ReadObjectGroupCEntry, group + kObjectGroupCStreamable, stream), 1u);
   EXPECT_EQ(stream_cursor(stream), record.bytes.size());
   EXPECT_EQ(values_of(group + kObjectGroupValues), (Values{{1, "a"}, {2, "b"}, {2, "b2"}, {3, "c"}}));
+  EXPECT_EQ(orders, 1);
+  EXPECT_EQ(iterators, 6);
+  EXPECT_EQ(assigned, 6);  // c and d for each of the three pairs moved
   const uint32_t out = make_stream();
   call(WriteObjectGroupCEntry, group + kObjectGroupCStreamable, out);
   EXPECT_EQ(stream_bytes(out), Record()

@@ -346,6 +346,34 @@ ObjectsTest::ObjectsTest() {
                                       [this](GuestContext&, uint32_t self) { live_iterators_.erase(self); });
   slot_fake<Thiscall, void(uint32_t)>(tk::kDestroyIteratorASlot,
                                       [this](GuestContext&, uint32_t self) { live_iterators_.erase(self); });
+  // Moving and comparing them: a cell's +0 is the previous cell, +4 the next.
+  slot_fake<Thiscall, uint32_t(uint32_t)>(tk::kIteratorPreviousSlot, [](GuestContext& c, uint32_t self) {
+    c.write32(self + 4, c.read32(c.read32(self + 4)));
+    return self;
+  });
+  slot_fake<Thiscall, uint32_t(uint32_t)>(tk::kIteratorToFirstSlot, [](GuestContext& c, uint32_t self) {
+    c.write32(self + 4, c.read32(c.read32(self) + 8));
+    return self;
+  });
+  slot_fake<Thiscall, uint32_t(uint32_t)>(tk::kIteratorToEndSlot, [](GuestContext& c, uint32_t self) {
+    c.write32(self + 4, c.read32(self) + 4);
+    return self;
+  });
+  auto copy = [](GuestContext& c, uint32_t self, uint32_t source) {
+    c.write32(self, c.read32(source));
+    c.write32(self + 4, c.read32(source + 4));
+    c.write32(self + 8, 0);
+    return self;
+  };
+  slot_fake<Thiscall, uint32_t(uint32_t, uint32_t)>(tk::kCopyIteratorSlot, copy);
+  slot_fake<Thiscall, uint32_t(uint32_t, uint32_t)>(tk::kAssignIteratorSlot, copy);
+  slot_fake<Cdecl, uint32_t(uint32_t, uint32_t)>(tk::kSamePositionSlot, [](GuestContext& c, uint32_t a, uint32_t b) {
+    return c.read32(a + 4) == c.read32(b + 4) ? 1u : 0u;
+  });
+  slot_fake<Cdecl, uint32_t(uint32_t, uint32_t)>(tk::kDifferentPositionSlot,
+                                                 [](GuestContext& c, uint32_t a, uint32_t b) {
+    return c.read32(a + 4) != c.read32(b + 4) ? 1u : 0u;
+  });
 }
 
 

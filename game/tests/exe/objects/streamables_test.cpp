@@ -426,6 +426,7 @@ TEST_F(BindingTest, ResolveBindingPaths) {
       {{{"arm", "arm"}}, "angle", arm.value, 7},             // one step down
       {{{"leg", "leg"}, {"arm", "arm"}}, "angle", arm.value, 7},  // an unknown member is skipped
       {{{"arm", "hand"}}, "angle", 0, 0},                    // the part bears another name
+      {{{"size", "size"}}, "size", 0, 0},                    // a member with no sub-object
       {{}, "colour", 0, 0},                                  // an unknown value
   };
   for (const Case& c : cases) {
