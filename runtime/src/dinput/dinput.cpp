@@ -163,6 +163,8 @@ DInputState& dinput_state(HostState& host) {
 }
 
 void key_event(HostState& host, uint32_t key, bool pressed) {
+  // The state has no byte past the mouse buttons: a code beyond them is
+  // dropped rather than written beside the array.
   if (key >= kDikKeyCount) return;
   DInputState& state = dinput_state(host);
   const uint64_t now = guest_clock_ns(host);
