@@ -141,9 +141,10 @@ void set_number(GuestContext& ctx, uint32_t dialog, uint32_t id, uint32_t value)
 }
 
 // The field's text (at most limit - 1 characters) as atoi reads it. The
-// buffer starts empty and has an end byte past the limit because the window
-// system may leave it unwritten or unterminated: atoi then reads 0 or stops
-// inside the buffer, where the game read past its stack text.
+// buffer starts empty and keeps an end byte past the limit: the text comes
+// through the window system, and should it leave the buffer unwritten or
+// unterminated, atoi still reads 0 or stops inside the buffer rather than
+// reading the stack beyond it.
 int32_t field_number(GuestContext& ctx, uint32_t dialog, uint32_t id, uint32_t limit) {
   GuestFrame frame(ctx);
   const uint32_t text = frame.alloc(limit + 1);
