@@ -332,6 +332,10 @@ GUEST_BODY(ResetEngineDisplayState)(GuestContext& ctx) {
   ctx.write32(kDisplayKind, 0xFFFFFFFFu);
 }
 
+// The game's set-up and frame routines keep unwinding records that free the
+// new object or destroy the frame's copied strings when an exception passes;
+// none are built here because a C++ exception ends the run at its throw, so
+// nothing ever unwinds through them.
 GUEST_BODY(SetUpEngineDisplay)(GuestContext& ctx, int32_t x, int32_t y, int32_t width, int32_t height, int32_t kind) {
   set_world_bounds(ctx, -kWholeRange, kWholeRange);
   if (ctx.read32(kDisplaySetUp) != 0) {
@@ -352,7 +356,9 @@ GUEST_BODY(SetUpEngineDisplay)(GuestContext& ctx, int32_t x, int32_t y, int32_t 
   }
   ctx.write32(kDisplayObject, object);
   if (object == 0) {
-    // Without an object there is nothing to draw with: the display stays closed.
+    // Without an object there is nothing to draw with, and the game's code
+    // would write the row pitch through the null address: the display stays
+    // closed instead.
     ctx.write32(kDisplaySetUp, 0);
     return 0;
   }

@@ -140,7 +140,11 @@ void set_number(GuestContext& ctx, uint32_t dialog, uint32_t id, uint32_t value)
   send_item(ctx, dialog, id, wm::kWmSetText, 0, text);
 }
 
-// The field's text (at most limit - 1 characters) as atoi reads it.
+// The field's text (at most limit - 1 characters) as atoi reads it. The
+// buffer starts empty and keeps an end byte past the limit: the text comes
+// through the window system, and should it leave the buffer unwritten or
+// unterminated, atoi still reads 0 or stops inside the buffer rather than
+// reading the stack beyond it.
 int32_t field_number(GuestContext& ctx, uint32_t dialog, uint32_t id, uint32_t limit) {
   GuestFrame frame(ctx);
   const uint32_t text = frame.alloc(limit + 1);
@@ -300,7 +304,10 @@ void run_start_action(GuestContext& ctx, uint32_t dialog, StartAction action) {
     case StartAction::kPictureSetup: open_dialog(ctx, 102, ctx.read32(kMainWindow), PictureSetupDialogProc.address); break;
     case StartAction::kLaunch: {
       GuestFrame frame(ctx);
-      const uint32_t command = frame.alloc(1025);  // wsprintfA writes at most 1024 characters
+      // The game formats into 400 bytes, but the format text comes from the
+      // user's copy and may be longer: wsprintfA writes at most 1024
+      // characters and the end, so this buffer can't be overrun.
+      const uint32_t command = frame.alloc(1025);
       guest_wsprintf(ctx, command, kStartLaunchFormat);
       LaunchProgram(ctx, 0, command);
       break;
@@ -395,6 +402,8 @@ GUEST_BODY(TakeUnitEditControls)(GuestContext& ctx, uint32_t dialog) {
     GuestFrame frame(ctx);
     constexpr uint32_t kNameLimit = 20;
     const uint32_t name = frame.alloc(kNameLimit + 1);
+    // As in field_number: an empty start and a forced end keep the copy's
+    // name a terminated text within the limit whatever the field hands back.
     ctx.write8(name, 0);
     send_item(ctx, dialog, kNameField, wm::kWmGetText, kNameLimit, name);
     ctx.write8(name + kNameLimit - 1, 0);
@@ -465,6 +474,8 @@ GUEST_BODY(CellVariantDialogProc)(GuestContext& ctx, uint32_t dialog, uint32_t m
         const uint32_t line = send_item(ctx, dialog, kVariantList, wm::kLbGetCurSel, 0, 0);
         GuestFrame frame(ctx);
         const uint32_t text = frame.alloc(kVariantLineSize);
+        // With no line chosen LB_GETTEXT writes nothing: the empty text reads
+        // as 0, where the game read whatever its stack held.
         ctx.write8(text, 0);
         send_item(ctx, dialog, kVariantList, wm::kLbGetText, line, text);
         end_dialog(ctx, dialog, atoi_of(ctx, text));

@@ -567,9 +567,15 @@ TEST_F(NodeTest, CameraWordsAreTheTransposedInverseAndTheScaledTranslation) {
   call(SendCameraToEngine, object);
   EXPECT_EQ(std::vector<int32_t>(sent[1].begin() + 3, sent[1].end()),
             (std::vector<int32_t>{0, -16384, 0, 16384, 0, 0, 0, 0, 16384}));
+  // A rotation part with no inverse: all-zero rotation words, the position
+  // still the object's own translation.
+  set_matrix(object + 48, {2, 4, 0, 4, 1, 2, 0, 5, 0, 0, 0, 6, 0, 0, 0, 1});
+  call(SendCameraToEngine, object);
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_EQ(sent[2], (std::vector<int32_t>{400, 500, 600, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
   allowed = 0;
   call(SendCameraToEngine, object);
-  EXPECT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent.size(), 3u);
 }
 
 

@@ -428,7 +428,7 @@ TEST_F(StartUpDialogTest, FixedChoicesAndTheOtherActions) {
   press(1331);
   EXPECT_EQ(probes, 1);
   plant8(0x46a260 + 1340 - 1325, 0);  // past the action bytes: what would be the first action
-  for (uint32_t id : {1329u, 1339u, 999u, 1004u, 1324u, 1340u, command(1000, 1)}) press(id);
+  for (uint32_t id : {1329u, 1339u, 999u, 1004u, 1324u, 1340u, command(1000, 1), kCancel}) press(id);  // Esc too
   EXPECT_EQ(call(StartUpDialogProc, kDialog, wm::kWmClose, 0u, 0u), 0u);
   EXPECT_TRUE(ended.empty());
 }
