@@ -354,6 +354,10 @@ void DestroyStringPair(GuestContext& ctx, uint32_t pair) {
   tk::destroy_string(ctx, pair);
 }
 
+// The node copies build their element with no unwind frame, as
+// DeleteStreamableObject says why: a string copy or a clone that throws ends
+// the run, so the game's way of destroying the parts already built and
+// freeing the node before the exception goes on can never be taken.
 uint32_t CopyStringPairNode(GuestContext& ctx, uint32_t, uint32_t source) {
   const uint32_t node = OperatorNew(ctx, kStringPairNodeSize);
   if (node == 0) return 0;
