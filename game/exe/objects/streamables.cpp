@@ -196,6 +196,8 @@ GUEST_BODY(WriteStreamableObject)(GuestContext& ctx, uint32_t self, uint32_t str
 
 // ---- destructor parts ----
 
+// These take their members apart straight through, with no unwind frame;
+// DeleteStreamableObject below says why no member's throw is ever met.
 GUEST_BODY(DestroyObjectGroupPart)(GuestContext& ctx, uint32_t self) {
   const uint32_t object = self - kObjectStreamable;
   destroy_object_list(ctx, object + kObjectChildren);
@@ -324,6 +326,7 @@ GUEST_BODY(DestroyKeyTrackBasePart)(GuestContext& ctx, uint32_t self) {
   destroy_typed_list(ctx, self, kStringPairListTable);
 }
 
+// No unwind frame either, for DeleteStreamableObject's reason.
 void DestroyKeyTrackBaseMembers(GuestContext& ctx, uint32_t object) {
   DestroyKeyTrackBasePart(ctx, object + kTrackPairs);
   tk::destroy_string(ctx, object + kTrackSecondName);
@@ -349,6 +352,8 @@ uint32_t DeleteKeyTrackBase(GuestContext& ctx, uint32_t self, uint32_t flags) {
 
 // ---- string pairs and named values ----
 
+// A throw out of the second string's destruction ends the run (see
+// DeleteStreamableObject), so the first needs no unwind step to follow it.
 void DestroyStringPair(GuestContext& ctx, uint32_t pair) {
   tk::destroy_string(ctx, pair + 8);
   tk::destroy_string(ctx, pair);

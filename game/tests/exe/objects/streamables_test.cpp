@@ -240,6 +240,35 @@ TEST_F(StreamablesTest, WholeTrackBaseDestructorTakesEveryPartThroughItsFrame) {
   EXPECT_EQ(ctx.read32(ctx.fs_base), 0xFFFFFFFFu);
 }
 
+// Both ways of taking a KeyTrackBase level apart destroy its strings in one
+// order: each pair's second before its first, the level's second and first
+// names, then the StreamableObject level's object name and class name.
+TEST_F(StreamablesTest, TrackBaseLevelDestroysItsStringsInOrder) {
+  std::vector<std::string> destroyed;
+  const uint32_t destroy_string = ctx.read32(tk::kDestroyStringSlot);
+  plant32(tk::kDestroyStringSlot, code([this, &destroyed, destroy_string](GuestContext& c) {
+            destroyed.push_back(text_of(c.ecx));
+            call_guest_address(c, destroy_string);
+          }));
+  const std::pair<const char*, std::function<void(uint32_t)>> ways[] = {
+      {"members", [this](uint32_t object) { DestroyKeyTrackBaseMembers(ctx, object); }},
+      {"whole", [this](uint32_t object) { call(DestroyKeyTrackBaseWhole, object); }},
+  };
+  for (const auto& [name, destroy] : ways) {
+    SCOPED_TRACE(name);
+    destroyed.clear();
+    const uint32_t object = make_track_base();
+    tk::assign_string(ctx, object + kTrackFirstName, make_string("first name"));
+    tk::assign_string(ctx, object + kTrackSecondName, make_string("second name"));
+    tk::assign_string(ctx, object + kObjectClassName, make_string("class"));
+    tk::assign_string(ctx, object + kObjectName, make_string("object"));
+    add_pair(object, "a", "b");
+    add_pair(object, "c", "d");
+    destroy(object);
+    EXPECT_EQ(destroyed, (std::vector<std::string>{"b", "a", "d", "c", "second name", "first name", "object", "class"}));
+  }
+}
+
 TEST_F(StreamablesTest, NamedValuesAndTypedListNodes) {
   const uint32_t value = guest_alloc(ctx, 12), copy = guest_alloc(ctx, 12);
   plant_f32(value, 2.5f);
