@@ -216,6 +216,11 @@ uint32_t DeleteObjectGroupA(GuestContext& ctx, uint32_t self, uint32_t flags) {
 
 // ---- ObjectGroupC ----
 
+// The class's own label text is the one the StreamableObject part starts
+// with: its value is ours to choose, and only the class descriptor makes
+// these groups, to read one at once (the record replaces the label; a failed
+// read deletes the group), so no one ever sees it. Built with no unwind
+// frame: a throw ends the run (see DeleteStreamableObject).
 GUEST_BODY(ConstructObjectGroupC)(GuestContext& ctx, uint32_t self, uint32_t most_derived) {
   if (most_derived != 0) {
     ctx.write32(self + 4, kObjectGroupCVbTable);
