@@ -242,7 +242,8 @@ GUEST_BODY(ReadObjectGroupC)(GuestContext& ctx, uint32_t self, uint32_t stream) 
   if (version > 1) return 0;
   if (version == 1) {
     const uint32_t count = ReadU32(ctx, stream);
-    // A stream that runs dry inside the values ends the read there.
+    // A stream that runs dry inside the values ends the read there: the
+    // count is the file's, and the key tracks' reader says why it is bounded.
     for (uint32_t i = 0; i < count; ++i)
       if (!read_named_value_node(ctx, stream, values)) return 0;
   }
