@@ -30,8 +30,9 @@ constexpr std::string_view kUnboundLead = "Object group: no member for the tree 
 constexpr std::string_view kUnboundTail = "\"";
 
 // A node tree from the stream: the class-tagged object, when it is a
-// StreamObjectA (a class with no subclasses: its table tells it), or 0 (an
-// object of another class deleted).
+// StreamObjectA (a class with no subclasses: its table tells it), or 0. An
+// object of another class is deleted: nothing else holds it, and the game
+// leaves it behind with every read of such a file.
 uint32_t read_node_tree(GuestContext& ctx, uint32_t stream) {
   const uint32_t object = ReadObject(ctx, stream);
   if (object == 0 || ctx.read32(object) == kStreamObjectATable) return object;
@@ -338,6 +339,9 @@ GUEST_BODY(ConstructObjectGroupB)(GuestContext& ctx, uint32_t self, uint32_t mos
   return self;
 }
 
+// The group's own tables are not put back first: their places in the game's
+// data are not known (see the constructor), and nothing this destruction
+// calls goes through them.
 GUEST_BODY(DestroyObjectGroupB)(GuestContext& ctx, uint32_t self) {
   destroy_group_level(ctx, self - kObjectGroupBStreamable);
 }
