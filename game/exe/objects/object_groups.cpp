@@ -32,7 +32,7 @@ constexpr std::string_view kUnboundTail = "\"";
 // A node tree from the stream: the class-tagged object, when it is a
 // StreamObjectA (a class with no subclasses: its table tells it), or 0. An
 // object of another class is deleted: nothing else holds it, and the game
-// leaves it behind with every read of such a file.
+// would leave it behind unowned, a leak with every read of such a file.
 uint32_t read_node_tree(GuestContext& ctx, uint32_t stream) {
   const uint32_t object = ReadObject(ctx, stream);
   if (object == 0 || ctx.read32(object) == kStreamObjectATable) return object;
