@@ -152,6 +152,18 @@ TEST_F(StreamablesTest, WholeObjectAndCountedBaseDestructorsLeaveTheStreamableTa
   call(DestroyCountedBasePart, part);
   EXPECT_EQ(ctx.read32(part + 12), 0x4b181cu);
   for (const uint32_t at : {0u, 4u, 8u, 16u}) EXPECT_EQ(ctx.read32(part + at), 0x11u * (at / 4 + 1)) << at;
+
+  // The counted base deleted through its Streamable part: the object's
+  // start either way, freed only with bit 0.
+  for (const uint32_t flags : {0u, 1u}) {
+    SCOPED_TRACE(flags);
+    const uint32_t counted = guest_alloc(ctx, 16);
+    EXPECT_EQ(DeleteRefCounted(ctx, counted + 12, flags), counted);
+    EXPECT_EQ(host().heap.live_blocks.count(counted) != 0, flags == 0);
+    if (flags == 0) {
+      EXPECT_EQ(ctx.read32(counted + 12), 0x4b181cu);
+    }
+  }
 }
 
 TEST_F(StreamablesTest, DeleteStreamObjectDFreesTheWholeObject) {
