@@ -68,6 +68,10 @@ void add_holder(GuestContext& ctx, uint32_t out, uint32_t request, float delay, 
   ctx.write32(holder, request);
   ctx.write_f32(holder + 4, delay);
   ctx.write32(holder + 8, 0);
+  // The game's allocator answers null when memory runs out, and the game
+  // would then build the node at address 0; the answer is dropped instead,
+  // with the event it would have owned, so nothing is written through null
+  // and nothing leaks.
   const uint32_t cell = OperatorNew(ctx, kListHolderSize);
   if (cell != 0) {
     toolkit::construct_cell(ctx, cell);
@@ -82,6 +86,8 @@ void add_holder(GuestContext& ctx, uint32_t out, uint32_t request, float delay, 
 
 // A new MarkerEvent: its base table, its empty list, its own table.
 uint32_t new_marker_event(GuestContext& ctx) {
+  // No memory: no event (rather than one built at address 0); its markers
+  // are still walked past, and the holder owns nothing.
   const uint32_t event = OperatorNew(ctx, kListHolderSize);
   if (event == 0) return 0;
   ctx.write32(event, kListHolderBaseTable);
@@ -263,6 +269,8 @@ uint32_t AcceptHandle(GuestContext& ctx, uint32_t, uint32_t handle) {
   return 1;
 }
 
+// A component outside any scene has no owner to ask: it is not the one the
+// owner answers with, rather than a call through address 0.
 uint32_t MatchesOwnerQuery(GuestContext& ctx, uint32_t self) {
   // No owner (outside any scene) is no match; the query would go through
   // guest address 0.
@@ -443,6 +451,8 @@ uint32_t CollectTimedEvents(GuestContext& ctx, uint32_t self, float step, uint32
   }
   if (kind != 1) return base_collect(ctx, self, step, request, out);
 
+  // A playback started before it was given a template has no group: it has
+  // no markers either, rather than a marker list read at address 0.
   const uint32_t group = ctx.read32(self + kPlaybackGroup);
   if (group == 0 || toolkit::list_is_empty(ctx, group + kTemplateMarkers) != 0) return 0;
   uint32_t count = 0;
@@ -495,6 +505,9 @@ uint32_t CollectTimedEvents(GuestContext& ctx, uint32_t self, float step, uint32
       // marker: its place in the cycle, forward or backward, after the
       // cycles before it.
       const float local = forward ? mt - start : end - mt;
+      // Standing still, the one marker taken is where the playback stands:
+      // it is reached at once, not after a division by zero (0/0, a NaN
+      // delay the clock could not order).
       const float delay = speed != kTimeZero ? (base + local - t0) / speed : 0.0f;
       add_holder(ctx, out, request, delay, event);
       ++count;

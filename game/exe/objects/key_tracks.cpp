@@ -258,6 +258,9 @@ GUEST_BODY(ReadCompositeObject)(GuestContext& ctx, uint32_t self, uint32_t strea
     if (version < 2) {
       const uint32_t values = ReadU32(ctx, stream);
       // A stream that runs dry inside the values ends the read there.
+      // The count comes from the file: a damaged one would otherwise go on
+      // appending empty values (the readers give 0 and an empty name once
+      // the stream is dry) until memory runs out.
       for (uint32_t i = 0; i < values; ++i)
         if (!read_named_value_node(ctx, stream, track + kTrackNamedValues)) return 0;
     }

@@ -33,8 +33,9 @@ constexpr std::string_view kUnboundLead = "Object group: no member for the tree 
 constexpr std::string_view kUnboundTail = "\"";
 
 // A node tree from the stream: the class-tagged object, when it is a
-// StreamObjectA (a class with no subclasses: its table tells it), or 0 (an
-// object of another class deleted).
+// StreamObjectA (a class with no subclasses: its table tells it), or 0. An
+// object of another class is deleted: nothing else holds it, and the game
+// would leave it behind unowned, a leak with every read of such a file.
 uint32_t read_node_tree(GuestContext& ctx, uint32_t stream) {
   const uint32_t object = ReadObject(ctx, stream);
   if (object == 0 || ctx.read32(object) == kStreamObjectATable) return object;
@@ -242,6 +243,11 @@ uint32_t DeleteObjectGroupA(GuestContext& ctx, uint32_t self, uint32_t flags) {
 
 // ---- ObjectGroupC ----
 
+// The class's own label text is the one the StreamableObject part starts
+// with: its value is ours to choose, and only the class descriptor makes
+// these groups, to read one at once (the record replaces the label; a failed
+// read deletes the group), so no one ever sees it. Built with no unwind
+// frame: a throw ends the run (see DeleteStreamableObject).
 GUEST_BODY(ConstructObjectGroupC)(GuestContext& ctx, uint32_t self, uint32_t most_derived) {
   if (most_derived != 0) {
     ctx.write32(self + 4, kObjectGroupCVbTable);
@@ -363,6 +369,9 @@ GUEST_BODY(ConstructObjectGroupB)(GuestContext& ctx, uint32_t self, uint32_t mos
   return self;
 }
 
+// The group's own tables are not put back first: their places in the game's
+// data are not known (see the constructor), and nothing this destruction
+// calls goes through them.
 GUEST_BODY(DestroyObjectGroupB)(GuestContext& ctx, uint32_t self) {
   // The group's own tables are not put back first: their places in the
   // game's data are not known (see the constructor), and nothing this level

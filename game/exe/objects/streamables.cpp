@@ -207,6 +207,8 @@ GUEST_BODY(WriteStreamableObject)(GuestContext& ctx, uint32_t self, uint32_t str
 
 // ---- destructor parts ----
 
+// These take their members apart straight through, with no unwind frame;
+// DeleteStreamableObject below says why no member's throw is ever met.
 GUEST_BODY(DestroyObjectGroupPart)(GuestContext& ctx, uint32_t self) {
   const uint32_t object = self - kObjectStreamable;
   destroy_object_list(ctx, object + kObjectChildren);
@@ -336,6 +338,7 @@ GUEST_BODY(DestroyKeyTrackBasePart)(GuestContext& ctx, uint32_t self) {
   destroy_typed_list(ctx, self, kStringPairListTable);
 }
 
+// No unwind frame either, for DeleteStreamableObject's reason.
 void DestroyKeyTrackBaseMembers(GuestContext& ctx, uint32_t object) {
   DestroyKeyTrackBasePart(ctx, object + kTrackPairs);
   tk::destroy_string(ctx, object + kTrackSecondName);
@@ -361,11 +364,17 @@ uint32_t DeleteKeyTrackBase(GuestContext& ctx, uint32_t self, uint32_t flags) {
 
 // ---- string pairs and named values ----
 
+// A throw out of the second string's destruction ends the run (see
+// DeleteStreamableObject), so the first needs no unwind step to follow it.
 void DestroyStringPair(GuestContext& ctx, uint32_t pair) {
   tk::destroy_string(ctx, pair + 8);
   tk::destroy_string(ctx, pair);
 }
 
+// The node copies build their element with no unwind frame, as
+// DeleteStreamableObject says why: a string copy or a clone that throws ends
+// the run, so the game's way of destroying the parts already built and
+// freeing the node before the exception goes on can never be taken.
 uint32_t CopyStringPairNode(GuestContext& ctx, uint32_t, uint32_t source) {
   const uint32_t node = OperatorNew(ctx, kStringPairNodeSize);
   if (node == 0) return 0;

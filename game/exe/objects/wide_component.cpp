@@ -1,6 +1,7 @@
 #include "exe/objects/wide_component.h"
 
 #include "exe/common/toolkit_imports.h"
+#include "exe/objects/component_classes.h"
 #include "exe/objects/component_group.h"
 #include "exe/objects/components.h"
 #include "exe/objects/interfaces.h"
@@ -238,10 +239,12 @@ void SetParameterVector(GuestContext& ctx, uint32_t self, float x, float y, floa
   ctx.write_f32(self + kWideParameterVector + 8, z);
 }
 
+// Its parts are destroyed straight through, with no unwind frame, as
+// DeleteStreamableObject says why: a throw ends the run, so the game's way of
+// still destroying the later parts when one of them throws can never be taken.
 uint32_t DeleteComponentWide(GuestContext& ctx, uint32_t self, uint32_t flags) {
   const uint32_t object = self - kWideX;
-  toolkit::clear_list(ctx, created(object));
-  toolkit::destroy_list(ctx, created(object));
+  DestroyComponentDPart(ctx, created(object));
   DestroyComponentPartA(ctx, self);
   DestroyComponentPartC(ctx, object + kWideTransformPart + 108);
   DoNothing(ctx, object);

@@ -7,6 +7,7 @@
 
 #include "animation_test.h"
 #include "exe/objects/animation_calls_decl.h"
+#include "exe/objects/component_classes.h"
 #include "exe/objects/components.h"
 #include "exe/objects/interfaces.h"
 #include "exe/objects/library_scene.h"
@@ -328,6 +329,38 @@ TEST_F(PlaybackTest, UpdatesRunToTheEndOfTheRange) {
   EXPECT_EQ(f(kPlaybackRangeEnd), 10.0f);
   PlaybackSetRangeStart(ctx, group, 12.0f);
   EXPECT_EQ(GetCycleLength(ctx, group), kMinCycleLength);
+  // No cycle at all: the refresh ends the playback where it starts.
+  PlaybackSetRangeStart(ctx, group, 0.0f);
+  PlaybackPlay(ctx, group);
+  UpdatePlayback(ctx, group, 1.0f);
+  ASSERT_EQ(ctx.read32(group + kPlaybackFinished), 0u);
+  PlaybackSetRepeatCount(ctx, group, 0);
+  EXPECT_EQ(f(kPlaybackTime), 0.0f);
+  EXPECT_EQ(ctx.read32(group + kPlaybackFinished), 1u);
+}
+
+// A refused Init leaves the playback as it was and lets its argument go; a
+// successful one keeps the template's reference and lets the old one go.
+TEST_F(PlaybackTest, InitKeepsOneReferenceToItsTemplate) {
+  const uint32_t timed = child("track");
+  casts[{timed, kTimedType}] = timed;
+  const uint32_t first = template_group({library_object("t", timed)});
+  ASSERT_EQ(InitPlayback(ctx, group, first, 0u), 1u);
+  EXPECT_EQ(ctx.read32(group + kPlaybackGroup), first);
+  EXPECT_EQ(ctx.read32(first + 8), 5u);  // the caller's reference, now the playback's
+  ctx.write_f32(group + kPlaybackSpeed, 3.0f);
+  const uint32_t refused = template_group({library_object("none")});
+  EXPECT_EQ(InitPlayback(ctx, group, refused, 0u), 0u);
+  EXPECT_EQ(ctx.read32(group + kPlaybackGroup), first);
+  EXPECT_EQ(f(kPlaybackSpeed), 3.0f);
+  EXPECT_EQ(ctx.read32(refused + 8), 4u);
+  make_list(group + kGroupChildren);  // the group's children forgotten
+  const uint32_t second = template_group({library_object("t2", timed)});
+  ASSERT_EQ(InitPlayback(ctx, group, second, 0u), 1u);
+  EXPECT_EQ(ctx.read32(group + kPlaybackGroup), second);
+  EXPECT_EQ(ctx.read32(first + 8), 4u);
+  EXPECT_EQ(ctx.read32(second + 8), 5u);
+  EXPECT_EQ(f(kPlaybackSpeed), 1.0f);
 }
 
 TEST_F(PlaybackTest, TrackTimeByDirection) {
@@ -396,6 +429,10 @@ TEST_F(PlaybackTest, MarkersCrossedByTheStep) {
       EXPECT_EQ(got[i].markers, c.events[i].second) << i;
     }
   }
+  // Playing without a template: no markers, and no read of a missing one.
+  play(0, 10, {2});
+  ctx.write32(group + kPlaybackGroup, 0);
+  EXPECT_TRUE(collect(5.0f, 1).empty());
 }
 
 TEST_F(PlaybackTest, AStepCoversABoundedNumberOfCycles) {
@@ -419,6 +456,10 @@ TEST_F(PlaybackTest, MarkersAreVisitedUntilTheVisitorStops) {
                                       })}}));
   EXPECT_EQ(PlaybackForEachMarker(ctx, group, visitor), 0u);
   EXPECT_EQ(seen, (std::vector<float>{1, 2}));
+  seen.clear();
+  play(0, 10);  // a template without markers
+  EXPECT_EQ(PlaybackForEachMarker(ctx, group, visitor), 1u);
+  EXPECT_TRUE(seen.empty());
   make_string("PlaybackControl", kInterfaceNameA);
   EXPECT_EQ(PlaybackFindInterface(ctx, group, make_string("PlaybackControl")), group + kPlaybackInterface);
 }
@@ -594,6 +635,13 @@ TEST_F(WideTest, DeletingTheWideComponentEmptiesItsListFirst) {
   add("x");
   std::vector<std::string> order;
   std::vector<uint32_t> freed;
+  // The list goes through its own class's destructor, which puts its table
+  // back before it empties it.
+  stand_in(DestroyComponentDPart, [&](GuestContext& c, uint32_t at) {
+    order.push_back("wide list " + std::to_string(at - wide));
+    toolkit::clear_list(c, at);
+    toolkit::destroy_list(c, at);
+  });
   stand_in(DestroyComponentPartA, [&](GuestContext&, uint32_t at) { order.push_back("x part " + std::to_string(at - wide)); });
   stand_in(DestroyComponentPartC, [&](GuestContext& c, uint32_t at) {
     order.push_back("base part " + std::to_string(at - wide) + " list " +
@@ -603,7 +651,7 @@ TEST_F(WideTest, DeletingTheWideComponentEmptiesItsListFirst) {
   stand_in(DoNothing, [&](GuestContext&, uint32_t) { order.push_back("nothing"); });
   stand_in(OperatorDelete, [&](GuestContext&, uint32_t b) { freed.push_back(b); });
   EXPECT_EQ(DeleteComponentWide(ctx, wide + kWideX, 0u), wide);
-  EXPECT_EQ(order, (std::vector<std::string>{"x part 8", "base part 120 list 0", "nothing"}));
+  EXPECT_EQ(order, (std::vector<std::string>{"wide list 136", "x part 8", "base part 120 list 0", "nothing"}));
   EXPECT_TRUE(freed.empty());
   EXPECT_EQ(DeleteComponentWide(ctx, wide + kWideX, 1u), wide);
   EXPECT_EQ(freed, std::vector<uint32_t>{wide});

@@ -1,5 +1,6 @@
 #include "exe/objects/key_tracks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -308,6 +309,32 @@ TEST_F(KeyTracksTest, TheWholeKeyTrackDestructorTakesTheLevelAtItsStreamablePlac
   EXPECT_EQ(ctx.read32(object + 120), 0x4b181cu);
   for (uint32_t at = 0; at < 136; at += 4)
     if (at != 120) { EXPECT_EQ(ctx.read32(object + at), 0x5100u + at) << at; }
+}
+
+// The level's destructor deletes every key object its list still holds,
+// each once, through slot 0 with the flag 1, passing over a null one.
+TEST_F(KeyTracksTest, TheLevelDestructorDeletesTheKeyObjectsLeft) {
+  uint32_t delete_fn = 0;
+  auto& deleted = fake_code(&delete_fn).pops(4);
+  const uint32_t table = guest_alloc(ctx, 4);
+  plant32(table, delete_fn);
+  const uint32_t track = make_track(0, {});
+  std::vector<uint32_t> objects;
+  for (int i = 0; i < 3; ++i) {
+    objects.push_back(guest_alloc(ctx, 4));
+    plant32(objects.back(), table);
+    append_element(track + kTrackKeyObjects, objects.back());
+    if (i == 0) append_element(track + kTrackKeyObjects, 0);
+  }
+  call(DestroyKeyTrackPart, track + kKeyTrackLevelStreamable);
+  std::vector<uint32_t> seen;
+  for (const auto& c : deleted.calls()) {
+    seen.push_back(c.ecx);
+    EXPECT_EQ(c.arg(1), 1u);
+  }
+  std::sort(seen.begin(), seen.end());
+  std::sort(objects.begin(), objects.end());
+  EXPECT_EQ(seen, objects);
 }
 
 // The level's deleting destructor is reached through the streamable part,

@@ -331,6 +331,31 @@ TEST_F(ObjectGroupsTest, GroupBBindsItsTreeNodesToItsMembers) {
   EXPECT_FALSE(host().heap.live_blocks.count(group));
 }
 
+// A read stops at an object of the wrong class, keeping what it read
+// before; any nonzero tree flag means a tree follows.
+TEST_F(ObjectGroupsTest, GroupBReadTakesOnlyObjectsOfTheirClass) {
+  const uint32_t group = make_group_b();
+  Record r;
+  r.u16(0).u32(2).add(member("A")).add(tree({}));
+  EXPECT_EQ(call(ReadObjectGroupB, group + kObjectGroupBStreamable, make_stream(r.bytes)), 0u);
+  EXPECT_EQ(elements_of(group + kObjectGroupMembers).size(), 1u);
+
+  // A member where the tree belongs: no tree, and the object not left behind.
+  const uint32_t other = make_group_b();
+  const size_t blocks = host().heap.live_blocks.size();
+  Record t;
+  t.u16(0).u32(0).u16(1).add(member("A"));
+  EXPECT_EQ(call(ReadObjectGroupB, other + kObjectGroupBStreamable, make_stream(t.bytes)), 0u);
+  EXPECT_EQ(ctx.read32(other + kObjectGroupTree), 0u);
+  EXPECT_LE(host().heap.live_blocks.size(), blocks + 1);  // the stream's own block at most
+
+  const uint32_t third = make_group_b();
+  Record f;
+  f.u16(0).u32(0).u16(0xFFFF).add(tree({})).object("Group", "g", 0);
+  EXPECT_EQ(call(ReadObjectGroupB, third + kObjectGroupBStreamable, make_stream(f.bytes)), 1u);
+  EXPECT_NE(ctx.read32(third + kObjectGroupTree), 0u);
+}
+
 TEST_F(ObjectGroupsTest, GroupBWithoutATree) {
   const uint32_t group = make_group_b();
   EXPECT_EQ(BindTreeNodes(ctx, group), 1u);

@@ -152,6 +152,18 @@ TEST_F(StreamablesTest, WholeObjectAndCountedBaseDestructorsLeaveTheStreamableTa
   call(DestroyCountedBasePart, part);
   EXPECT_EQ(ctx.read32(part + 12), 0x4b181cu);
   for (const uint32_t at : {0u, 4u, 8u, 16u}) EXPECT_EQ(ctx.read32(part + at), 0x11u * (at / 4 + 1)) << at;
+
+  // The counted base deleted through its Streamable part: the object's
+  // start either way, freed only with bit 0.
+  for (const uint32_t flags : {0u, 1u}) {
+    SCOPED_TRACE(flags);
+    const uint32_t counted = guest_alloc(ctx, 16);
+    EXPECT_EQ(DeleteRefCounted(ctx, counted + 12, flags), counted);
+    EXPECT_EQ(host().heap.live_blocks.count(counted) != 0, flags == 0);
+    if (flags == 0) {
+      EXPECT_EQ(ctx.read32(counted + 12), 0x4b181cu);
+    }
+  }
 }
 
 TEST_F(StreamablesTest, DeleteStreamObjectDFreesTheWholeObject) {
@@ -238,6 +250,35 @@ TEST_F(StreamablesTest, WholeTrackBaseDestructorTakesEveryPartThroughItsFrame) {
   EXPECT_EQ(ctx.read32(object + kKeyTrackBaseStreamable), kStreamableTable);
   EXPECT_EQ(ctx.read32(object + kTrackPairs), kStringPairListTable);
   EXPECT_EQ(ctx.read32(ctx.fs_base), 0xFFFFFFFFu);
+}
+
+// Both ways of taking a KeyTrackBase level apart destroy its strings in one
+// order: each pair's second before its first, the level's second and first
+// names, then the StreamableObject level's object name and class name.
+TEST_F(StreamablesTest, TrackBaseLevelDestroysItsStringsInOrder) {
+  std::vector<std::string> destroyed;
+  const uint32_t destroy_string = ctx.read32(tk::kDestroyStringSlot);
+  plant32(tk::kDestroyStringSlot, code([this, &destroyed, destroy_string](GuestContext& c) {
+            destroyed.push_back(text_of(c.ecx));
+            call_guest_address(c, destroy_string);
+          }));
+  const std::pair<const char*, std::function<void(uint32_t)>> ways[] = {
+      {"members", [this](uint32_t object) { DestroyKeyTrackBaseMembers(ctx, object); }},
+      {"whole", [this](uint32_t object) { call(DestroyKeyTrackBaseWhole, object); }},
+  };
+  for (const auto& [name, destroy] : ways) {
+    SCOPED_TRACE(name);
+    destroyed.clear();
+    const uint32_t object = make_track_base();
+    tk::assign_string(ctx, object + kTrackFirstName, make_string("first name"));
+    tk::assign_string(ctx, object + kTrackSecondName, make_string("second name"));
+    tk::assign_string(ctx, object + kObjectClassName, make_string("class"));
+    tk::assign_string(ctx, object + kObjectName, make_string("object"));
+    add_pair(object, "a", "b");
+    add_pair(object, "c", "d");
+    destroy(object);
+    EXPECT_EQ(destroyed, (std::vector<std::string>{"b", "a", "d", "c", "second name", "first name", "object", "class"}));
+  }
 }
 
 TEST_F(StreamablesTest, NamedValuesAndTypedListNodes) {
