@@ -410,6 +410,9 @@ bool play_target_results(GuestContext& ctx, AttackContext& a) {
   });
 
   const uint32_t sx = ctx.read8(a.source_cell + kCellGridX), sy = ctx.read8(a.source_cell + kCellGridY);
+  // The scan stops counting at the last entry of the target arrays; the
+  // count is held to them here as well, so that no entry behind the arrays
+  // is ever read as a target.
   const int32_t count = a.target_count < kAttackTargetSlots ? a.target_count : kAttackTargetSlots;
   for (int32_t i = 0; i < count; ++i) {
     const auto n = static_cast<uint32_t>(i);
@@ -417,6 +420,10 @@ bool play_target_results(GuestContext& ctx, AttackContext& a) {
     switch (ctx.read8(kAttackLabelState + n)) {
       case 2: {
         const uint32_t last = a.last_target_unit;
+        // The scan ends the attack at a marked cell without a unit, so a
+        // state-2 target always comes with a last unit; without one the
+        // owner and type would be read through a null record, and the
+        // kind-60 flight is shown instead.
         const bool flight = last != 0 && ctx.read8(last + kUnitOwner) != 0xFF &&
                             unit_type_byte(ctx, last, kTypeMultiCell) != 0;
         if (flight) {

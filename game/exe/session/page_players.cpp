@@ -31,7 +31,7 @@ void remove_player(GuestContext& ctx, int32_t slot) {
 }
 
 void back_to_setup(GuestContext& ctx) {
-  SelectFirstPlayerInGame(ctx);  // 0 is only reported
+  if (SelectFirstPlayerInGame(ctx) == 0) debug_log(ctx, "RunPlayerPage: no player");
   LoadPendingSetup(ctx);
   ShowSetupPage(ctx);
   copy_guest_text(ctx, image_word(lobby_image_data().mission_name),
@@ -47,15 +47,16 @@ int32_t start_game(GuestContext& ctx, uint32_t screen_code) {
   SendLobbyNotice(ctx, kNetAllPlayers, kNoticeStart, n);
   BindNetPlayersToGamePlayers(ctx);
   set_screen_code(ctx, screen_code, kScreenGame);
-  UpdateNetSessionDesc(ctx);  // a failure is reported with the layer's text; the game starts all the same
+  // The game starts all the same when the session can't be marked running.
+  if (UpdateNetSessionDesc(ctx) == 0) debug_log(ctx, "RunPlayerPage: session description", GetNetErrorText(ctx));
   ResetNetworkChat(ctx);
   // The name this player took part under becomes the remembered one.
   GuestFrame frame(ctx);
   const uint32_t name = frame.alloc(kNetNameField);
   ctx.write8(name, 0);
-  GetGamePlayerNetName(ctx, GetLocalGamePlayer(ctx), name);  // 0 is only reported
+  if (GetGamePlayerNetName(ctx, GetLocalGamePlayer(ctx), name) == 0) debug_log(ctx, "RunPlayerPage: name");
   copy_guest_text(ctx, kOptionsPlayerName, name, kOptionsNameSize);
-  SaveOptionsFile(ctx);  // 0 is only reported
+  if (SaveOptionsFile(ctx) == 0) debug_log(ctx, "RunPlayerPage: options");
   return 1;
 }
 

@@ -18,7 +18,8 @@ constexpr uint32_t kPathTextRoom = kPathEntrySize - 1;  // characters a buffer h
 constexpr uint32_t kInitOrder[] = {9, 2, 3, 1, 0, 4, 5, 6, 8, 10, 11, 12, 13, 14};
 
 // Appends the text at `src` to the text of path buffer `buffer`, as far as
-// the buffer holds.
+// the buffer holds: the texts are read from the user's copy of the game, and
+// one longer than its buffer would run on into the next directory's buffer.
 void append_path_text(GuestContext& ctx, uint32_t buffer, uint32_t src) {
   const auto length = static_cast<uint32_t>(read_guest_bytes_until_nul(ctx, buffer, kPathTextRoom).size());
   copy_guest_text(ctx, buffer + length, src, kPathEntrySize - length);
