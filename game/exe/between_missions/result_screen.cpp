@@ -110,9 +110,10 @@ GUEST_BODY(CollectTopUnits)(GuestContext& ctx) {
 }
 
 GUEST_BODY(EnterResultScreen)(GuestContext& ctx) {
-  // All three block words start at none, not only the pictures': a failed
-  // entry must not find the blocks of an earlier one (freed on its leave) and
-  // take the screen for ready, nor free them a second time.
+  // All three block words start at none, not only the pictures': an earlier
+  // entry's words name blocks freed on its leave, which may hold another's
+  // data since. A failed entry must neither take the screen for ready through
+  // them nor free them again.
   for (uint32_t at : {kResultRowPicture, kResultAnimationSet, kResultAnimationPalette}) set(ctx, at, kNone);
   if (LoadTextBank(ctx, kBank, kResultBankName) == 0) {
     debug_log(ctx, "EnterResultScreen: text bank");

@@ -108,7 +108,7 @@ bool extent_inside(const DiscImage& image, uint32_t first_sector, uint32_t lengt
 // after ";" and without trailing dots; nothing when it must be skipped.
 // Names never carry a path of their own: ".." and separators are refused,
 // so what is unpacked stays inside its folder; so are control characters,
-// which no disc's names hold and which some systems take as no name at all.
+// which a file name should not hold (Windows refuses them).
 std::optional<std::string> listed_name(std::string_view raw) {
   raw = raw.substr(0, raw.find(';'));
   while (!raw.empty() && raw.back() == '.') raw.remove_suffix(1);

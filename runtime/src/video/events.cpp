@@ -230,9 +230,8 @@ void handle_button(GuestContext& ctx, const InputEvent& event, bool down) {
 
 // The first finger down holds the left button where it touches and moves
 // the cursor while it stays; other fingers are left alone until it lifts.
-// A touch screen gives no relative motion that relative mouse mode could
-// use, so a touch player clicks and drags with one finger as with the left
-// button; a second finger would otherwise press and lift it midway.
+// The game knows one pointer: the first finger is it, and the others are
+// left alone so that they can't press or lift its button midway.
 void handle_finger(GuestContext& ctx, const InputEvent& event) {
   HostState& host = *ctx.host;
   if (event.touch_id == kMouseTouchId || event.touch_id == kPenTouchId) return;  // made from the mouse or a pen
