@@ -554,6 +554,7 @@ TEST_F(ResultScreen, TheTopUnitsAreCopiedOrMarkedMissing) {
 
   // None found, or an id without a record: both places read as empty.
   ids = {9, kNoUnitId};
+  plant8(kUnitInUse, 1);  // what a copy from address 0 would take
   call(CollectTopUnits);
   EXPECT_EQ(ctx.read16(kResultTopUnitIds), 9u);
   EXPECT_EQ(ctx.read8(kTopUnitTable + kUnitInUse), 0u);
