@@ -47,7 +47,10 @@ void free_block(GuestContext& ctx, uint32_t index_word) {
 }
 
 // The screen is usable once its entry got as far as the row pictures, its
-// last step that has to succeed.
+// last step that has to succeed. A failed entry leaves this screen's state
+// current, so the frame routine and the window procedure go on calling it:
+// without this test they would draw from menu resources and blocks that were
+// never loaded.
 bool ready(GuestContext& ctx) { return block_data_of(ctx, kResultRowPicture) != 0; }
 
 int32_t redraw_and_press(GuestContext& ctx) {
@@ -88,6 +91,7 @@ GUEST_BODY(SetResultScreenArg)(GuestContext& ctx, int32_t value) {
 }
 
 GUEST_BODY(CollectTopUnits)(GuestContext& ctx) {
+  // Without a unit table the marks would be written from address 0 on.
   if (ctx.read32(kUnitTableBase) != 0)
     for (uint32_t id = 0; id < kUnitSlotCount; ++id) ctx.write8(unit_record(ctx, id) + kUnitDisplayState, 0);
   GuestFrame frame(ctx);
@@ -97,6 +101,8 @@ GUEST_BODY(CollectTopUnits)(GuestContext& ctx) {
     const uint16_t id = TakeNextUnitByByte83(ctx, limit);
     ctx.write16(kResultTopUnitIds + 2 * k, id);
     const uint32_t copy = kTopUnitTable + kUnitRecordSize * k;
+    // An id GetUnit cannot give a record for is taken as none rather than
+    // copied from address 0.
     const uint32_t unit = id == kNoUnitId ? 0u : GetUnit(ctx, id);
     if (unit == 0) ctx.write8(copy + kUnitInUse, 0);
     else guest_copy(ctx, copy, unit, kUnitRecordSize);
@@ -104,6 +110,10 @@ GUEST_BODY(CollectTopUnits)(GuestContext& ctx) {
 }
 
 GUEST_BODY(EnterResultScreen)(GuestContext& ctx) {
+  // All three block words start at none, not only the pictures': an earlier
+  // entry's words name blocks freed on its leave, which may hold another's
+  // data since. A failed entry must neither take the screen for ready through
+  // them nor free them again.
   for (uint32_t at : {kResultRowPicture, kResultAnimationSet, kResultAnimationPalette}) set(ctx, at, kNone);
   if (LoadTextBank(ctx, kBank, kResultBankName) == 0) {
     debug_log(ctx, "EnterResultScreen: text bank");
@@ -173,6 +183,8 @@ GUEST_BODY(DrawResultScreen)(GuestContext& ctx) {
   if (!ready(ctx)) return 1;
   const uint32_t pixels = LockScreen(ctx);
   if (pixels == 0) {
+    // No screen to draw into: drawing at address 0 would write through null.
+    // The lock sets the locked flag even when it fails, so it is cleared.
     UnlockScreen(ctx);
     return 1;
   }
@@ -181,12 +193,17 @@ GUEST_BODY(DrawResultScreen)(GuestContext& ctx) {
   const int32_t pitch = GetScreenPitch(ctx);
   const uint32_t set_data = block_data_of(ctx, kResultAnimationSet);
   const uint32_t colours = block_data_of(ctx, kResultAnimationPalette);
-  // A set without frames, or without its colour table, shows nothing.
+  // A set without frames, or without its colour table, shows nothing: a set
+  // file with no frames has no frame 0 to read, and a colour table whose
+  // conversion failed has no data to blit with; either would read outside the
+  // blocks.
   const uint32_t frames = set_data != 0 ? GetPictureWord1(ctx, set_data) : 0;
   if (word(ctx, kResultPage) == 2 && frames != 0 && colours != 0) {
     SetBlitPalette(ctx, colours);
     SetClipRect(ctx, 0, 0, 640, 480);
     int32_t tick = word(ctx, kResultAnimationTick);
+    // The counter is a plain guest word: one outside the set's frames would
+    // name a frame the file does not hold.
     if (tick < 0 || static_cast<uint32_t>(tick / 2) >= frames) tick = 0;
     const int32_t frame = tick / 2;
     const auto width = static_cast<uint32_t>(GetPictureFrameWidth(ctx, frame, set_data));
@@ -215,7 +232,9 @@ GUEST_BODY(ResultScreenHandler)(GuestContext& ctx, uint32_t message, uint32_t co
   OnMusicNotify(ctx, message, wparam, lparam);
   const uint32_t m = message & 0xFFFF;
   if (!ready(ctx)) {
-    // Without its pages the screen can only be left.
+    // Without its pages (the entry failed) the screen has nothing to choose
+    // from; a key or a click leaves it, so the player is not held on an empty
+    // screen.
     if (m == wm::kWmKeyDown || m == wm::kWmChar || m == wm::kWmLButtonDown || m == wm::kWmLButtonDblClk) {
       ctx.write32(code, 4);
       return 1;
@@ -338,6 +357,8 @@ GUEST_BODY(FinishResultScreen)(GuestContext& ctx, int32_t window, uint32_t code)
       return -1;
     case 0x45e986:  // the next mission: the one the finished mission's script named
       SetCurrentPlayer(ctx, 0);
+      // The text comes from a mission script: the copy is bounded to the file
+      // name buffer rather than run over what follows it.
       copy_guest_text(ctx, GetMissionFileName(ctx), GetMissionRecordTextA(ctx), kMissionFileNameSize);
       ctx.write32(code, 16);
       return -1;

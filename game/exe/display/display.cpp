@@ -170,7 +170,10 @@ GUEST_BODY(CreateDisplaySurfaces)(GuestContext& ctx) {
     case kDisplayGdi: {
       // Drawing code writes whole rows of the pitch down the picture's height
       // whatever the window's place on the screen, so the section is made
-      // that large: rows of the pitch, the picture's height.
+      // that large: rows of the pitch, the picture's height. Sized as the
+      // picture less the window's origin, a centred window's section would be
+      // narrower and shorter than what is drawn into it, and every frame
+      // would write past its end.
       const int32_t width = ctx.read_i32(kDisplayPitch) / ctx.read8(kDisplayBytesPerPixel);
       if (BuildDibSection(ctx, kDisplaySurfaceSlot, width, ctx.read_i32(kDisplayHeight)) == 0) {
         debug_log(ctx, "DIB section");

@@ -201,7 +201,9 @@ GUEST_BODY(CreateUnitModel)(GuestContext& ctx, int32_t slot_number, uint32_t uni
   }
   const uint32_t object = ctx.read32(record + kInstanceObject);
   if (object == 0) {
-    // An instance without a library object has nothing to wear the model.
+    // An engine-only instance (CreateInstance makes one when no library
+    // object could be made for it) has no table to call AttachModel
+    // through: refuse rather than call through a null object.
     debug_log(ctx, "unit model: instance without library object");
     drop_reference(ctx, model);
     return 0;

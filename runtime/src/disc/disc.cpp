@@ -106,8 +106,9 @@ bool extent_inside(const DiscImage& image, uint32_t first_sector, uint32_t lengt
 
 // A name the directory record gives, as it is listed: without the version
 // after ";" and without trailing dots; nothing when it must be skipped.
-// Names never carry a path of their own: "..", separators and control
-// characters are refused, so what is unpacked stays inside its folder.
+// Names never carry a path of their own: ".." and separators are refused,
+// so what is unpacked stays inside its folder; so are control characters,
+// which a file name should not hold (Windows refuses them).
 std::optional<std::string> listed_name(std::string_view raw) {
   raw = raw.substr(0, raw.find(';'));
   while (!raw.empty() && raw.back() == '.') raw.remove_suffix(1);
@@ -302,7 +303,10 @@ struct CheckedDisc {
 
 // Why the image at `path` doesn't open: its data file is missing or can't be
 // opened, or holds no file system this reads. A first line for short
-// status texts, then what the user should know.
+// status texts, then what the user should know. Each is told apart rather
+// than all called "Not a disc image this can read": a cue sheet without its
+// data file, or an image the user may not read, is a readable disc that
+// only needs its file put back or opened up.
 std::string open_failure(const std::string& path) {
   const std::string data = data_file_of(path);
   const bool companion = data != path;  // a cue sheet's or a ccd's data file
@@ -373,7 +377,10 @@ const DiscFile* short_form_of(const std::vector<DiscFile>& files, std::string_vi
   return nullptr;
 }
 
-// What the disc says when it has no file of the executable's name.
+// What the disc says when it has no file of the executable's name. Only the
+// ISO 9660 names are read: a disc whose long names are in Joliet or Rock
+// Ridge records has shortened ones there, and "Not this game's disc" alone
+// would turn away the game's own disc; so such a disc says what to do.
 std::string no_executable(const DiscImage& image, const std::vector<DiscFile>& files, std::string_view executable) {
   const std::string count = std::to_string(files.size());
   if (!has_long_names(image)) return "Not this game's disc (" + count + " files)";
@@ -440,6 +447,8 @@ DiscResult<CheckedDisc> check_disc(const GameDescription& description, const std
     const std::string digest = sha256_hex(sha.final());
     disc.module_digests.push_back(digest);
     if (!module.digest.empty() && digest == module.digest) continue;
+    // As the game files do: a module that is no whole program is damaged,
+    // not another version, and another release would not mend it.
     const std::optional<std::string> problem =
         file->length > kMaxModuleFile ? std::optional<std::string>("is larger than any module of this game")
                                       : module_file_problem(bytes);
@@ -522,7 +531,8 @@ std::optional<std::string> unpack_into(const DiscImage& image, const std::vector
 
   // Everything goes into a working folder beside the target, which becomes
   // the target only once it is complete; a failed or stopped unpack removes
-  // it again.
+  // it again, since a part of a disc is of no use and the next unpacking
+  // would remove it first anyway; left in place it only takes up room.
   const fs::path working = sys::to_path(target + ".unpacking");
   std::error_code ec;
   fs::remove_all(working, ec);
@@ -663,7 +673,9 @@ DiscResult<std::string> prepare_game_folder(const GameDescription& description, 
 
   // Each disc has its own folder beside the program: "game" for the first,
   // "game-" and the start of its identity for one whose "game" holds
-  // something else (another disc's files, the user's own).
+  // something else (another disc's files, the user's own). Refusing the
+  // start because "game" is taken would leave the player to move a folder
+  // that may be their own copy; touching it is out of the question.
   const std::optional<std::string> base = program_folder();
   const std::string first = joined_path(base.value_or(""), "game");
   const std::string own = joined_path(base.value_or(""), "game-" + identity.substr(0, 12));

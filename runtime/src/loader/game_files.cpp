@@ -127,6 +127,13 @@ std::optional<std::string> module_file_problem(std::span<const uint8_t> bytes) {
   return std::nullopt;
 }
 
+// A file that is not the release's is not always another version: one that
+// is empty, can't be read or was cut short in copying needs copying again,
+// not another release, so each cause has its own line and its own sentence;
+// telling all of them "a different version" would send players after a
+// release they already have. A build without the release's digests can only
+// check that a module is a whole program, so such modules are taken with a
+// warning rather than all refused.
 std::optional<std::string> check_game_files(const GameDescription& description, const std::string& folder) {
   std::error_code ec;
   const std::string name(description.name);
@@ -216,6 +223,7 @@ std::optional<std::string> find_game_folder(const GameDescription& description,
   // finding none names every folder looked in and says where to put the game.
   for (const std::string& candidate : candidates)
     if (const std::optional<std::string> path = find_game_file(candidate, description.modules.front().file_name)) {
+      // A folder of that name is no executable to start.
       std::error_code ec;
       if (fs::is_regular_file(sys::to_path(*path), ec)) return candidate;
     }

@@ -196,6 +196,8 @@ void run_start(const GameDescription& description, const std::vector<std::string
     if (!prepared) stop_start(description, disc_image_message(description, start.folder, prepared.error));
     start.folder = *prepared.value;
   } else if (has_disc_image_extension(start.folder) && sys::entry_kind(start.folder) == sys::EntryKind::missing) {
+    // Checked as a folder, a mistyped image name would be reported as a game
+    // with every file missing; the image's own message says what is wrong.
     stop_start(description, disc_image_message(description, start.folder, "There is no such file"));
   }
 
@@ -226,6 +228,11 @@ void run_start(const GameDescription& description, const std::vector<std::string
 
 }  // namespace
 
+// The run options themselves skip what they can't read: a mistyped switch
+// or value would be ignored (or "-x" taken as the game folder) and the game
+// would start otherwise than asked without a word. So the whole command line
+// is checked first, and the first argument that can't be taken stops the
+// start with its name and what the program knows instead.
 ArgumentCheck check_arguments(const GameDescription& d, const std::vector<std::string>& arguments) {
   ArgumentCheck check;
   const std::string name(d.name);
@@ -248,7 +255,8 @@ ArgumentCheck check_arguments(const GameDescription& d, const std::vector<std::s
   for (const std::string& a : arguments) {
     const std::string_view v = a;
     if (a.size() < 2 || !v.starts_with("--")) {
-      // A folder or image; "-x" only where it names one.
+      // A folder or image; "-x" only where it names one, since it is far
+      // more often a switch written with one dash.
       if (v.starts_with("-") && a.size() >= 2 && !names_a_path(a))
         return refuse(name + " doesn't know the option \"" + a + "\", and no file or folder has that name. " + knows);
       if (folder)

@@ -165,7 +165,9 @@ bool moved_without_motion(const WindowInput& input, const InputEvent& event) {
 // pointer shows it gives positions instead.
 void handle_motion(GuestContext& ctx, const InputEvent& event) {
   HostState& host = *ctx.host;
-  if (event.mouse_id == kTouchMouseId) return;  // the touch's own events move it
+  // SDL also makes mouse events from a touch; the finger events move the
+  // cursor for it, and taking both would move it twice.
+  if (event.mouse_id == kTouchMouseId) return;
   WindowInput fallback;  // events without a window carry no remainder over
   WindowInput& input = host.video ? host.video->input : fallback;
   if (event.mouse_id == kPenMouseId || moved_without_motion(input, event)) become_absolute(host, input);
@@ -194,6 +196,8 @@ void handle_motion(GuestContext& ctx, const InputEvent& event) {
 
 void press(GuestContext& ctx, uint32_t b, bool down) {
   HostState& host = *ctx.host;
+  // SDL numbers buttons up to 255; shifting by 32 or more is undefined, so
+  // such a button has no bit in the mask.
   if (b < 32) {
     if (down) host.mouse.buttons |= 1u << b;
     else host.mouse.buttons &= ~(1u << b);
@@ -214,7 +218,8 @@ void press(GuestContext& ctx, uint32_t b, bool down) {
 
 void handle_button(GuestContext& ctx, const InputEvent& event, bool down) {
   HostState& host = *ctx.host;
-  if (event.mouse_id == kTouchMouseId) return;  // the touch's own events press it
+  // The finger events press for a touch (see handle_motion).
+  if (event.mouse_id == kTouchMouseId) return;
   WindowInput fallback;
   WindowInput& input = host.video ? host.video->input : fallback;
   if (event.mouse_id == kPenMouseId) become_absolute(host, input);
@@ -225,6 +230,8 @@ void handle_button(GuestContext& ctx, const InputEvent& event, bool down) {
 
 // The first finger down holds the left button where it touches and moves
 // the cursor while it stays; other fingers are left alone until it lifts.
+// The game knows one pointer: the first finger is it, and the others are
+// left alone so that they can't press or lift its button midway.
 void handle_finger(GuestContext& ctx, const InputEvent& event) {
   HostState& host = *ctx.host;
   if (event.touch_id == kMouseTouchId || event.touch_id == kPenTouchId) return;  // made from the mouse or a pen

@@ -222,6 +222,10 @@ TEST_F(EventTest, TheMiddleButtonOnlySetsItsMaskBit) {
   EXPECT_EQ(host().mouse.buttons, 1u << 2);
   handle(button(false, 2));
   EXPECT_EQ(host().mouse.buttons, 0u);
+  // A button past the mask's 32 bits has no bit and gives nothing.
+  handle(button(true, 200));
+  EXPECT_TRUE(drain().empty());
+  EXPECT_EQ(host().mouse.buttons, 0u);
 }
 
 TEST_F(EventTest, QuitEndsTheProcessWithCodeZero) {

@@ -300,6 +300,19 @@ TEST_F(ResultFrame, EachPictureShowsForTwoFramesCentredOnItsPoint) {
   EXPECT_EQ(places[0], (std::pair<int32_t, int32_t>{-180, -220}));
 }
 
+// A refused lock gives no screen: nothing is drawn or presented, the lock's
+// flag is given back and the animation does not move.
+TEST_F(ResultFrame, ARefusedLockDrawsNothing) {
+  stand_in(LockScreen, [](GuestContext&) { return 0u; });
+  int unlocks = 0;
+  stand_in(UnlockScreen, [&unlocks](GuestContext&) { return ++unlocks; });
+  call(DrawResultScreen);
+  EXPECT_TRUE(calls.empty());
+  EXPECT_TRUE(shown.empty());
+  EXPECT_EQ(unlocks, 1);
+  EXPECT_EQ(ctx.read32(kResultAnimationTick), 0u);
+}
+
 TEST_F(ResultFrame, NoFramesNoColoursOrAnotherPageDrawNoPicture) {
   frames = 0;
   call(DrawResultScreen);
@@ -538,6 +551,14 @@ TEST_F(ResultScreen, TheTopUnitsAreCopiedOrMarkedMissing) {
   EXPECT_EQ(ctx.read8(kTopUnitTable + kUnitRecordSize + kUnitInUse), 0u) << "the second place is empty";
   EXPECT_EQ(ctx.read8(kTable + kUnitRecordSize * 199 + kUnitDisplayState), 0u);
   EXPECT_EQ(ctx.read8(kTable + kUnitRecordSize * kUnitSlotCount + kUnitDisplayState), 7u) << "no unit past the table";
+
+  // None found, or an id without a record: both places read as empty.
+  ids = {9, kNoUnitId};
+  plant8(kUnitInUse, 1);  // what a copy from address 0 would take
+  call(CollectTopUnits);
+  EXPECT_EQ(ctx.read16(kResultTopUnitIds), 9u);
+  EXPECT_EQ(ctx.read8(kTopUnitTable + kUnitInUse), 0u);
+  EXPECT_EQ(ctx.read8(kTopUnitTable + kUnitRecordSize + kUnitInUse), 0u);
 }
 
 TEST_F(ResultEntry, OpensOnThePicturePageOnlyForAOnePlayerGameWithAnAward) {

@@ -363,6 +363,28 @@ TEST_F(SceneModelsTest, FailuresLeaveTheSlotFree) {
   EXPECT_EQ(ctx.read32(slot(3) + kModelSlotInUse), 1u);
 }
 
+// No model object of the name, or an instance without a library object to
+// wear it: nothing is attached, the slot stays free and the local reference
+// is given back.
+TEST_F(SceneModelsTest, NothingToAttachLeavesTheSlotFree) {
+  const uint32_t u = standing_unit(1, 4);
+  stand_in_model_files();
+  const uint32_t found = model;
+  model = 0;
+  EXPECT_EQ(create_model(3, u, 0), 0);
+  EXPECT_EQ(ctx.read32(slot(3) + kModelSlotInUse), 0u);
+  EXPECT_TRUE(library_calls.empty());
+
+  model = found;
+  plant32(instance(4) + kInstanceObject, 0);
+  const uint32_t before = ctx.read32(model + 8);
+  EXPECT_EQ(create_model(3, u, 0), 0);
+  EXPECT_EQ(ctx.read32(slot(3) + kModelSlotInUse), 0u);
+  EXPECT_EQ(ctx.read8(u + kUnitModelSlotIndex), 0);
+  EXPECT_EQ(ctx.read32(model + 8), before);
+  EXPECT_TRUE(library_calls.empty());
+}
+
 // Slots 1 and 19, the ends of the units' range, take a model.
 TEST_F(SceneModelsTest, TheFirstAndLastUnitSlots) {
   const uint32_t u = standing_unit(1, 4);
