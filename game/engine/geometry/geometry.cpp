@@ -335,7 +335,11 @@ int32_t rotated(GuestContext& ctx, int32_t x, int32_t y, int32_t z, uint32_t m, 
                  int64_t{z} * element(ctx, m, 2, c));
 }
 
-// How many of a command's `count` entries fit its table from `base` on.
+// How many of a command's `count` entries fit its table from `base` on. A
+// model's data names both, and the tables lie back to back: entries past the
+// 1000th would overwrite the start of the next table (the screen vertices
+// run into the view vertices, those into the normal terms), so the run is
+// cut at the table's end and the count word says how many were written.
 uint32_t entries_that_fit(uint32_t base, uint32_t count) {
   return base >= kWorkTableEntries ? 0 : std::min(count, kWorkTableEntries - base);
 }

@@ -155,6 +155,11 @@ int32_t fail(GuestContext& ctx, AttackContext& a) {
 struct Framing {
   int32_t horizontal, slope;
 };
+// The camera distances of a unit's framing. A one-cell attack has no acting
+// unit, and in a network game its cinematic camera takes the attacker's view,
+// where the game would read that unit's type (and, below, its size) through
+// null: such a camera takes the ordinary framing at the ground objects'
+// height.
 Framing framing(GuestContext& ctx, uint32_t unit) {
   const bool wide = unit != 0 && unit_type_byte(ctx, unit, kTypeMultiCell) != 0;
   return wide ? Framing{5600, 8000} : Framing{2400, 4800};

@@ -80,7 +80,9 @@ int32_t found(GuestContext& ctx, uint32_t out, int32_t n) {
   return 1;
 }
 
-// Starts outside the table walk only over its records.
+// Starts outside the table walk only over its records: from a start below -1
+// or past the last record the game would read whatever lies before or after
+// the table as records, and could answer an index no caller can use.
 int32_t find_next(GuestContext& ctx, const ListTable& table, int32_t from, int32_t lo, int32_t hi, uint32_t out) {
   for (int64_t n = std::max<int64_t>(int64_t{from} + 1, 0); n < table.count; ++n)
     if (in_list(ctx, table, static_cast<int32_t>(n), lo, hi)) return found(ctx, out, static_cast<int32_t>(n));

@@ -565,6 +565,17 @@ TEST_F(PlayAttackEffectTest, ACinematicAttackOnAnEmptyCellEndsBeforeAnySound) {
   EXPECT_TRUE(entries("MoveCameraToward").empty());
 }
 
+// A one-cell attack has no acting unit: in a network game the cinematic
+// camera takes the attacker's view, framed as for an ordinary unit and at the
+// ground objects' own height, since there is no unit to give a size.
+TEST_F(PlayAttackEffectTest, ACinematicOneCellAttackFramesWithoutAnActingUnit) {
+  game_mode = 2;
+  local_player = 1;
+  EXPECT_EQ(attack(4, 2, 4, 2, 1), 1);
+  EXPECT_EQ(entries("GetClearHeightAt"), (std::vector<std::string>{"GetClearHeightAt(12800,6400,0)"}));
+  EXPECT_EQ(entries("MoveCameraToward"), (std::vector<std::string>{"MoveCameraToward(12800,6400,1,12800,6400,0)"}));
+}
+
 TEST_F(PlayAttackEffectTest, TheCinematicCameraLooksFromBehindTheAttackerOrTheTarget) {
   // Game mode 2: the local player's unit gets the attacker's view.
   game_mode = 2;
