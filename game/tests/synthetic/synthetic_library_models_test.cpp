@@ -646,9 +646,10 @@ TEST(SyntheticLibraryModels, IdleUnitsPlayTheIdleModelForItsLength) {
 
 // The preview of region 1's site flies over its mission, whose player 0
 // has here a library tank and howitzer: the flyover gives each of
-// player 0's units the fixed model (slots 7 on, by the unit's id), which
-// the set-up table's entry for the flyover's kind plays looping from a
-// random point of its first ten: its range starts there.
+// player 0's units the model its type's fourth name list names (slots 7
+// on, by the unit's id), which the set-up table's entry for the flyover's
+// kind plays looping from a random point of its first ten: its range
+// starts there.
 TEST(SyntheticLibraryModels, TheFlyoversUnitsLoopTheirModelFromARandomPoint) {
   recomp::testkit::TempFolder folder;
   Files files = library_models_game_files();
