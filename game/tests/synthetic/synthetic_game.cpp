@@ -75,7 +75,7 @@ constexpr char kNoEffectsMark[] = "noeffects";
 // attached", "hidden" or "state N" for the others); then, for each model
 // slot in use, its unit's and whether its playback plays: "; slot K unit U
 // playing" ("paused", "finished", or "attached" for a model that is no
-// playback).
+// playback), with " from T" after it when its range starts at T, not 0.
 constexpr char kModelsMark[] = "models";
 // "sets" lists the engine display's resource set after every frame from
 // then on, each time it changes (display_set_line()).
@@ -203,6 +203,8 @@ void print_library_models(recomp::GuestContext& ctx) {
               : ctx.read32(controller + exe::kPlaybackPlaying) != 0 ? "playing"
                                                                      : "paused";
     line += "; slot " + std::to_string(k) + " unit " + std::to_string(unit_id) + " " + state;
+    if (state != "attached" && ctx.read_f32(controller + exe::kPlaybackRangeStart) != 0.0f)
+      line += " from " + std::to_string(ctx.read_f32(controller + exe::kPlaybackRangeStart));
   }
   std::printf("%s\n", line.c_str());
   std::fflush(stdout);

@@ -644,6 +644,49 @@ TEST(SyntheticLibraryModels, IdleUnitsPlayTheIdleModelForItsLength) {
     }
 }
 
+// The preview of region 1's site flies over its mission, whose player 0
+// has here a library tank and howitzer: the flyover gives each of
+// player 0's units the model its type's fourth name list names (slots 7
+// on, by the unit's id), which the set-up table's entry for the flyover's
+// kind plays looping from a random point of its first ten: its range
+// starts there.
+TEST(SyntheticLibraryModels, TheFlyoversUnitsLoopTheirModelFromARandomPoint) {
+  recomp::testkit::TempFolder folder;
+  Files files = library_models_game_files();
+  MissionLayout flown = flyover_mission();
+  for (size_t k = 0; k < 2; ++k) {
+    ASSERT_EQ(flown.units.at(k).owner, 0);
+    flown.units.at(k).type = kLibraryUnitTypes[k];
+  }
+  files[std::string("Maps/") + kFlyoverMissionName + kMissionExtension] = mission_file(flown);
+  write_folder(files, folder / "game");
+  const std::string preview = "move:360,260 frame click:360,260 frame frame click:360,260 ";
+  const GameRun run = run_game(folder, std::string(kToTheMap) + preview + "scene scene models click:600,30 frame frame quit",
+                               "--addon");
+  ASSERT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
+  const std::vector<std::string> lines = models_lines(run.output);
+  ASSERT_EQ(lines.size(), 1u) << run.output;
+  int shown = 0, shifted = 0;
+  const std::string& line = lines.front();
+  for (size_t at = line.find("; slot "); at != std::string::npos; at = line.find("; slot ", at + 1)) {
+    std::istringstream words(line.substr(at + 7, line.find(';', at + 1) - at - 7));
+    int slot = -1, unit = -1;
+    std::string word, state, from;
+    float start = 0;
+    words >> slot >> word >> unit >> state >> from >> start;
+    if (slot < 7) continue;
+    ++shown;
+    EXPECT_EQ(slot, unit + 7) << line;
+    EXPECT_EQ(state, "playing") << line;
+    if (from != "from") continue;
+    ++shifted;
+    EXPECT_GT(start, 0.0f) << line;
+    EXPECT_LE(start, 10.0f) << line;
+  }
+  EXPECT_GE(shown, 2) << line << run.output;
+  EXPECT_GE(shifted, 1) << line;
+}
+
 // A copy whose camera class (the transformed component) keeps its two
 // small operations in each other's slots: the start reads the code of each
 // and stops before the game begins, naming the table and the slot.

@@ -836,11 +836,12 @@ std::vector<PlacedSwitchTable> placed_switch_tables() {
       // spin by sub-kind for kinds 4 and 5.
       {"scenes.decoration_kind_table", {draw + 0x100, draw + 0x110, draw + 0x120, draw + 0x130, draw + 0x130}},
       // A unit model's name by kind 0..4: the second list, the fourth list
-      // twice, the fixed name, none.
-      {"scenes.model_name_table", {model + 0x100, model + 0x110, model + 0x120, model + 0x130, model + 0x140}},
-      // Its set-up by kind 0..4: looping move, timed, random phase, none
-      // for the last two.
-      {"scenes.model_setup_table", {model + 0x200, model + 0x210, model + 0x220, model + 0x230, model + 0x230}},
+      // twice, the fixed name, and the fourth list's first body again for
+      // the flyover's units (none for no kind).
+      {"scenes.model_name_table", {model + 0x100, model + 0x110, model + 0x120, model + 0x130, model + 0x110}},
+      // Its set-up by kind 0..4: looping move, timed, random phase, none,
+      // and the random phase again for the flyover's units.
+      {"scenes.model_setup_table", {model + 0x200, model + 0x210, model + 0x220, model + 0x230, model + 0x220}},
       // An attack's stages: the four kinds of marked cell, each its own
       // body; no extra sound but for three classes no unit has (the fourth
       // body for the others); every class's launch the first and its

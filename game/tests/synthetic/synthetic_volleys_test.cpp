@@ -184,6 +184,27 @@ int lit_pixels(const recomp::png_test::DecodedPng& shot, const Area& area, char 
   return lit;
 }
 
+// The strip of the screen right of the 3D view, as high as the view.
+constexpr Area kBesideTheView{580, 34, 640, 374};
+
+// The pixels of `area` whose red or blue differ between `shot` and `earlier`.
+int changed_pixels(const recomp::png_test::DecodedPng& shot, const recomp::png_test::DecodedPng& earlier,
+                   const Area& area) {
+  const uint32_t scale = shot.width / 640;
+  if (scale == 0 || earlier.width != shot.width || shot.pixels.size() < size_t{3} * shot.width * shot.height ||
+      earlier.pixels.size() != shot.pixels.size()) {
+    ADD_FAILURE() << "no pictures to compare";
+    return 0;
+  }
+  int changed = 0;
+  for (uint32_t y = area.y0; y < area.y1; ++y)
+    for (uint32_t x = area.x0; x < area.x1; ++x) {
+      const size_t at = 3 * (size_t{y} * scale * shot.width + size_t{x} * scale);
+      if (shot.pixels[at] != earlier.pixels[at] || shot.pixels[at + 2] != earlier.pixels[at + 2]) ++changed;
+    }
+  return changed;
+}
+
 // The part of the 3D view (60, 34 to 580, 374) the camera shows the cells
 // from a cell before the attacker's to a cell past the target's, up to 8000
 // over the ground: where the volley's effects fly and strike.
@@ -263,6 +284,10 @@ void play_the_volleys(const char* command, const char* mission_name, const std::
     EXPECT_GT(lit_pixels(picture(folder, "volley" + std::to_string(k)), *area, shows[k].picture), 100)
         << what << ": " << area->x0 << "," << area->y0 << " to " << area->x1 << "," << area->y1;
     EXPECT_LT(lit_pixels(before, *area, shows[k].picture), 30) << what;
+    // The particles' sprites that cross the view's right edge are cut there:
+    // the strip beside the view changes only where the side strip's buttons
+    // light (under 300 pixels), however far the effects fly past it.
+    EXPECT_LT(changed_pixels(picture(folder, "volley" + std::to_string(k)), before, kBesideTheView), 1000) << what;
   }
 
   // Each volley's launch, impact and result spawners.
