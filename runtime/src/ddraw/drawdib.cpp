@@ -12,13 +12,6 @@
 namespace recomp {
 namespace {
 
-using Table = std::unordered_map<std::string_view, GuestFn>;
-
-GuestFn find(const Table& table, std::string_view name) {
-  auto it = table.find(name);
-  return it == table.end() ? nullptr : it->second;
-}
-
 // ------------------------------------------------------------ DrawDib and image lists
 
 uint32_t new_handle(GuestContext& ctx) { return ctx.host->next_handle(); }
@@ -41,22 +34,22 @@ uint32_t ImageList_Create(GuestContext& ctx, uint32_t /*cx*/, uint32_t /*cy*/, u
 }  // namespace
 
 GuestFn msvfw32_resolve(std::string_view name) {
-  static const Table table = {
+  static const ExportTable table = {
       {"DrawDibOpen", emulated<Stdcall, DrawDibOpen>},
       {"DrawDibBegin", constant_answer<8, 1>},
       {"DrawDibDraw", emulated<Stdcall, DrawDibDraw>},
       {"DrawDibClose", constant_answer<1, 1>},
   };
-  return find(table, name);
+  return find_export(table, name);
 }
 
 GuestFn comctl32_resolve(std::string_view name) {
-  static const Table table = {
+  static const ExportTable table = {
       {"#17", constant_answer<0, 0>},  // InitCommonControls
       {"ImageList_Create", emulated<Stdcall, ImageList_Create>},
       {"ImageList_ReplaceIcon", constant_answer<3, 0>},
   };
-  return find(table, name);
+  return find_export(table, name);
 }
 
 }  // namespace recomp

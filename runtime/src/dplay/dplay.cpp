@@ -16,13 +16,6 @@ constexpr uint32_t kDpOk = 0;
 constexpr uint32_t kDpErrNotLobbied = 0x8877042Eu;
 constexpr uint32_t kLobbySlots = 16;
 
-using Table = std::unordered_map<std::string_view, GuestFn>;
-
-GuestFn find(const Table& table, std::string_view name) {
-  auto it = table.find(name);
-  return it == table.end() ? nullptr : it->second;
-}
-
 // ------------------------------------------------------------ DirectPlay
 
 uint32_t DirectPlayLobbyCreateA(GuestContext& ctx, uint32_t /*lpGUIDDSP*/, uint32_t lplpDPL, uint32_t /*lpUnk*/,
@@ -41,12 +34,12 @@ uint32_t DirectPlayLobbyCreateA(GuestContext& ctx, uint32_t /*lpGUIDDSP*/, uint3
 }  // namespace
 
 GuestFn dplayx_resolve(std::string_view name) {
-  static const Table table = {
+  static const ExportTable table = {
       {"#1", constant_answer<3, kEFail>},  // DirectPlayCreate: writes nothing
       {"#2", constant_answer<2, kEFail>},  // DirectPlayEnumerateA: the callback is never called
       {"#4", emulated<Stdcall, DirectPlayLobbyCreateA>},
   };
-  return find(table, name);
+  return find_export(table, name);
 }
 
 }  // namespace recomp

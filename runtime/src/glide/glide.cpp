@@ -397,8 +397,6 @@ uint32_t grDrawPolygonVertexList(GuestContext& ctx, uint32_t n, uint32_t vertice
 
 // ------------------------------------------------------------ names
 
-using Table = std::unordered_map<std::string_view, GuestFn>;
-
 // Generic stub k answers 0 and removes k argument dwords.
 template <size_t... K>
 constexpr std::array<GuestFn, sizeof...(K)> make_generic_stubs(std::index_sequence<K...>) {
@@ -487,7 +485,7 @@ std::optional<RgbPicture> glide_capture(HostState& host) {
 }
 
 GuestFn resolve_glide(std::string_view name) {
-  static const Table table = {
+  static const ExportTable table = {
       {"_grSstWinOpen@28", emulated<Stdcall, grSstWinOpen>},
       {"_grSstQueryHardware@4", emulated<Stdcall, grSstQueryHardware>},
       {"_grSstQueryBoards@4", emulated<Stdcall, grSstQueryBoards>},
@@ -525,7 +523,7 @@ GuestFn resolve_glide(std::string_view name) {
       {"_grDrawPlanarPolygonVertexList@8", emulated<Stdcall, grDrawPolygonVertexList>},
       {"_grAADrawPolygonVertexList@8", emulated<Stdcall, grDrawPolygonVertexList>},
   };
-  if (auto it = table.find(name); it != table.end()) return it->second;
+  if (GuestFn f = find_export(table, name)) return f;
   if (GuestFn f = resolve_glide_textures(name)) return f;
   if (GuestFn f = resolve_glide_lfb(name)) return f;
   const std::optional<uint32_t> bytes = decorated_bytes(name);

@@ -117,7 +117,7 @@ uint32_t guTexMemReset(GuestContext& ctx) {
 }  // namespace
 
 GuestFn resolve_glide_textures(std::string_view name) {
-  static const std::unordered_map<std::string_view, GuestFn> table = {
+  static const ExportTable table = {
       {"_grTexMaxAddress@4", constant_answer<1, kTextureMemory>},
       {"_guTexMemQueryAvail@4", constant_answer<1, kTextureMemory>},
       {"_grTexCalcMemRequired@16", emulated<Stdcall, grTexCalcMemRequired>},
@@ -130,8 +130,7 @@ GuestFn resolve_glide_textures(std::string_view name) {
       {"_guTexDownloadMipMap@12", emulated<Stdcall, guTexDownloadMipMap>},
       {"_guTexMemReset@0", emulated<Stdcall, guTexMemReset>},
   };
-  auto it = table.find(name);
-  return it == table.end() ? nullptr : it->second;
+  return find_export(table, name);
 }
 
 }  // namespace recomp

@@ -469,8 +469,8 @@ uint32_t lstrcatA(GuestContext& ctx, uint32_t lpString1, uint32_t lpString2) {
 
 // ------------------------------------------------------------- resolver
 
-const std::unordered_map<std::string_view, GuestFn>& own_functions() {
-  static const std::unordered_map<std::string_view, GuestFn> table = {
+const ExportTable& own_functions() {
+  static const ExportTable table = {
       // memory, heaps, thread-local slots
       {"HeapCreate", constant_answer<3, 1>},
       {"HeapDestroy", constant_answer<1, 1>},
@@ -543,8 +543,7 @@ GuestFn kernel32_resolve(std::string_view name) {
   if (GuestFn f = kernel32_files_resolve(name)) return f;
   if (GuestFn f = kernel32_modules_resolve(name)) return f;
   const auto& own = own_functions();
-  auto it = own.find(name);
-  return it == own.end() ? nullptr : it->second;
+  return find_export(own, name);
 }
 
 void idle_sleep(HostState& host, uint64_t ns) {

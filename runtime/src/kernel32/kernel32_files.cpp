@@ -469,8 +469,8 @@ uint32_t SetLastError(GuestContext& ctx, uint32_t value) {
   return 0;
 }
 
-const std::unordered_map<std::string_view, GuestFn>& file_functions() {
-  static const std::unordered_map<std::string_view, GuestFn> table = {
+const ExportTable& file_functions() {
+  static const ExportTable table = {
       {"CreateFileA", emulated<Stdcall, CreateFileA>},
       {"CreateFileW", emulated<Stdcall, CreateFileW>},
       {"OpenFile", emulated<Stdcall, OpenFile>},
@@ -517,8 +517,7 @@ const std::unordered_map<std::string_view, GuestFn>& file_functions() {
 
 GuestFn kernel32_files_resolve(std::string_view name) {
   const auto& table = file_functions();
-  auto it = table.find(name);
-  return it == table.end() ? nullptr : it->second;
+  return find_export(table, name);
 }
 
 }  // namespace recomp

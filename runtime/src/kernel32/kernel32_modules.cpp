@@ -161,7 +161,7 @@ uint32_t CreateEventA(GuestContext& ctx, uint32_t, uint32_t, uint32_t, uint32_t)
 }  // namespace
 
 GuestFn kernel32_modules_resolve(std::string_view name) {
-  static const std::unordered_map<std::string_view, GuestFn> kFunctions = {
+  static const ExportTable kFunctions = {
       {"LoadLibraryA", emulated<Stdcall, LoadLibraryA>},
       {"FreeLibrary", constant_answer<1, 1>},
       {"DisableThreadLibraryCalls", constant_answer<1, 1>},
@@ -197,8 +197,7 @@ GuestFn kernel32_modules_resolve(std::string_view name) {
       {"SetEvent", constant_answer<1, 1>},
       {"WaitForSingleObject", constant_answer<2, 0>},
   };
-  const auto found = kFunctions.find(name);
-  return found != kFunctions.end() ? found->second : nullptr;
+  return find_export(kFunctions, name);
 }
 
 namespace {

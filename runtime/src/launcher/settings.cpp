@@ -3,7 +3,6 @@
 // the game is started.
 #include "launcher/settings.h"
 
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>

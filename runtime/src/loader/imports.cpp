@@ -31,6 +31,11 @@ uint32_t import_slot_address(GuestContext& ctx, std::string_view dll, std::strin
   return slot;
 }
 
+GuestFn find_export(const ExportTable& table, std::string_view name) {
+  const auto it = table.find(name);
+  return it == table.end() ? nullptr : it->second;
+}
+
 GuestFn resolve_import(std::string_view dll, std::string_view function) {
   struct Row {
     std::string_view dll;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "cpu/guest_context.h"
@@ -18,6 +19,10 @@ uint32_t register_import_slot(std::vector<ImportSlot>& slots, std::string_view n
 // The host function of an emulated DLL, or null. The DLL name is already
 // lower case; function names compare exactly. Ordinals come as "#" + decimal.
 GuestFn resolve_import(std::string_view dll, std::string_view function);
+
+// An emulated DLL's functions by name, and the one of `name` in it, or null.
+using ExportTable = std::unordered_map<std::string_view, GuestFn>;
+GuestFn find_export(const ExportTable& table, std::string_view name);
 
 // The resolver of each emulated DLL (each in its interface's folder).
 GuestFn kernel32_resolve(std::string_view name);

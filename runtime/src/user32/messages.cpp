@@ -171,7 +171,7 @@ uint32_t call_window_proc(GuestContext& ctx, uint32_t hwnd, uint32_t message, ui
 }
 
 GuestFn user32_window_resolve(std::string_view name) {
-  static const std::unordered_map<std::string_view, GuestFn> table = {
+  static const ExportTable table = {
       {"PeekMessageA", emulated<Stdcall, PeekMessageA>},
       {"GetMessageA", emulated<Stdcall, GetMessageA>},
       {"WaitMessage", emulated<Stdcall, WaitMessage>},
@@ -184,8 +184,7 @@ GuestFn user32_window_resolve(std::string_view name) {
       {"ShowWindow", emulated<Stdcall, ShowWindow>},
       {"DestroyWindow", emulated<Stdcall, DestroyWindow>},
   };
-  auto it = table.find(name);
-  return it == table.end() ? nullptr : it->second;
+  return find_export(table, name);
 }
 
 }  // namespace recomp

@@ -273,7 +273,7 @@ uint32_t GetDeviceCaps(GuestContext&, uint32_t /*hdc*/, uint32_t index) {
 
 GuestFn user32_resolve(std::string_view name) {
   if (GuestFn f = user32_window_resolve(name)) return f;
-  static const std::unordered_map<std::string_view, GuestFn> table = {
+  static const ExportTable table = {
       {"SetFocus", emulated<Stdcall, main_window_1>},
       {"GetActiveWindow", emulated<Stdcall, main_window>},
       {"GetForegroundWindow", emulated<Stdcall, main_window>},
@@ -320,12 +320,11 @@ GuestFn user32_resolve(std::string_view name) {
       {"wsprintfA", emulated<Cdecl, wsprintfA>},
       {"wvsprintfA", emulated<Stdcall, wvsprintfA>},
   };
-  auto it = table.find(name);
-  return it == table.end() ? nullptr : it->second;
+  return find_export(table, name);
 }
 
 GuestFn gdi32_resolve(std::string_view name) {
-  static const std::unordered_map<std::string_view, GuestFn> table = {
+  static const ExportTable table = {
       {"GetDeviceCaps", emulated<Stdcall, GetDeviceCaps>},
       {"GetStockObject", constant_answer<1, kGdiObject>},
       {"SelectObject", constant_answer<2, kGdiObject>},
@@ -347,8 +346,7 @@ GuestFn gdi32_resolve(std::string_view name) {
       {"BitBlt", constant_answer<9, 1>},
       {"StretchBlt", constant_answer<11, 1>},
   };
-  auto it = table.find(name);
-  return it == table.end() ? nullptr : it->second;
+  return find_export(table, name);
 }
 
 }  // namespace recomp

@@ -202,7 +202,7 @@ std::function<void(uint64_t)>& timer_thread_starter() {
 }
 
 GuestFn winmm_resolve(std::string_view name) {
-  static const std::unordered_map<std::string_view, GuestFn> table = {
+  static const ExportTable table = {
       {"midiOutGetDevCapsA", emulated<Stdcall, midiOutGetDevCapsA>},
       {"midiStreamOpen", emulated<Stdcall, midiStreamOpen>},
       {"midiStreamProperty", constant_answer<3, 0>},
@@ -218,8 +218,7 @@ GuestFn winmm_resolve(std::string_view name) {
       {"timeSetEvent", emulated<Stdcall, timeSetEvent>},
       {"timeKillEvent", emulated<Stdcall, timeKillEvent>},
   };
-  auto it = table.find(name);
-  return it == table.end() ? nullptr : it->second;
+  return find_export(table, name);
 }
 
 }  // namespace recomp
