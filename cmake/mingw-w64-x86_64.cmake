@@ -23,8 +23,9 @@ set(CMAKE_CXX_FLAGS_INIT "-D_FILE_OFFSET_BITS=64")
 # at run time) is needed beside them.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
-# Test programs run under Wine here.
+# Test programs run under Wine here, through a script that starts once more
+# a program Wine ended before it printed anything (see the script).
 find_program(RECOMP_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
 if(RECOMP_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${RECOMP_WINE})
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-test ${RECOMP_WINE})
 endif()

@@ -106,6 +106,11 @@ class TestWatch : public ::testing::EmptyTestEventListener {
 
 struct StartWatching {
   StartWatching() {
+    // A test program's output goes to a pipe, where it would be held until
+    // the program ends: unheld, what a program prints before it dies is seen,
+    // and one that printed nothing never began (scripts/wine-test tells that
+    // case under Wine).
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     {
       std::lock_guard hold(watch().lock);
       watch().bounds.cpu_seconds = bound_from_environment("RECOMP_TEST_SECONDS", kWatchdogDefaultSeconds);
