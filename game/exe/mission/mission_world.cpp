@@ -38,9 +38,6 @@ namespace mr = mission_record;
 // record hand it the record's last byte.
 constexpr uint32_t kReturnOne = ReturnOne.address;
 
-// wsprintfA writes at most 1024 characters and the terminator.
-constexpr uint32_t kFormatScratch = 1025;
-
 struct IconFiles {
   uint32_t picture_line, palette_line;
 };
@@ -51,7 +48,7 @@ bool ends_within(GuestContext& ctx, uint32_t at, uint32_t size) {
   return read_guest_bytes_until_nul(ctx, at, size).size() < size;
 }
 
-// Formats `path` with `format` into `out`, a scratch of kFormatScratch bytes
+// Formats `path` with `format` into `out`, a scratch of kFormatRoom bytes
 // that stands for the game's 264-byte name buffer; false when the name
 // wouldn't fit that buffer.
 bool format_name(GuestContext& ctx, uint32_t out, uint32_t format, uint32_t path) {
@@ -141,7 +138,7 @@ GUEST_BODY(LoadMission)(GuestContext& ctx, int32_t mode) {
   }
   GuestFrame frame(ctx);
   const uint32_t handle = frame.alloc(4);
-  const uint32_t name = frame.alloc(kFormatScratch);
+  const uint32_t name = frame.alloc(kFormatRoom);
   // The session's name comes from a saved game or from another machine. One
   // that runs past its field, or a file name longer than the game's 264-byte
   // buffer, would overrun that buffer: such a name counts as a file that
@@ -227,7 +224,7 @@ GUEST_BODY(StartMission)(GuestContext& ctx, uint32_t handle, int32_t mode) {
   }
   {
     GuestFrame frame(ctx);
-    const uint32_t name = frame.alloc(kFormatScratch);
+    const uint32_t name = frame.alloc(kFormatRoom);
     if (!format_name(ctx, name, kMissionPathFormat, BuildDataPath(ctx, 9, kMissionScriptName)) ||
         LoadScriptFile(ctx, kMissionScriptBlock, name) == 0) {
       debug_log(ctx, kMissionSourceText, 2878);
@@ -270,7 +267,7 @@ int32_t CheckMissionRecord(GuestContext& ctx, uint32_t record) {
     return 0;
   }
   GuestFrame frame(ctx);
-  const uint32_t name = frame.alloc(kFormatScratch);
+  const uint32_t name = frame.alloc(kFormatRoom);
   if (!format_name(ctx, name, kMissionPathFormat, BuildDataPath(ctx, 9, record + mr::kScriptName)) ||
       FileExists(ctx, name) == 0) {
     debug_log(ctx, "mission record: no script file of its name");

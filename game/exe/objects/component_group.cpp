@@ -269,11 +269,9 @@ uint32_t AcceptHandle(GuestContext& ctx, uint32_t, uint32_t handle) {
   return 1;
 }
 
-// A component outside any scene has no owner to ask: it is not the one the
-// owner answers with, rather than a call through address 0.
+// A component outside any scene has no owner to ask: the query would go
+// through guest address 0, so such a component is no match.
 uint32_t MatchesOwnerQuery(GuestContext& ctx, uint32_t self) {
-  // No owner (outside any scene) is no match; the query would go through
-  // guest address 0.
   const uint32_t owner = owner_of(ctx, self);
   return owner != 0 && call_virtual<uint32_t(uint32_t)>(ctx, owner, kSceneGetViewObjectSlot) == self ? 1 : 0;
 }

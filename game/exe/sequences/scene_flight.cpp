@@ -233,6 +233,10 @@ GUEST_BODY(PlayMissionFlyover)(GuestContext& ctx, uint32_t mission_name) {
     log_line(ctx, kLogMissionNotEnded, 13740);
     return 0;
   }
+  // The format is the game's data and what it makes of its argument may be
+  // longer than the session's name field; formatted straight into the field
+  // it would run on into the session's other words, so only what fits is
+  // kept.
   format_bounded_text(ctx, GetMissionFileName(ctx), kMissionFileNameSize, kFlyoverMissionFormat, {mission_name});
   if (LoadMission(ctx, kFlyoverLoadMode) == 0) {
     log_line(ctx, kLogMissionNotLoaded, 13752);

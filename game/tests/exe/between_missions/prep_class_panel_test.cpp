@@ -52,10 +52,10 @@ class UnitClassPanel : public UnitPageTest {
     stand_in(FileExists, [this](GuestContext&, uint32_t) { return file_exists; });
     stand_in(ReadFileToBlock, [this](GuestContext& c, uint32_t name, uint32_t out) {
       c.write32(out, 7);
-      return logged("read " + recomp::read_guest_cstr(c, name));
+      return logged("read " + recomp::read_guest_cstr(c, name), read_ok);
     });
     stand_in(LoadBitmapPalette, [this](GuestContext& c, uint32_t name, uint32_t, int32_t, int32_t) {
-      return logged("palette " + recomp::read_guest_cstr(c, name));
+      return logged("palette " + recomp::read_guest_cstr(c, name), read_ok);
     });
     stand_in(BuildPalette16, [](GuestContext& c, uint32_t, uint32_t out, int32_t) {
       c.write32(out, 8);
@@ -95,6 +95,7 @@ class UnitClassPanel : public UnitPageTest {
 
   int32_t file_exists = 1;
   int32_t free_ok = 1;
+  int32_t read_ok = 1;
 };
 
 TEST_F(UnitClassPanel, RowsCompareTheUnitWithTheChoice) {
@@ -238,6 +239,22 @@ TEST_F(UnitClassPanel, MissingOrUnfittingPictureLoadsNothing) {
   EXPECT_FALSE(called("read D:\\C4.PIC"));
   EXPECT_TRUE(called("event message"));
   EXPECT_TRUE(called("event script"));
+}
+
+TEST_F(UnitClassPanel, AnUnreadableSetIsNotReadAgain) {
+  // Picture set and palette exist but can't be read: the steps go on, and
+  // the name is kept, so the next redraw doesn't try again.
+  read_ok = 0;
+  set32(kPrepAnimationTick, 9);
+  call(DrawUnitClassPanel);
+  EXPECT_TRUE(called("read D:\\C4.PIC"));
+  EXPECT_TRUE(called("palette D:\\C.BMP"));
+  EXPECT_EQ(get32(kPrepAnimationPalette), 8);
+  EXPECT_EQ(get32(kPrepAnimationTick), 0);
+  EXPECT_EQ(recomp::read_guest_cstr(ctx, kPrepPictureName), "D:\\C4.PIC");
+  calls.clear();
+  call(DrawUnitClassPanel);
+  EXPECT_FALSE(called("read D:\\C4.PIC"));
 }
 
 TEST_F(UnitClassPanel, PriceBudgetAndShortfallColours) {

@@ -223,6 +223,16 @@ TEST_F(EffectStepTest, AFailedEmitterNoLongerFreezesTheRecords) {
   EXPECT_EQ(call(GetLiveEffectCount), 1);
   EXPECT_EQ(ctx.read8(record(0) + kEffectLife), 4);
   EXPECT_EQ(render_tree->count(), 1u);
+
+  // The emitters behind the failed one still step.
+  std::vector<uint32_t> stepped;
+  stand_in(StepEffectEmitter, [&](GuestContext&, uint32_t n) {
+    stepped.push_back(n);
+    return n == 0 ? 0 : 1;
+  });
+  plant8(emitter_slot(3) + kEmitterType, 1);
+  EXPECT_EQ(call(StepEffects), 0);
+  EXPECT_EQ(stepped, (std::vector<uint32_t>{0, 3}));
 }
 
 TEST_F(EffectStepTest, DrawsStartedParticles) {

@@ -250,6 +250,8 @@ TEST_F(GroupTest, AcceptHandleAndTheOwnerTest) {
   EXPECT_EQ(MatchesOwnerQuery(ctx, group), 1u);
   answer = group + 144;  // another interface of the same object
   EXPECT_EQ(MatchesOwnerQuery(ctx, group), 0u);
+  scene = 0;  // outside any scene: no owner to ask
+  EXPECT_EQ(MatchesOwnerQuery(ctx, group), 0u);
 }
 
 // ---- the playback component ----

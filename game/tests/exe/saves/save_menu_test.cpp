@@ -4,6 +4,7 @@
 // overlay whose entry failed.
 #include "exe/saves/save_menu.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -451,6 +452,49 @@ TEST_F(SaveMenuFrame, EverySaveKindHasItsTitle) {
     ASSERT_FALSE(texts.empty()) << kind;
     EXPECT_EQ(texts.back(), "20 text " + std::to_string(titles[kind]) + " 200,91 65535 1") << kind;
   }
+}
+
+TEST_F(SaveMenuFrame, NoRowIsHighlightedOffTheList) {
+  loaded();
+  plant32(kSaveMenuFirstSlot, 3);
+  for (const int32_t current : {-1, 13}) {  // no slot; the hover row below the last
+    calls.clear();
+    lines.clear();
+    plant32(kSaveMenuCurrentSlot, static_cast<uint32_t>(current));
+    call(DrawSaveMenu);
+    EXPECT_EQ(lines.size(), thumb_lines()) << current;
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const std::string& c) { return c.starts_with("dim"); }),
+              0)
+        << current;
+  }
+}
+
+TEST_F(SaveMenuFrame, WhatCannotBeDrawnIsLeftOut) {
+  loaded();
+  // A save kind outside 0..4 has no title; rows and button are drawn.
+  plant32(kSaveKind, 5);
+  call(DrawSaveMenu);
+  ASSERT_EQ(texts.size(), 11u);
+  EXPECT_EQ(texts.back(), "21 text 0 200,299 " + std::to_string(0xA514) + " 1");
+
+  // A text the bank lacks is left out.
+  stand_in(GetBankText,
+           [](GuestContext&, int32_t n) { return n == 0 ? 0u : kSaveMenuTexts + 64 * static_cast<uint32_t>(n); });
+  plant32(kSaveKind, 1);
+  texts.clear();
+  call(DrawSaveMenu);
+  ASSERT_EQ(texts.size(), 11u);
+  EXPECT_EQ(texts.back(), "20 text 11 200,91 65535 1");
+
+  // A screen that cannot be locked gets no frame.
+  stand_in(LockScreen, [](GuestContext&) { return 0u; });
+  calls.clear();
+  texts.clear();
+  lines.clear();
+  EXPECT_EQ(call(DrawSaveMenu), 1);
+  EXPECT_TRUE(calls.empty());
+  EXPECT_TRUE(texts.empty());
+  EXPECT_TRUE(lines.empty());
 }
 
 TEST_F(SaveMenuFrame, WithoutItsResourcesTheOverlayDrawsNothingAndLetsThePlayerOut) {

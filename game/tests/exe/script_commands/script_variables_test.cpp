@@ -251,6 +251,7 @@ TEST_F(ScriptQueriesTest, UnitCounts) {
   EXPECT_EQ(count(ScriptGetUnitValueA, {-1, 4, 0, 3, 9}), 0);
   EXPECT_EQ(count(ScriptGetUnitValueB, {5, 3, 3, 7, 5}), 2);
   EXPECT_EQ(count(ScriptGetUnitValueB, {5, 4, 3, 7, 5}), 1);  // column 3 left out, not row 3
+  EXPECT_EQ(count(ScriptGetUnitValueB, {261, 0, 0, 255, 255}), 0);  // the whole value, unlike the count below
   EXPECT_EQ(count(ScriptGetUnitCount, {261}), 2);
 }
 
