@@ -14,7 +14,8 @@ standard input and writes into OUT:
 - lines-by-folder.txt, also printed: the lines run per folder (each folder
   of game/exe and game/engine, game/harvolink, game/kostrab, and the files
   directly in game/, game/exe and game/engine), all of them, and all but
-  game/exe/dialogs and the network-only files below;
+  game/exe/dialogs and the network-only files below, and all but those and
+  the files no road reaches either (UNREACHABLE below);
 - routines-never-entered.txt: per folder, the functions no test entered, the
   largest (by the lines gcov counts in them) first.
 
@@ -47,6 +48,13 @@ NETWORK_ONLY = [
     "game/exe/turns/network_view.cpp",
 ]
 DIALOGS = "game/exe/dialogs/"
+# Besides those, what no road can reach either: the saves' dialog
+# procedures (dialogs of their own folder's) and the in-game map editor, a
+# developer mode no routine of the game switches on.
+UNREACHABLE = [
+    "game/exe/saves/setup_dialogs.cpp",
+    "game/exe/screens/game_screen_editor.cpp",
+]
 ENGINE_BUILD = re.compile(r"game::engine::(kovra|kosvelt)::")
 
 
@@ -114,13 +122,15 @@ def main():
             f.write(f"{path}:{line} {n}\n")
 
     by_folder = defaultdict(lambda: [0, 0])
-    # A folder's figure without its network-only files, where it has some.
+    # A folder's figure without its network-only and unreachable files, where
+    # it has some.
     by_folder_local = defaultdict(lambda: [0, 0])
-    total, kept = [0, 0], [0, 0]
+    total, kept, reachable = [0, 0], [0, 0], [0, 0]
     for (path, _), n in lines.items():
-        local = () if path in NETWORK_ONLY else (by_folder_local[folder_of(path)],)
-        for figure in (by_folder[folder_of(path)], total) + local + (
-                () if path.startswith(DIALOGS) or path in NETWORK_ONLY else (kept,)):
+        local = () if path in NETWORK_ONLY or path in UNREACHABLE else (by_folder_local[folder_of(path)],)
+        unplayed = path.startswith(DIALOGS) or path in NETWORK_ONLY
+        for figure in (by_folder[folder_of(path)], total) + local + (() if unplayed else (kept,)) + (
+                () if unplayed or path in UNREACHABLE else (reachable,)):
             figure[0] += 1 if n > 0 else 0
             figure[1] += 1
 
@@ -136,12 +146,14 @@ def main():
         line = row(name, by_folder[name])
         local = by_folder_local.get(name, [0, 0])
         if local != by_folder[name]:
-            line += (f"   without network-only: {local[0]} of {local[1]}, {share(local):.1f}%" if local[1]
-                     else "   network-only")
+            line += (f"   without what no road reaches: {local[0]} of {local[1]}, {share(local):.1f}%"
+                     if local[1] else "   network-only")
         report.append(line)
     report += ["", row("all of the game's code", total),
                row("but dialogs and network-only", kept),
-               "", "network-only files: " + ", ".join(p.removeprefix("game/exe/") for p in NETWORK_ONLY)]
+               row("all that a road can reach", reachable),
+               "", "network-only files: " + ", ".join(p.removeprefix("game/exe/") for p in NETWORK_ONLY),
+               "files no road reaches: " + ", ".join(p.removeprefix("game/exe/") for p in UNREACHABLE)]
     text = "\n".join(report) + "\n"
     with open(os.path.join(out, "lines-by-folder.txt"), "w") as f:
         f.write(text)

@@ -35,6 +35,11 @@ if [ "${1:-}" = --whole-game ]; then
   set -- -R "$whole_game" "$@"
 fi
 
+# The counters slow the code down several times over, and a whole-game run
+# at the Glide screen's full size then passes the watchdog's usual bound of
+# processor time.
+export RECOMP_TEST_SECONDS="${RECOMP_TEST_SECONDS:-240}"
+
 # Counters of an earlier run would be added to this one's.
 find "$build" -name '*.gcda' -delete
 status=0
