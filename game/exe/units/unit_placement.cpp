@@ -175,7 +175,15 @@ int32_t CheckUnitTable(GuestContext& ctx, std::string_view units, std::string_vi
       debug_log(ctx, "check: unit on a cell without its ground object", id);
       return 0;
     }
-    copy_guest_text(ctx, model, unit_type_record(static_cast<uint8_t>(unit[kUnitTypeIndex])) + kTypeModelName,
+    // Every rule, page and turn reads the unit's type and class records by
+    // these bytes; one past its table would read other data as the unit's
+    // rules for as long as the game runs.
+    const uint8_t type = static_cast<uint8_t>(unit[kUnitTypeIndex]);
+    if (type >= kUnitTypeCount || static_cast<uint8_t>(unit[kUnitClassIndex]) >= kUnitClassCount) {
+      debug_log(ctx, "check: unit of a type or class past its table", id);
+      return 0;
+    }
+    copy_guest_text(ctx, model, unit_type_record(type) + kTypeModelName,
                     kTypeModelNameSize);
     if (FindEngineResource(ctx, model) == -1) {
       debug_log(ctx, "check: unit of a model the engine lacks", id);

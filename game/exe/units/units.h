@@ -385,8 +385,9 @@ GUEST_ROUTINE(CreateUnitInstance, 0x479ae0, Cdecl, int32_t(uint32_t unit));
 // Whether every unit in use of a unit table read from a file can get its 3D
 // instance on the map of `cells` (rows of `row_length` cells) with
 // `ground_objects` cell objects and the engine started for its mission: its
-// cell is on the map, the cell's ground object is in the table and the
-// engine knows its type's model. 1, or 0.
+// type and class are in their tables, its cell is on the map, the cell's
+// ground object is in the table and the engine knows its type's model. 1,
+// or 0.
 int32_t CheckUnitTable(GuestContext& ctx, std::string_view units, std::string_view cells, uint32_t row_length,
                        int32_t ground_objects);
 // The unit table of a saved game (kUnitTableBytes); 1, or 0.

@@ -319,6 +319,8 @@ TEST_F(SavedGames, ADamagedFileChangesNothingOfTheGameInPlay) {
       {"a unit past the row's end", with_unit(7, kUnitCellX, kRowLength)},
       {"a unit below the last row", with_unit(150, kUnitCellY, kSavedMapRows)},
       {"a unit of a model the engine lacks", with_unit(0, kUnitTypeIndex, kUnitType + 1)},
+      {"a unit of type 101, past the type table", with_unit(7, kUnitTypeIndex, kUnitTypeCount)},
+      {"a unit of class 50, past the class table", with_unit(7, kUnitClassIndex, kUnitClassCount)},
       {"a cell out of its row", with_cell(45, kCellGridX, 6)},
       {"a cell out of its column", with_cell(45, kCellGridY, 3)},
       {"a cell occupied by unit 200", with_cell(46, kCellOccupantId, 200)},
