@@ -22,6 +22,7 @@
 #include "exe/screens/screens.h"
 #include "exe/scripts/mission_scripts.h"
 #include "exe/shell/data_paths.h"
+#include "exe/shell/file_helpers.h"
 #include "exe/shell/files.h"
 #include "exe/shell/text_banks.h"
 #include "exe/turns/turns.h"
@@ -430,7 +431,7 @@ TEST_F(SavedGames, FileNamesFollowSlotKindAndVariant) {
                         Case{3, 0, 31, "game31p.sav"}, Case{4, 0, 4, "game04n.sav"}, Case{5, 0, 4, "game04.sav"},
                         Case{-1, 0, 4, "game04.sav"}, Case{0, 1, 4, "addon04.sav"}, Case{4, 1, 9, "addon09n.sav"},
                         Case{0, 2, 4, "game04.sav"}}) {
-    SetSaveKind(ctx, c.kind);
+    EXPECT_EQ(call(SetSaveKind, c.kind), c.kind);
     SetGameVariant(ctx, c.variant);
     call(BuildSaveFileName, c.slot, kBuffer);
     EXPECT_EQ(guest_text(kBuffer), c.name) << c.kind << " " << c.variant;
@@ -514,6 +515,13 @@ TEST_F(SavedGames, TheSlot32FileGoesAtTheMissionsStart) {
   write_file("game32.sav", "x");
   EXPECT_EQ(call(CheckAutoSaveFile), 1);
   EXPECT_FALSE(file_exists("game32.sav"));
+  EXPECT_EQ(ctx.read32(save_slot(32) + kSaveSlotInUse), 0u);
+  // A deletion that fails leaves the file, and the slot is free all the same.
+  write_file("game32.sav", "x");
+  plant32(save_slot(32) + kSaveSlotInUse, 1);
+  stand_in(RemoveFile, [](GuestContext&, uint32_t) { return 0u; });
+  EXPECT_EQ(call(CheckAutoSaveFile), 1);
+  EXPECT_TRUE(file_exists("game32.sav"));
   EXPECT_EQ(ctx.read32(save_slot(32) + kSaveSlotInUse), 0u);
 }
 
