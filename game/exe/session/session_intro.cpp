@@ -68,6 +68,8 @@ void draw_line(GuestContext& ctx, uint32_t pixels, int32_t pitch, Style style, u
   if (style == Style::plain) return;
   GuestFrame frame(ctx);
   const uint32_t width = frame.alloc(4);
+  // The measure leaves the word unwritten for a font slot it refuses: the
+  // rules are then 0 long, not as long as whatever the stack held.
   ctx.write32(width, 0);
   MeasureFontText(ctx, GetFont(ctx, 1), text, width);
   const int32_t w = ctx.read_i32(width);
