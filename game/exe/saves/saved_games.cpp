@@ -364,7 +364,9 @@ GUEST_BODY(ReadSaveSlotList)(GuestContext& ctx) {
   const uint32_t name = frame.alloc(kNameSize);
   const uint32_t path = frame.alloc(kPathSize);
   const uint32_t handle_word = frame.alloc(4);
-  // The empty-slot label is formatted from a bank text of any length.
+  // The empty-slot label takes a bank text of any length: it is formatted
+  // here, in wsprintfA's whole room, and cut to the name buffer, which a
+  // long text would run past.
   const uint32_t line = frame.alloc(1024);
   const uint32_t size_word = frame.alloc(4);
   auto list_empty = [&](int32_t slot) {

@@ -51,9 +51,10 @@ int32_t start_game(GuestContext& ctx, uint32_t screen_code) {
   if (UpdateNetSessionDesc(ctx) == 0) debug_log(ctx, "RunPlayerPage: session description", GetNetErrorText(ctx));
   ResetNetworkChat(ctx);
   // The name this player took part under becomes the remembered one.
+  // Room for a whole session name (the look-up copies up to 255
+  // characters), then cut to the options record's field.
   GuestFrame frame(ctx);
   const uint32_t name = frame.alloc(kNetNameField);
-  ctx.write8(name, 0);
   if (GetGamePlayerNetName(ctx, GetLocalGamePlayer(ctx), name) == 0) debug_log(ctx, "RunPlayerPage: name");
   copy_guest_text(ctx, kOptionsPlayerName, name, kOptionsNameSize);
   if (SaveOptionsFile(ctx) == 0) debug_log(ctx, "RunPlayerPage: options");

@@ -68,6 +68,8 @@ void draw_line(GuestContext& ctx, uint32_t pixels, int32_t pitch, Style style, u
   if (style == Style::plain) return;
   GuestFrame frame(ctx);
   const uint32_t width = frame.alloc(4);
+  // The measure leaves the word unwritten for a font slot it refuses: the
+  // rules are then 0 long, not as long as whatever the stack held.
   ctx.write32(width, 0);
   MeasureFontText(ctx, GetFont(ctx, 1), text, width);
   const int32_t w = ctx.read_i32(width);
@@ -141,6 +143,10 @@ void DrawScrollingTextPage(GuestContext& ctx, uint32_t pixels, int32_t pitch) {
   // for ever past the texts a bank holds.
   for (int32_t index = kScrollFirstText; index <= kScrollLastText; ++index) {
     const uint32_t text = GetBankText(ctx, index);
+    // The texts come from a game file: a text longer than the line is cut
+    // to it (the end marker is read cut the same way, so a long marker
+    // still matches), and a text the bank lacks (0) leaves the line empty,
+    // where copying it would read from address 0.
     guest_fill(ctx, line, 0, kLineRoom);
     if (text != 0) copy_guest_text(ctx, line, text, kLineRoom);
     if (read_guest_bytes_until_nul(ctx, line, kLineRoom) == end) break;

@@ -106,6 +106,12 @@ TEST_F(EffectUpdateTest, LifeAndHeight) {
   EXPECT_TRUE(live(3));
   update(3);
   EXPECT_FALSE(live(3));
+  // The free takes the index argument, not one derived from the address.
+  put({}, 0, 6);
+  put({}, 0, 7);
+  call(UpdateEffect, 7, record(6));
+  EXPECT_TRUE(live(6));
+  EXPECT_FALSE(live(7));
 }
 
 TEST_F(EffectUpdateTest, KindsAboveTheTableOnlyAge) {

@@ -22,6 +22,7 @@
 #include "exe/screens/screens.h"
 #include "exe/scripts/mission_scripts.h"
 #include "exe/shell/data_paths.h"
+#include "exe/shell/file_helpers.h"
 #include "exe/shell/files.h"
 #include "exe/shell/text_banks.h"
 #include "exe/turns/turns.h"
@@ -432,7 +433,7 @@ TEST_F(SavedGames, FileNamesFollowSlotKindAndVariant) {
                         Case{3, 0, 31, "game31p.sav"}, Case{4, 0, 4, "game04n.sav"}, Case{5, 0, 4, "game04.sav"},
                         Case{-1, 0, 4, "game04.sav"}, Case{0, 1, 4, "addon04.sav"}, Case{4, 1, 9, "addon09n.sav"},
                         Case{0, 2, 4, "game04.sav"}}) {
-    SetSaveKind(ctx, c.kind);
+    EXPECT_EQ(call(SetSaveKind, c.kind), c.kind);
     SetGameVariant(ctx, c.variant);
     call(BuildSaveFileName, c.slot, kBuffer);
     EXPECT_EQ(guest_text(kBuffer), c.name) << c.kind << " " << c.variant;
@@ -472,6 +473,43 @@ TEST_F(SavedGames, TheSlotListShowsFileNamesCutToTheLabelAndEmptySlots) {
   EXPECT_TRUE(open_handles().empty());
 }
 
+// A file whose name text cannot be read, or that will not close, ends the
+// list: that slot and the later ones keep their records, the file is closed.
+TEST_F(SavedGames, AnUnreadableSlotFileEndsTheList) {
+  stand_in(GetBankText, [](GuestContext&, int32_t) { return 0x08004000u; });
+  plant_cstr(0x08004000u, "free");
+  write_file("game00.sav", "First" + std::string(300, '\0'));
+  write_file("game01.sav", "Second" + std::string(300, '\0'));
+  write_file("game02.sav", "Third" + std::string(300, '\0'));
+  struct Case {
+    const char* name;
+    bool read_fails;
+  };
+  for_each_case(std::vector<Case>{{"read fails", true}, {"close fails", false}}, [&](const Case& c) {
+    for (int32_t slot = 0; slot < 3; ++slot) {
+      plant32(save_slot(slot) + kSaveSlotInUse, 7);
+      plant_cstr(save_slot(slot) + kSaveSlotLabel, "old");
+    }
+    int reads = 0;
+    stand_in(ReadSaveHeader, [&](GuestContext& g, uint32_t handle) {
+      return c.read_fails && ++reads == 2 ? 0 : ReadSaveHeader.call_original(g, handle);
+    });
+    int closes = 0;
+    stand_in(CloseFileHandle, [&](GuestContext& g, uint32_t handle) {
+      const uint32_t closed = CloseFileHandle.call_original(g, handle);
+      return !c.read_fails && ++closes == 2 ? 0u : closed;
+    });
+    EXPECT_EQ(call(ReadSaveSlotList), 0);
+    EXPECT_EQ(guest_text(save_slot(0) + kSaveSlotLabel), "First");
+    EXPECT_EQ(ctx.read32(save_slot(0) + kSaveSlotInUse), 1u);
+    for (int32_t slot = 1; slot < 3; ++slot) {
+      EXPECT_EQ(guest_text(save_slot(slot) + kSaveSlotLabel), "old") << slot;
+      EXPECT_EQ(ctx.read32(save_slot(slot) + kSaveSlotInUse), 7u) << slot;
+    }
+    EXPECT_TRUE(open_handles().empty());
+  });
+}
+
 TEST_F(SavedGames, TheSlot32FileGoesAtTheMissionsStart) {
   plant32(save_slot(32) + kSaveSlotInUse, 1);
   call(CheckAutoSaveFile);
@@ -479,6 +517,13 @@ TEST_F(SavedGames, TheSlot32FileGoesAtTheMissionsStart) {
   write_file("game32.sav", "x");
   EXPECT_EQ(call(CheckAutoSaveFile), 1);
   EXPECT_FALSE(file_exists("game32.sav"));
+  EXPECT_EQ(ctx.read32(save_slot(32) + kSaveSlotInUse), 0u);
+  // A deletion that fails leaves the file, and the slot is free all the same.
+  write_file("game32.sav", "x");
+  plant32(save_slot(32) + kSaveSlotInUse, 1);
+  stand_in(RemoveFile, [](GuestContext&, uint32_t) { return 0u; });
+  EXPECT_EQ(call(CheckAutoSaveFile), 1);
+  EXPECT_TRUE(file_exists("game32.sav"));
   EXPECT_EQ(ctx.read32(save_slot(32) + kSaveSlotInUse), 0u);
 }
 

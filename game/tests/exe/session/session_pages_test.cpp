@@ -111,6 +111,14 @@ TEST_F(LobbyClosing, StylesAdvanceAndRulesWithinTheClipArea) {
   EXPECT_EQ(global(&LobbyImageData::scroll_text_top), 99);
 }
 
+TEST_F(LobbyClosing, ARuleOfATextTheFontCannotMeasureHasNoLength) {
+  stand_in(MeasureFontText, [](GuestContext&, int32_t, uint32_t, uint32_t) { return 0; });
+  set_global(&LobbyImageData::scroll_text_top, 100);
+  texts({"3Sub", "#END"});
+  frame();
+  EXPECT_EQ(count("rule 599 101 0 25388"), 1);
+}
+
 TEST_F(LobbyClosing, StyleZeroAndMissingTextsOnlyAdvance) {
   set_global(&LobbyImageData::scroll_text_top, 100);
   texts({"1plain", "", "0hidden", "1last", "#END"});
