@@ -17,11 +17,6 @@ constexpr char kPixelBlockName[] = "bitmap";
 constexpr int64_t kRightLimit = 639;
 constexpr int64_t kBottomLimit = 479;
 
-// The last bitmap's size. The game keeps these two words in its data at an
-// address nothing else names; they are read only through the two getters.
-int32_t last_width = 0;
-int32_t last_height = 0;
-
 uint32_t block_data(GuestContext& ctx, int32_t index) {
   return ctx.read32(memory_block_entry(index) + kBlockData);
 }
@@ -55,6 +50,8 @@ GUEST_BODY(DrawBitmapFile)(GuestContext& ctx, uint32_t name, uint32_t pixels, in
     debug_log(ctx, "bitmap_files", "close");
     return 0;
   }
+  // A file too short for its info header leaves the words it lacks 0, not
+  // what the stack held, so the size check below refuses it.
   guest_fill(ctx, info_header, 0, kBitmapInfoHeaderSize);
   if (ReadBitmapHeaders(ctx, name, file_header, info_header) == 0) {
     debug_log(ctx, "bitmap_files", "headers");
@@ -62,8 +59,10 @@ GUEST_BODY(DrawBitmapFile)(GuestContext& ctx, uint32_t name, uint32_t pixels, in
   }
   const int32_t width = ctx.read_i32(info_header + kBitmapWidth);
   const int32_t height = ctx.read_i32(info_header + kBitmapHeight);
-  // The pixel reader writes width x height bytes, whatever the file's size:
-  // the block holds exactly that many.
+  // The pixel reader writes width x height bytes, whatever the file's size,
+  // so a block of the file's size would overflow for a file that holds fewer
+  // (a compressed or cut one): the headers are read first and the block holds
+  // exactly that many, and a size without pixels or past 4 GiB has no block.
   const uint64_t pixel_bytes = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
   if (width <= 0 || height <= 0 || pixel_bytes > 0xFFFFFFFFu ||
       AllocMemBlock(ctx, pixel_word, static_cast<uint32_t>(pixel_bytes), block_name) == 0) {
@@ -81,8 +80,8 @@ GUEST_BODY(DrawBitmapFile)(GuestContext& ctx, uint32_t name, uint32_t pixels, in
   // Remembered only once the pixels are in, as the game does: a file whose
   // pixels can't be read leaves the last picture's size to the caller's
   // layout.
-  last_width = width;
-  last_height = height;
+  ctx.write32(kLastBitmapWidth, static_cast<uint32_t>(width));
+  ctx.write32(kLastBitmapHeight, static_cast<uint32_t>(height));
   if (LoadBitmapPalette(ctx, name, palette, 0, 255) == 0) {
     debug_log(ctx, "bitmap_files", "palette");
     FreeMemBlock(ctx, pixel_block);
@@ -130,7 +129,7 @@ GUEST_BODY(DrawBitmapFile)(GuestContext& ctx, uint32_t name, uint32_t pixels, in
   return 1;
 }
 
-GUEST_BODY(GetLastBitmapWidth)(GuestContext&) { return last_width; }
-GUEST_BODY(GetLastBitmapHeight)(GuestContext&) { return last_height; }
+GUEST_BODY(GetLastBitmapWidth)(GuestContext& ctx) { return ctx.read_i32(kLastBitmapWidth); }
+GUEST_BODY(GetLastBitmapHeight)(GuestContext& ctx) { return ctx.read_i32(kLastBitmapHeight); }
 
 }  // namespace game::exe

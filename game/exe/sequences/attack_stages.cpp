@@ -309,6 +309,9 @@ bool impact_entry(GuestContext& ctx, AttackContext& a, uint32_t entry) {
 
 void state_three(GuestContext& ctx, const AttackContext& a, uint32_t x, uint32_t y, uint32_t sx, uint32_t sy) {
   const char* const what = "PlayAttackEffect: target result";
+  // A cell off the map holds no unit either: its unit id would be read
+  // through a null cell. Without a unit the steps that follow have nothing
+  // to set or place, so the target is skipped once the gap is reported.
   const uint32_t cell = GetMapCell(ctx, x, y);
   const uint32_t unit = cell != 0 ? GetUnit(ctx, ctx.read16(cell + kCellOccupantId)) : 0;
   if (unit == 0) {

@@ -139,6 +139,12 @@ TEST_F(BitmapFiles, TheSizeIsRememberedOnlyOnceThePixelsAreIn) {
   // stack's word). It is refused before its pixels and keeps the size of the
   // last picture drawn.
   ASSERT_EQ(draw(12, 9, 0, 0, kBitmapKeyOpaque), 1);
+  // The size lies in the game's two words, which its getters read.
+  EXPECT_EQ(ctx.read_i32(kLastBitmapWidth), 12);
+  EXPECT_EQ(ctx.read_i32(kLastBitmapHeight), 9);
+  plant32(kLastBitmapHeight, 77);
+  EXPECT_EQ(call(GetLastBitmapHeight), 77);
+  plant32(kLastBitmapHeight, 9);
   write_file("short.bmp", plain_bitmap_file(8, 8).substr(0, 14 + 8));
   for (uint32_t at = ctx.esp - recomp::testkit::kUnsetStackBytes; at < ctx.esp; at += 4) ctx.write32(at, 2);
   EXPECT_EQ(call(DrawBitmapFile, plant_cstr(kText, "short.bmp"), kBitmapTarget, kScreenPitch, 0, 0, kBitmapKeyOpaque), 0);

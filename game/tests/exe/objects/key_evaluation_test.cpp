@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "tracks_test.h"
 
@@ -389,13 +390,17 @@ TEST_F(KeyEvaluationTest, RotationTracks) {
   for (int i = 0; i < 4; ++i) mixed[i] = f(d(q[i]) * 0.75 + d(q[i]) * 0.25);
   call(MatrixInitFromQuaternion, expected, quat(mixed));
   EXPECT_EQ(evaluate(EvaluateQuaternionTrack, instance, 16), words(expected, 16));
-  // A short span: the next key's matrix, translation and bottom row those of
-  // the identity.
-  instance = instance_on(2, {{2, q[0], q[1], q[2], q[3]}, {2, r[0], r[1], r[2], r[3]}}, 0, 1, 3.0f);
-  call(MatrixInitFromQuaternion, expected, quat(r));
-  const std::vector<uint32_t> m = evaluate(EvaluateQuaternionTrack, instance, 16);
-  EXPECT_EQ(m, words(expected, 16));
-  EXPECT_EQ(m[15], float_bits(1.0f));
+  // A short span: the next key's matrix past the switch point (u = +inf),
+  // the previous key's below it (u = -inf), translation and bottom row those
+  // of the identity.
+  for (const auto& [at, key] : {std::pair{3.0f, r}, std::pair{1.0f, q}}) {
+    SCOPED_TRACE(at);
+    instance = instance_on(2, {{2, q[0], q[1], q[2], q[3]}, {2, r[0], r[1], r[2], r[3]}}, 0, 1, at);
+    call(MatrixInitFromQuaternion, expected, quat(key));
+    const std::vector<uint32_t> m = evaluate(EvaluateQuaternionTrack, instance, 16);
+    EXPECT_EQ(m, words(expected, 16));
+    EXPECT_EQ(m[15], float_bits(1.0f));
+  }
   // Track F: the squad of the keys with their control quaternions.
   const uint32_t track = make_track(5, {{0, q[0], q[1], q[2], q[3]}, {2, r[0], r[1], r[2], r[3]}});
   call(ComputeTrackFControlQuaternions, track);

@@ -1,5 +1,9 @@
 #include "exe/objects/object_groups.h"
 
+#include <algorithm>
+#include <set>
+#include <vector>
+
 #include "exe/objects/collections.h"
 #include "exe/objects/library_binding.h"
 #include "exe/objects/library_root.h"
@@ -139,11 +143,28 @@ TEST_F(ObjectGroupsTest, GroupCGathersTheValuesOfItsTracks) {
   const uint32_t group = make_group_c();
   EXPECT_EQ(call(ReadObjectGroupC, group + kObjectGroupCStreamable, make_stream(record.bytes)), 1u);
   EXPECT_EQ(values_of(group + kObjectGroupValues), (Values{{0.5f, "early"}, {1, "one"}, {2.5f, "mid"}}));
-  // Freed with the group: every value's name.
+  // Freed with the group: every value's name, all three before any string
+  // of the group part.
+  std::set<uint32_t> names;
+  for (uint32_t c = ctx.read32(group + kObjectGroupValues + 8); c != group + kObjectGroupValues + 4;
+       c = ctx.read32(c + 4))
+    names.insert(c + 12);
+  std::vector<uint32_t> destroyed;
+  const uint32_t destroy = ctx.read32(toolkit::kDestroyStringSlot);
+  uint32_t spy = 0;
+  fake_code(&spy).does([&destroyed, destroy](GuestContext& c) {
+    destroyed.push_back(c.ecx);
+    call_guest<Thiscall, void(uint32_t)>(c, destroy, c.ecx);
+  });
+  plant32(toolkit::kDestroyStringSlot, spy);
   const size_t strings = live_strings();
   EXPECT_EQ(DeleteObjectGroupC(ctx, group + kObjectGroupCStreamable, 1), group);
   EXPECT_EQ(live_strings() + 9, strings);  // the three values' names and the group part's six
   EXPECT_FALSE(host().heap.live_blocks.count(group));
+  const auto group_part = std::find_if(destroyed.begin(), destroyed.end(),
+                                       [group](uint32_t at) { return at >= group && at < group + kObjectGroupCSize; });
+  ASSERT_NE(group_part, destroyed.end());
+  EXPECT_EQ(std::count_if(destroyed.begin(), group_part, [&names](uint32_t at) { return names.count(at) != 0; }), 3);
 }
 
 TEST_F(ObjectGroupsTest, GroupCBadRecords) {

@@ -56,6 +56,10 @@ TEST_F(RegistryTest, FirstRegistrationOfANameWins) {
   EXPECT_EQ(find("Light"), light.address);
   EXPECT_EQ(find("mesh"), 0u);  // letter case counts
   EXPECT_EQ(find(""), 0u);
+  // An empty name is a name like any other.
+  const Descriptor nameless = descriptor("");
+  call(RegisterClass, nameless.address);
+  EXPECT_EQ(find(""), nameless.address);
 }
 
 TEST_F(RegistryTest, UnregisteringGoesByNameAndRemovesOneRegistration) {

@@ -239,6 +239,12 @@ TEST_F(StreamablesTest, TrackBaseRecordWritesPairsSecondFirst) {
   EXPECT_EQ(DeleteKeyTrackBase(ctx, copy + 88, 1), copy);
   EXPECT_EQ(live_strings(), strings - 10);  // three pairs, two names, two object names
   EXPECT_FALSE(host().heap.live_blocks.count(copy));
+  // Without bit 0 every member goes just the same, and the memory stays.
+  const size_t before = live_strings();
+  EXPECT_EQ(DeleteKeyTrackBase(ctx, object + 88, 0), object);
+  EXPECT_EQ(live_strings(), before - 8);  // two pairs, two names, two object names
+  EXPECT_TRUE(host().heap.live_blocks.count(object));
+  EXPECT_EQ(ctx.read32(object + kKeyTrackBaseStreamable), kStreamableTable);
 }
 
 TEST_F(StreamablesTest, WholeTrackBaseDestructorTakesEveryPartThroughItsFrame) {

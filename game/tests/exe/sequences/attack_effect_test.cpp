@@ -743,6 +743,55 @@ TEST_F(PlayAttackEffectTest, TargetResultsByState) {
   on_frame = [this] { plant16(cell(7, 2) + kCellOccupantId, 0xFFFF); };
   EXPECT_EQ(attack(2, 2, 4, 2), 1);
   EXPECT_TRUE(entries("SpawnParticlesKind10AtCell").empty());
+  plant16(cell(7, 2) + kCellOccupantId, 5);
+  journal.clear();
+  on_frame = [this] { plant16(cell(5, 2) + kCellOccupantId, 0xFFFF); };
+  EXPECT_EQ(attack(2, 2, 4, 2), 0);
+  // The effects of the targets before it stay started.
+  EXPECT_EQ(spawned("SpawnParticlesKind60TowardCell", 5), (std::vector<std::string>{"(2,2,4,2,0)"}));
+  EXPECT_TRUE(entries("SpawnModelsKind3AtCell").empty());
+}
+
+// A type of range byte 3 gets its kind-50 particles at the unit's own cell,
+// not the target cell, for every impact style but 2.
+TEST_F(PlayAttackEffectTest, ARangeThreeTargetsParticlesStartAtItsUnitsOwnCell) {
+  plant8(type_record(kOtherType) + kTypeKind, 3);
+  plant8(target + kUnitCellX, 5);
+  plant8(attacker + kUnitClassIndex, 6);
+  using Calls = std::vector<std::string>;
+  struct Case {
+    int row;
+    Calls own_cell, at_target;
+  } const cases[] = {{9, {"(5,2)"}, {}}, {4, {"(5,2)"}, {}}, {2, {"(5,2)"}, {}}, {14, {}, {"(4,2)"}}};
+  for (const Case& c : cases) {
+    journal.clear();
+    launch_row(6, static_cast<uint8_t>(c.row));
+    EXPECT_EQ(attack(2, 2, 4, 2), 1) << "row " << c.row;
+    EXPECT_EQ(spawned("SpawnParticlesKind50AtCell", 2), c.own_cell) << "row " << c.row;
+    EXPECT_EQ(spawned("SpawnParticlesKind60AtCell", 2), c.at_target) << "row " << c.row;
+  }
+}
+
+// Every state-2 target flies kind-50 or kind-60 particles by the unit on the
+// last marked cell, whatever stands on its own cell.
+TEST_F(PlayAttackEffectTest, EveryStateTwoTargetChoosesItsFlightByTheLastTargetUnit) {
+  constexpr uint8_t kWide = 12, kNarrow = 13;
+  plant8(type_record(kWide) + kTypeMultiCell, 1);
+  const std::vector<std::string> both{"(2,2,5,2,0)", "(2,2,6,2,0)"};
+  struct Case {
+    uint8_t first, last;
+    std::vector<std::string> kind50, kind60;
+  } const cases[] = {{kWide, kNarrow, {}, both}, {kNarrow, kWide, both, {}}};
+  for (const Case& c : cases) {
+    journal.clear();
+    place_unit(3, 5, 2, 0, c.first, 5);
+    place_unit(4, 6, 2, 0, c.last, 5);
+    mark(5, 2, 92);
+    mark(6, 2, 92);
+    EXPECT_EQ(attack(2, 2, 4, 2), 1);
+    EXPECT_EQ(spawned("SpawnParticlesKind50TowardCell", 5), c.kind50);
+    EXPECT_EQ(spawned("SpawnParticlesKind60TowardCell", 5), c.kind60);
+  }
 }
 
 }  // namespace
