@@ -175,8 +175,12 @@ class SavedGames : public PlantedScenesTest {
       plant8(unit + kUnitCellX, id % kRowLength);
       plant8(unit + kUnitCellY, id % kSavedMapRows);
       plant8(unit + kUnitTypeIndex, kUnitType);
+      plant8(unit + kUnitClassIndex, kUnitClassCount - 1);
     }
     plant_cstr(unit_type_record(kUnitType) + kTypeModelName, "tank");
+    // What lies just past the type table names a model the engine has too,
+    // so that only the table's bound refuses a unit of type 101.
+    plant_cstr(unit_type_record(kUnitTypeCount) + kTypeModelName, "tank");
     plant32(kMissionPart + section_count(kCellObjectCount), 4);
     plant32(kMissionPart + section_count(kSceneObjectCount), 2);
     plant32(kMissionPart + section_count(kFileObjectCount), 1);
