@@ -74,7 +74,11 @@ GUEST_BODY(IsDiagonalStepFree)(GuestContext& ctx, int32_t direction, int32_t x, 
   if (direction < 4 || direction >= kDirectionCount) return 0;
   const uint32_t body = jump_case_in_code_order<4>(ctx, kDiagonalJumpTable, static_cast<uint32_t>(direction - 4),
                                                    IsDiagonalStepFree.address, 4, 4);
-  // Both flanking cells are neighbours of the cell the step starts from.
+  // Both flanking cells are neighbours of the cell the step starts from: the
+  // step may not cut the corner of either cell beside it. Taking the second
+  // from the first flank's position instead would test the diagonal cell
+  // itself and never the other flank. The positions go to locals of their
+  // own; what the game's arguments hold afterwards is read by nothing.
   GuestFrame frame(ctx);
   const uint32_t first = frame.alloc(8);
   const uint32_t second = frame.alloc(8);
