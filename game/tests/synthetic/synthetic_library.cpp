@@ -49,7 +49,13 @@ using exe::test::Record;
 // identity moved to the place).
 void tree_node(Record& r, const TreeNode& n) {
   r.u16(0).str(n.name).str(n.parent);
-  for (int i = 0; i < 16; ++i) r.f32(i == 3 ? n.x : i == 7 ? n.y : i == 11 ? n.z : (i % 5 == 0 ? 1.0f : 0.0f));
+  // Row by row, the place in the last column.
+  const float place[3] = {n.x, n.y, n.z};
+  for (int row = 0; row < 4; ++row)
+    for (int column = 0; column < 4; ++column)
+      r.f32(row == 3   ? (column == 3 ? 1.0f : 0.0f)
+            : column == 3 ? place[row]
+                          : n.turn[static_cast<size_t>(3 * row + column)]);
 }
 
 // The instance template's tree: the turret under the hull, the barrel
