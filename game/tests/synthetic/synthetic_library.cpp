@@ -51,11 +51,11 @@ void tree_node(Record& r, const TreeNode& n) {
   r.u16(0).str(n.name).str(n.parent);
   // Row by row, the place in the last column.
   const float place[3] = {n.x, n.y, n.z};
-  for (int row = 0; row < 4; ++row)
-    for (int column = 0; column < 4; ++column)
-      r.f32(row == 3   ? (column == 3 ? 1.0f : 0.0f)
-            : column == 3 ? place[row]
-                          : n.turn[static_cast<size_t>(3 * row + column)]);
+  for (size_t row = 0; row < 3; ++row) {
+    for (size_t column = 0; column < 3; ++column) r.f32(n.turn[3 * row + column]);
+    r.f32(place[row]);
+  }
+  for (float v : {0.0f, 0.0f, 0.0f, 1.0f}) r.f32(v);
 }
 
 // The instance template's tree: the turret under the hull, the barrel
