@@ -12,9 +12,8 @@
 //                display's one resource set: the library's model instance
 //                (the hull and the turret of the library units, its tree
 //                placing them ahead of the camera, a mast beside the hull
-//                and a camera node) and a
-//                playback model of its turret, whose markers are the scene
-//                view's keyword lines.
+//                and a camera node) and a playback model of its turret,
+//                whose markers are the scene view's keyword lines.
 // The display kind 0 runs the loader variant of one fixed resource set;
 // the display's clock takes no time (its time factor is 0, unless a test's
 // copy gives it one), so the scene stands still and the page stays until
