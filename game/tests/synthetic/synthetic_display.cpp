@@ -1,6 +1,8 @@
 // The synthetic game's engine display: its engine set and its texts.
 #include "synthetic_display.h"
 
+#include <cmath>
+
 #include "synthetic_library.h"
 #include "synthetic_mission.h"
 #include "synthetic_objects.h"
@@ -40,16 +42,21 @@ constexpr char kViewFile[] = "view.obj", kPlayFile[] = "play.obj";
 void add_display_files(Files& files) {
   add_engine_set(files, kDisplayEngineSetFolder);
   // The model instance: the library units' hull and turret, the hull ahead
-  // of the camera, and a camera node (no resource) beside and above it,
-  // which the view's camera takes only once a marker names its number (the
-  // view starts at camera 1).
+  // of the camera, the mast beside it, and a camera node (no resource)
+  // beside and above it, which the view's camera takes only once a marker
+  // names its number (the view starts at camera 1).
   const std::vector<TreeNode> tree = {
       {kHullNode, kNoParentMarker, kDisplayModelX, kDisplayModelY, kDisplayModelZ},
       {kTurretNode, kHullNode, 0.0f, 0.0f, kTurretRestZ},
+      {kDisplayMastNode, kHullNode, kDisplayMastX, 0.0f, 0.0f, display_mast_turn()},
       {kDisplayCameraNode, kHullNode, kDisplayCameraNodeX, kDisplayCameraNodeY, kDisplayCameraNodeZ}};
   files[std::string(kDisplayEngineSetFolder) + kViewFile] = object_data_file({model_source_record(
       kViewObject, kObjectKind,
-      {{kHullNode, kHullResource}, {kTurretNode, kTurretResource}, {kDisplayCameraNode, ""}}, tree)});
+      {{kHullNode, kHullResource},
+       {kTurretNode, kTurretResource},
+       {kDisplayMastNode, kMastModelResource},
+       {kDisplayCameraNode, ""}},
+      tree)});
   // The playback: a track keeping the turret shown for the playback's
   // length (its first track gives it that), then the turret's lift of the
   // move model, which then rests till the end, its markers the view's
@@ -87,6 +94,15 @@ std::vector<std::pair<uint32_t, std::string>> display_texts() {
   t.emplace_back(exe::kLineDelimiters, kLineDelimitersText);
   t.emplace_back(exe::kCameraPrefixText, kDisplayCameraPrefix);
   return t;
+}
+
+std::array<float, 9> display_mast_turn() {
+  // The turn about y (toward -x) after the one about x, which stands the
+  // node's y axis up: its columns are the node's x axis, its y axis
+  // leaning toward the hull, and its z axis toward the camera.
+  const double lean = -kDisplayMastLean * std::acos(-1.0) / 180.0;
+  const auto c = static_cast<float>(std::cos(lean)), s = static_cast<float>(std::sin(lean));
+  return {c, s, 0, 0, 0, -1, -s, c, 0};
 }
 
 std::vector<TrackMarker> display_markers() {

@@ -11,15 +11,16 @@
 //                (Objects\syn\) has them, and the two object files of the
 //                display's one resource set: the library's model instance
 //                (the hull and the turret of the library units, its tree
-//                placing them ahead of the camera, and a camera node) and a
-//                playback model of its turret, whose markers are the scene
-//                view's keyword lines.
+//                placing them ahead of the camera, a mast beside the hull
+//                and a camera node) and a playback model of its turret,
+//                whose markers are the scene view's keyword lines.
 // The display kind 0 runs the loader variant of one fixed resource set;
 // the display's clock takes no time (its time factor is 0, unless a test's
 // copy gives it one), so the scene stands still and the page stays until
 // it is clicked.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -41,6 +42,17 @@ inline constexpr float kDisplayCameraX = 0.0f, kDisplayCameraY = -250.0f, kDispl
 // The factor of the display's depth (its projection distance): the view's
 // width.
 inline constexpr double kDisplayDepthFactor = 1.0;
+
+// The mast beside the hull, a node of the model's tree hung under the hull
+// kDisplayMastX to its side: the engine's mast model, a bar along the
+// node's y axis, which its turn stands up and leans kDisplayMastLean
+// degrees toward the hull (the turn about x by 90 degrees, then about y).
+// Its model takes the node's world rotation as the view's, which the
+// display's unturned camera makes right.
+inline constexpr char kDisplayMastNode[] = "mast";
+inline constexpr float kDisplayMastX = 2200.0f;
+inline constexpr double kDisplayMastLean = 30.0;
+std::array<float, 9> display_mast_turn();
 
 // The display's second camera: a node of its model's tree named the
 // camera prefix and 2, placed from the hull's origin (off to the side,

@@ -602,6 +602,46 @@ TEST(SyntheticGame, TheChaseViewShowsLandscapeToTheViewsEdgesInBothEngines) {
   }
 }
 
+// The display's mast in a picture of the display seen by `camera`: its
+// model turns it by its node's world rotation alone, so it stands where
+// that rotation puts it only because the display's camera is unturned.
+// Every pixel of its colour lies in the box its turned bar projects to, and
+// the pixels follow the bar's axis from its foot to its top, leaning
+// toward the hull.
+void expect_the_mast_along_its_turn(const recomp::png_test::DecodedPng& shot, const CameraView& camera,
+                                    const ViewRect& view, const std::string& what) {
+  const std::array<float, 9> turn = display_mast_turn();
+  const double foot[3] = {kDisplayModelX + kDisplayMastX, kDisplayModelY, kDisplayModelZ};
+  // The point `along` the bar's axis (its y axis, the turn's column 1),
+  // moved by `across` along its x axis and `out` along its z axis.
+  auto at = [&](double along, double across, double out) {
+    double p[3];
+    for (int i = 0; i < 3; ++i) p[i] = foot[i] + across * turn[3 * i] + along * turn[3 * i + 1] + out * turn[3 * i + 2];
+    return camera.project(p[0], p[1], p[2], view);
+  };
+  const double half = kBarrelWidth / 2.0;
+  double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+  for (int corner = 0; corner < 8; ++corner) {
+    const auto p = at(corner & 1 ? kBarrelLength : 0, corner & 2 ? half : -half, corner & 4 ? half : -half);
+    ASSERT_TRUE(p) << what;
+    x0 = std::min(x0, p->first), y0 = std::min(y0, p->second);
+    x1 = std::max(x1, p->first), y1 = std::max(y1, p->second);
+  }
+  ASSERT_TRUE(x0 >= 2 && y0 >= 2 && x1 < 638 && y1 < 478) << what << ": " << x0 << ", " << y0;
+  const Area box{static_cast<uint32_t>(x0) - 2, static_cast<uint32_t>(y0) - 2, static_cast<uint32_t>(x1) + 3,
+                 static_cast<uint32_t>(y1) + 3};
+  const auto [inside, sampled] = count_colour(shot, box, kMastColour, 1);
+  EXPECT_GT(inside, 400) << what << ": the mast's pixels in its box of " << sampled;
+  EXPECT_EQ(count_colour(shot, {0, 0, 640, 480}, kMastColour, 1).first, inside) << what << ": mast pixels beside its box";
+  for (int k = 1; k < 8; ++k) {
+    const auto p = at(kBarrelLength * k / 8.0, 0, 0);
+    ASSERT_TRUE(p) << what;
+    const Area around{static_cast<uint32_t>(p->first) - 2, static_cast<uint32_t>(p->second) - 2,
+                      static_cast<uint32_t>(p->first) + 3, static_cast<uint32_t>(p->second) + 3};
+    EXPECT_GT(count_colour(shot, around, kMastColour, 1).first, 10) << what << ": the mast at " << k << "/8 of its axis";
+  }
+}
+
 // The base game's new campaign: past the turn screen, the between-mission
 // screen opens on the engine's display page over the whole screen (the
 // display set up for kind 0), in each engine. Its scene view makes its
@@ -611,7 +651,8 @@ TEST(SyntheticGame, TheChaseViewShowsLandscapeToTheViewsEdgesInBothEngines) {
 // which then has its eye where the view put it and its matrix the
 // identity. The display's one resource set is loaded and bound: the
 // library's model instance stands ahead of the camera, its hull's and
-// turret's texture colours in the box the camera projects the model to.
+// turret's texture colours in the box the camera projects the model to,
+// the mast beside the hull along the axis its node's turn gives it.
 // A click closes the display (its view, its camera's scene and the objects
 // it loaded let go) and leads to the campaign map's page; no run shows an
 // error box.
@@ -669,6 +710,7 @@ TEST(SyntheticGame, StartsTheBaseGamesCampaignOnTheDisplayThenTheMap) {
             EXPECT_EQ(count_colour(shot, a, colour, 1).first, 0) << command << ", " << texture << " " << colour;
           }
       }
+    expect_the_mast_along_its_turn(shot, *camera, display, command);
   }
 }
 

@@ -46,10 +46,15 @@ constexpr uint16_t kTreeVersion = 1, kTrackVersion = 1, kTrackLevelVersion = 1;
 using exe::test::Record;
 
 // A tree node's record: version 0, name, parent, its row-major matrix (the
-// identity moved to the place).
+// node's turn moved to its place: the place in the last column).
 void tree_node(Record& r, const TreeNode& n) {
   r.u16(0).str(n.name).str(n.parent);
-  for (int i = 0; i < 16; ++i) r.f32(i == 3 ? n.x : i == 7 ? n.y : i == 11 ? n.z : (i % 5 == 0 ? 1.0f : 0.0f));
+  const float place[3] = {n.x, n.y, n.z};
+  for (size_t row = 0; row < 3; ++row) {
+    for (size_t column = 0; column < 3; ++column) r.f32(n.turn[3 * row + column]);
+    r.f32(place[row]);
+  }
+  for (float v : {0.0f, 0.0f, 0.0f, 1.0f}) r.f32(v);
 }
 
 // The instance template's tree: the turret under the hull, the barrel

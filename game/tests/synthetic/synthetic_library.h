@@ -24,6 +24,7 @@
 // it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -52,10 +53,13 @@ struct TrackMarker {
   std::string name;
 };
 // One node of a model source's tree: its name, its parent's (the tree's
-// no-parent marker for the root), and its rest place.
+// no-parent marker for the root), its rest place, and its rest turn in its
+// parent's frame (the rotation's rows, as the library's matrices hold
+// them: column k is where the node's axis k points).
 struct TreeNode {
   std::string name, parent;
   float x = 0, y = 0, z = 0;
+  std::array<float, 9> turn = {1, 0, 0, 0, 1, 0, 0, 0, 1};
 };
 
 // ---- the records, as the library's readers take them ----

@@ -1107,6 +1107,7 @@ std::vector<std::string> engine_resource_names() {
   names.emplace_back(kCannonModelResource);
   names.emplace_back(kBarrelModelResource);
   for (const std::string& n : file_object_resource_names()) names.push_back(n);
+  names.emplace_back(kMastModelResource);
   return names;
 }
 

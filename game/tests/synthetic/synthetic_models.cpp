@@ -419,7 +419,7 @@ std::vector<uint8_t> flat_box_object(int32_t side, int32_t height, uint16_t colo
 std::vector<ModelName> model_names() {
   return {{kGroundModelResource, kGroundColour}, {"rifle.3do", kRifleColour}, {"tank.3do", kTankColour},
           {"gun.3do", kGunColour}, {kHullModelResource, kTankColour}, {kCannonModelResource, kGunColour},
-          {kBarrelModelResource, kBarrelColour}};
+          {kBarrelModelResource, kBarrelColour}, {kMastModelResource, kMastColour}};
 }
 
 std::vector<std::string> detail_resource_names() { return {kTankNearResource, kTankFarResource}; }
@@ -505,17 +505,19 @@ std::vector<uint8_t> engine_object(const std::string& name, const std::function<
     add_shape(list, s, {kTexturedPolygon, texture(rifle ? "rifle" : "gun")});
     return list.object(radius_of(s));
   }
-  if (name == kCannonModelResource || name == kBarrelModelResource) {
-    // Turned by the node's world rotation on the camera's; the turret's
-    // object walks the nodes hung under it (the barrel).
-    const bool cannon = name == kCannonModelResource;
-    Shape s = box(cannon ? 1200 : kBarrelWidth, cannon ? 2200 : kBarrelLength, cannon ? kGunColour : kBarrelColour);
+  if (name == kCannonModelResource || name == kBarrelModelResource || name == kMastModelResource) {
+    // Turned by the node's world rotation on the camera's (the mast by the
+    // node's rotation alone); the turret's object walks the nodes hung
+    // under it (the barrel).
+    const bool cannon = name == kCannonModelResource, mast = name == kMastModelResource;
+    Shape s = box(cannon ? 1200 : kBarrelWidth, cannon ? 2200 : kBarrelLength,
+                  cannon ? kGunColour : mast ? kMastColour : kBarrelColour);
     if (!cannon) {
       // The bar lies along y, from the origin on, around its axis.
       for (Vertex& v : s.vertices) v = {v.x, v.z, v.y};
     }
     CommandList list;
-    list.add(kInstanceOnCameraCommand, 0);
+    list.add(mast ? kRotationInstanceCommand : kInstanceOnCameraCommand, 0);
     add_shape(list, s, {cannon ? kTexturedPolygon : kFlatPolygon, cannon ? texture("gun") : -1});
     return list.object(radius_of(s), cannon ? kWalkChildrenFlag : 0);
   }
@@ -707,6 +709,7 @@ void add_command_and_driver_words(std::vector<std::pair<uint32_t, uint32_t>>& wo
   words.emplace_back(Objects::kModelCommandTable + kInstanceOnCameraCommand, Model::kCmdInstanceOnCamera);
   words.emplace_back(Objects::kModelCommandTable + kChooseDetail2Command, Model::kCmdChooseDetail[2]);
   words.emplace_back(Objects::kModelCommandTable + kChooseDetail3Command, Model::kCmdChooseDetail[3]);
+  words.emplace_back(Objects::kModelCommandTable + kRotationInstanceCommand, Model::kCmdRotationInstance);
   // Detail row 0: the near level within kDetailDistance; row 1 the engine
   // road's three levels; rows 2 and 3 the road's driver steps (row 3's every
   // object in front of the eye); the others never.

@@ -31,7 +31,11 @@
 //   cannon.3do the gun's box, turned by the instance's rotation matrix
 //              (CmdInstanceOnCamera: a scene node's world rotation);
 //   barrel.3do a bar reaching along y from the origin, flat green, turned
-//              the same way.
+//              the same way;
+//   mast.3do   the barrel's bar, flat kMastColour, turned by the instance's
+//              rotation matrix alone (CmdRotationInstance: a scene node's
+//              world rotation taken as the view's, which holds where the
+//              camera is unturned, as the engine display's is).
 // Every other resource is the minimal object: a radius and an empty list.
 #pragma once
 
@@ -125,6 +129,8 @@ inline constexpr char kCannonModelResource[] = "cannon.3do";
 inline constexpr char kBarrelModelResource[] = "barrel.3do";
 inline constexpr uint16_t kBarrelColour = 0x07E0;  // green
 inline constexpr int32_t kBarrelWidth = 400, kBarrelLength = 2000;
+inline constexpr char kMastModelResource[] = "mast.3do";
+inline constexpr uint16_t kMastColour = 0xF81F;  // magenta
 std::vector<std::string> detail_resource_names();
 inline constexpr int32_t kDetailDistance = 60000;  // the depth, less the tank's radius
 inline constexpr int32_t kTurretRise = 1000;
@@ -204,6 +210,7 @@ inline constexpr int16_t kRotationCameraTurnBCommand = 116;
 inline constexpr int16_t kStepBeyond0Command = 120, kStepBeyond1Command = 124, kStepBeyond2Command = 128;
 inline constexpr int16_t kInstanceOnCameraCommand = 132;  // after the engine road's
 inline constexpr int16_t kChooseDetail2Command = 136, kChooseDetail3Command = 140;
+inline constexpr int16_t kRotationInstanceCommand = 144;
 // CmdRotateOnCamera's operand: the angles' offset in the instance's block
 // (the scene's records hold them at +32, their word at +28 being 0).
 inline constexpr int32_t kInstanceAngles = 0;
