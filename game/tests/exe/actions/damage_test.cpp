@@ -226,7 +226,7 @@ TEST_F(RulesBlastTest, HitsEveryMarkedUnitAndChainsExplosions) {
 
 // The shield of a cell does not keep its unit from exploding, and a unit
 // standing on two marked cells takes the blast on each of them.
-TEST_F(RulesBlastTest, AnExploderOnAShieldedCellTakesTheFullBlastAndABigUnitOneHitPerCell) {
+TEST_F(RulesBlastTest, AnExploderOnAShieldedCellTakesTheFullBlastAndABigUnitIsHitOncePerCell) {
   plant8(type_record(7) + kTypeMovement, 12);
   add_unit(1, 2, 2, 7);
   plant8(unit(1) + kUnitInUse, 250);
