@@ -165,6 +165,9 @@ bool saved_game_sound(GuestContext& ctx, std::string_view file) {
   });
 }
 
+// A load that fails is told: the game itself only leaves the overlay, and
+// the player, seeing the game go on as before (or cut short), would not
+// know that the chosen game was never loaded.
 void say(GuestContext& ctx, const char* text) {
   if (ctx.host != nullptr) show_notice(*ctx.host, text);
 }

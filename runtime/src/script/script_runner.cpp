@@ -270,6 +270,8 @@ void shot(GuestContext& ctx, ScriptState& script, const std::string& name) {
   }
   // "saved as" only for a picture written: told after a failed write it
   // would report a failure as success to the harness reading the output.
+  // The frame named counts the Glide screen's swaps too: a Glide game never
+  // flips, and every shot of it would name frame 0.
   const bool written = write_picture(script, name, picture->width, picture->height, picture->pixels);
   const uint32_t colours = count_colours(picture->pixels);
   std::printf("frame %" PRIu64 " %s %s.png, %" PRIu32 " colours\n", frames_shown(*ctx.host),
@@ -339,6 +341,8 @@ void hits(GuestContext& ctx, std::string_view argument) {
 
 // ---- the frame-rate report ----
 
+// Two reports within one reading of the clock have no time between them:
+// their shares are 0 rather than a division by zero.
 double per(double amount, double whole) { return whole > 0 ? amount / whole : 0; }
 
 void report_glide(GlideState& glide, double seconds, double frames) {
@@ -410,7 +414,9 @@ void audio(HostState& host) {
 }
 
 // "wait": the next step runs no earlier than the given seconds from now, on
-// the game's clock.
+// the game's clock: on a script's fixed clock the game's time moves only as
+// the game waits, so a wait on the host's clock would run its next step at
+// a different point of the game from one run to the next.
 void wait(const HostState& host, ScriptState& script, std::string_view argument) {
   const double seconds = real(argument);
   const uint64_t now = guest_clock_ns(host);

@@ -224,6 +224,27 @@ TEST_F(RulesBlastTest, HitsEveryMarkedUnitAndChainsExplosions) {
   EXPECT_EQ(occupant_of(3, 3), kNoUnit);
 }
 
+// The shield of a cell does not keep its unit from exploding, and a unit
+// standing on two marked cells takes the blast on each of them.
+TEST_F(RulesBlastTest, AnExploderOnAShieldedCellTakesTheFullBlastAndABigUnitIsHitOncePerCell) {
+  plant8(type_record(7) + kTypeMovement, 12);
+  add_unit(1, 2, 2, 7);
+  plant8(unit(1) + kUnitInUse, 250);
+  plant8(cell(2, 2) + kCellDecorKind, 3);
+  add_unit(2, 4, 4);
+  plant8(unit(2) + kUnitInUse, 100);
+  plant16(cell(5, 4) + kCellOccupantId, 2);
+  area = {{2, 2}, {4, 4}, {5, 4}};
+
+  EXPECT_EQ(call(ResolveAttack2, 2, 2), 1);
+  EXPECT_EQ(journal_of("ApplyAttackDamage"),
+            (std::vector<std::string>{"ApplyAttackDamage(1,1000,255)", "ApplyAttackDamage(2,30,255)",
+                                      "ApplyAttackDamage(2,30,255)"}));
+  EXPECT_EQ(ctx.read8(unit(2) + kUnitInUse), 40);
+  EXPECT_EQ(mark(4, 4), kMarkDamaged);
+  EXPECT_EQ(mark(5, 4), kMarkDamaged);
+}
+
 TEST_F(RulesBlastTest, AHitWithoutDamageTakesOneStepOfCoverDownToNone) {
   // Three units on shielded cells: cover 3, 1 and 0.
   const uint8_t covers[] = {3, 1, 0};
