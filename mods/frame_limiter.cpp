@@ -46,7 +46,7 @@ void frame_limiter_hook(GuestContext& ctx) {
 
   pace_frame(ctx, second == 30 && mode == kDouble ? 60.0 : static_cast<double>(second));
 
-  const uint32_t tick = guest_tick_count(ctx);
+  const uint32_t tick = guest_clock_ms(ctx);
   ctx.write32(kLimiterThisTick, tick);
   ctx.write32(kLimiterLastTick, tick);
   ctx.write32(kLimiterFrameWaited, 0);
