@@ -28,7 +28,9 @@ void frame_limiter_hook(GuestContext& ctx) {
   const uint64_t mode = (option + presses) % kModeCount;
 
   // F9's choice isn't kept: the launcher's own row is what the next run
-  // starts with.
+  // starts with. Both counts live in the run's state, so every run starts
+  // without a notice; they change only on the game thread (F9's key event
+  // and the script's "f9" step run there), so a plain exchange is atomic.
   if (std::exchange(ctx.host->frame_limiter_keys_seen, presses) != presses)
     show_notice(std::string("Frame rate: ") + kModeLabels[mode]);
 
@@ -44,7 +46,7 @@ void frame_limiter_hook(GuestContext& ctx) {
 
   pace_frame(ctx, second == 30 && mode == kDouble ? 60.0 : static_cast<double>(second));
 
-  const uint32_t tick = guest_tick_count(ctx);
+  const uint32_t tick = guest_clock_ms(ctx);
   ctx.write32(kLimiterThisTick, tick);
   ctx.write32(kLimiterLastTick, tick);
   ctx.write32(kLimiterFrameWaited, 0);

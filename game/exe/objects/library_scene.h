@@ -133,7 +133,10 @@ GUEST_ROUTINE(GetSceneViewObject, 0x497cdd, Thiscall, uint32_t(uint32_t self));
 GUEST_ROUTINE(SetSceneViewObject, 0x497cf9, Thiscall, void(uint32_t self, uint32_t object));
 
 // An advance takes at most this many steps, and ends early once two steps
-// in a row leave the remaining delta where it was.
+// in a row leave the remaining delta where it was. The stopping points come
+// from the game's files: a track whose points lie very close together would
+// otherwise cut one advance into millions of steps and hold the frame that
+// long, and one whose steps no longer shorten the delta would never end.
 inline constexpr uint32_t kMaxClockSteps = 10000;
 
 // ---- subscriptions ----

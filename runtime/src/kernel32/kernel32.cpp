@@ -160,7 +160,7 @@ constexpr uint64_t kScriptedFrameNs = 16'666'667;
 // A loop that polls for the next millisecond gets its first eight equal
 // readings at full speed; from then on each repeat gives up the processor
 // for 0.2 ms, so a busy wait becomes short sleeps counted as idle time.
-uint32_t GetTickCount(GuestContext& ctx) { return guest_tick_count(ctx); }
+uint32_t GetTickCount(GuestContext& ctx) { return guest_clock_ms(ctx); }
 
 uint32_t Sleep(GuestContext& ctx, uint32_t dwMilliseconds) {
   guest_wait(*ctx.host, uint64_t{dwMilliseconds} * kNsPerMs);
@@ -553,7 +553,7 @@ void idle_sleep(HostState& host, uint64_t ns) {
   host.clocks.idle_total_ns += after > before ? after - before : 0;
 }
 
-uint32_t guest_tick_count(GuestContext& ctx) {
+uint32_t guest_clock_ms(GuestContext& ctx) {
   Clocks& clocks = ctx.host->clocks;
   const uint64_t now = guest_clock_ns(*ctx.host);
   const auto reading =

@@ -34,7 +34,7 @@ std::string failed_start_text(const HostState& host, uint32_t code);
 // clock's first reading on one). A loop that polls for the next millisecond
 // gets its first eight equal readings at full speed; from then on each
 // repeat waits 0.2 ms, counted as idle.
-uint32_t guest_tick_count(GuestContext& ctx);
+uint32_t guest_clock_ms(GuestContext& ctx);
 // Sleeps the game thread and adds the time actually slept to the idle total.
 void idle_sleep(HostState& host, uint64_t ns);
 

@@ -430,8 +430,6 @@ std::shared_ptr<VideoState> video_open(const std::string& title, std::span<const
   if (!window_optional()) {
     require_display(sdl);
   } else if (!f.SDL_Init(sdl3::kInitVideo)) {
-    auto error = reinterpret_cast<const char* (*)()>(sdl_symbol(sdl, "SDL_GetError"));
-    std::fprintf(stderr, "no window: SDL's video couldn't start (%s)\n", error ? error() : "");
     return nullptr;
   }
   f.SDL_Init(sdl3::kInitGamepad);

@@ -125,15 +125,15 @@ using TickClock = ModTest;
 
 TEST_F(TickClock, NinthEqualReadingStartsGivingUpTheProcessor) {
   now += 5 * kMs + 600'000;
-  for (int call = 1; call <= 8; ++call) EXPECT_EQ(guest_tick_count(ctx), 5u) << call;
+  for (int call = 1; call <= 8; ++call) EXPECT_EQ(guest_clock_ms(ctx), 5u) << call;
   EXPECT_TRUE(sleeps.empty()) << "the first reading and seven repeats run at full speed";
   // The sleeps move the clock 0.2 ms each: the ninth and tenth calls still
   // read millisecond 5, the eleventh reads 6.
-  EXPECT_EQ(guest_tick_count(ctx), 5u);
-  EXPECT_EQ(guest_tick_count(ctx), 5u);
+  EXPECT_EQ(guest_clock_ms(ctx), 5u);
+  EXPECT_EQ(guest_clock_ms(ctx), 5u);
   EXPECT_EQ(sleeps, (std::vector<uint64_t>{200'000, 200'000}));
   EXPECT_EQ(host().clocks.idle_total_ns, 400'000u);
-  EXPECT_EQ(guest_tick_count(ctx), 6u);
+  EXPECT_EQ(guest_clock_ms(ctx), 6u);
   EXPECT_EQ(host().clocks.tick_repeats, 0u);
 }
 

@@ -106,7 +106,7 @@ void game_entry_point(GuestContext& ctx) {
   a.watched.insert(ctx.watched.begin(), ctx.watched.end());
   a.script_left.assign(host.script->pending.begin(), host.script->pending.end());
   a.clock_scripted = host.clocks.scripted;
-  a.tick = guest_tick_count(ctx);
+  a.tick = guest_clock_ms(ctx);
   ctx.esp += 4;
 }
 

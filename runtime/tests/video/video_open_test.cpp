@@ -356,6 +356,14 @@ TEST_F(VideoOpen, WithoutADisplaySomeoneSeesTheRunStopsWithOneLine) {
                   "; to run without a window, set RECOMP_HEADLESS=1 or a test script in RECOMP_SCRIPT\n");
     EXPECT_TRUE(calls_starting("window").empty()) << "no window was made";
   }
+
+  // A test script does without the window: it goes on headless, silently.
+  env["RECOMP_SCRIPT"] = "wait:10";
+  g_answers.init = false;
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(open(), nullptr);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(printed, "");
 }
 
 // The window fits the display's usable area, 4:3, on both paths; where

@@ -554,6 +554,17 @@ TEST_F(ClockTest, AdvanceTable) {
   }
 }
 
+TEST_F(ClockTest, AnAdvanceEndsAfterItsMostSteps) {
+  plant_f32(kClockStepThreshold, 0.0f);
+  attach_stepper();
+  add_source({.script = {{{1.0e-5f, 0}}}, .repeat = true});
+  add_listener({.stops = 1});
+  subscribe(0, 0);
+  call(AdvanceObjectClock, scene, 1.0f, 0u);
+  EXPECT_EQ(steps.size(), kMaxClockSteps) << "stopping points 1e-5 apart would cut it into 100000";
+  EXPECT_EQ(ctx.read32(kClockReentryFlag), 0u);
+}
+
 TEST_F(ClockTest, EqualTimesFireInTheOrderTheyWereAppended) {
   attach_stepper();
   add_source({.script = {{{0.5f, 0}, {0.25f, 0}}}});

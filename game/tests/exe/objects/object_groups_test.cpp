@@ -165,6 +165,13 @@ TEST_F(ObjectGroupsTest, GroupCGathersTheValuesOfItsTracks) {
                                        [group](uint32_t at) { return at >= group && at < group + kObjectGroupCSize; });
   ASSERT_NE(group_part, destroyed.end());
   EXPECT_EQ(std::count_if(destroyed.begin(), group_part, [&names](uint32_t at) { return names.count(at) != 0; }), 3);
+
+  // A version 0 record has no values of its own: only the gathered ones.
+  Record bare;
+  bare.u16(0).u16(0).u32(1).add(track).u16(0).object("Group", "g", 2);
+  const uint32_t plain = make_group_c();
+  EXPECT_EQ(call(ReadObjectGroupC, plain + kObjectGroupCStreamable, make_stream(bare.bytes)), 1u);
+  EXPECT_EQ(values_of(plain + kObjectGroupValues), (Values{{0.5f, "early"}, {2.5f, "mid"}}));
 }
 
 TEST_F(ObjectGroupsTest, GroupCBadRecords) {

@@ -204,6 +204,8 @@ TEST_F(SceneTablesTest, HoverMarkersRingThePoint) {
   resource("marker", 31);
   stand_in(DirectionToAngle, [](GuestContext&, uint32_t d) { return static_cast<int32_t>(d * 512); });
   plant32(kHoverMarkers + 8 * kObjectHeaderSize + kObjectHandle, 0x1234);
+  plant16(kHoverMarkers + 8 * kObjectHeaderSize + kObjectAngle1, 0x111);
+  plant16(kHoverMarkers + 8 * kObjectHeaderSize + kObjectAngle3, 0x333);
   call(PlaceHoverMarkers, 0, 0, 1000);
   auto at = [&](int32_t k) {
     const uint32_t m = call(GetHoverMarker, k);
@@ -217,6 +219,8 @@ TEST_F(SceneTablesTest, HoverMarkersRingThePoint) {
     EXPECT_EQ(ctx.read_i32(kHoverMarkers + kObjectHeaderSize * k + kObjectHandle), 31);
   }
   EXPECT_EQ(ctx.read32(kHoverMarkers + 8 * kObjectHeaderSize + kObjectHandle), 0x1234u);
+  EXPECT_EQ(ctx.read16(kHoverMarkers + 8 * kObjectHeaderSize + kObjectAngle1), 0x111u) << "the centre keeps its angles";
+  EXPECT_EQ(ctx.read16(kHoverMarkers + 8 * kObjectHeaderSize + kObjectAngle3), 0x333u);
   EXPECT_EQ(call(SetObjectModuleValue, 1), 1);
   EXPECT_EQ(call(GetObjectModuleValue), 1);
 }

@@ -379,6 +379,11 @@ TEST_F(UnitNearestTest, AGradedCellWithoutAUnitEndsTheSearch) {
   EXPECT_EQ(find(0), 255u);
   EXPECT_EQ(distances, 0);
   EXPECT_EQ(find(2), at(5, 5));
+
+  // An occupant id without a record ends the enemy searches the same way.
+  plant16(cell(6, 6) + kCellOccupantId, 250);
+  EXPECT_EQ(find(2), 255u);
+  EXPECT_EQ(find(1), 255u);
 }
 
 TEST_F(UnitNearestTest, AnUnknownModeAnswers0) {
@@ -469,6 +474,13 @@ TEST_F(UnitTargetsTest, TheBoundLimitsTheValueTaken) {
   plant8(kBound, 24);
   EXPECT_EQ(call(TakeNextUnitByByte83, kBound), 1);
   EXPECT_EQ(ctx.read8(kBound), 20);
+
+  plant32(kUnitTableBase, 0);  // no units made yet: nothing at address 0 is a unit
+  plant8(kUnitInUse, 1);
+  plant8(kUnitCounter83, 7);
+  plant8(kBound, 255);
+  EXPECT_EQ(call(TakeNextUnitByByte83, kBound), kNoUnit);
+  EXPECT_EQ(ctx.read8(kBound), 0);
 }
 
 }  // namespace
