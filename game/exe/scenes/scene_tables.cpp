@@ -304,11 +304,13 @@ GUEST_BODY(PlaceHoverMarkers)(GuestContext& ctx, int32_t x, int32_t y, int32_t z
       {0, kRingStraight},  {-kRingStraight, 0},           {0, -kRingStraight},
       {kRingStraight, 0},  {kRingDiagonal, -kRingDiagonal}, {-kRingDiagonal, kRingDiagonal},
       {kRingDiagonal, kRingDiagonal}, {-kRingDiagonal, -kRingDiagonal}, {0, 0}};
+  // The point comes from the caller's data: the sums wrap in 32 bits, as the
+  // game's own adds do, where signed ones could overflow.
   for (int32_t k = 0; k < kHoverMarkerCount; ++k) {
     const uint32_t marker = kHoverMarkers + kObjectHeaderSize * static_cast<uint32_t>(k);
-    ctx.write32(marker + kObjectX, static_cast<uint32_t>(x + ring[k][0]));
-    ctx.write32(marker + kObjectY, static_cast<uint32_t>(y + ring[k][1]));
-    ctx.write32(marker + kObjectZ, static_cast<uint32_t>(z - kRingDrop));
+    ctx.write32(marker + kObjectX, static_cast<uint32_t>(x) + static_cast<uint32_t>(ring[k][0]));
+    ctx.write32(marker + kObjectY, static_cast<uint32_t>(y) + static_cast<uint32_t>(ring[k][1]));
+    ctx.write32(marker + kObjectZ, static_cast<uint32_t>(z) - static_cast<uint32_t>(kRingDrop));
     ctx.write32(marker + kObjectWord28, static_cast<uint32_t>(0));
   }
 }

@@ -223,6 +223,10 @@ TEST_F(SceneTablesTest, HoverMarkersRingThePoint) {
   EXPECT_EQ(ctx.read16(kHoverMarkers + 8 * kObjectHeaderSize + kObjectAngle3), 0x333u);
   EXPECT_EQ(call(SetObjectModuleValue, 1), 1);
   EXPECT_EQ(call(GetObjectModuleValue), 1);
+  // A point at the ends of the coordinates' range wraps (the undefined
+  // behaviour sanitizer sees signed sums overflow).
+  call(PlaceHoverMarkers, INT32_MAX - 100, 0, INT32_MIN + 100);
+  EXPECT_EQ(at(3), (std::array<int32_t, 3>{INT32_MIN + 3449, 0, INT32_MAX - 399}));
 }
 
 TEST_F(SceneTablesTest, AMarkerNameLeftUnresolvedStopsNamingItsEntry) {
