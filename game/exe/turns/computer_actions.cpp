@@ -43,17 +43,17 @@ bool has_unit(GuestContext& ctx, uint32_t cell) { return ctx.read16(cell + kCell
 // Runs the search with the points the reach body gives; false when marking failed.
 bool mark_reach(GuestContext& ctx, uint32_t unit, int32_t reach, uint8_t saved) {
   if (reach < 0 || reach > 5) return true;
-  static constexpr int kLines[6] = {1773, 1789, 1805, 1821, 1837, 1853};
   uint8_t search = saved;
   int32_t flag = 0;
+  int line = 0;  // each body reports its failure with its own line
   const uint32_t target = jump_table_target(ctx, kComputerReachTable, static_cast<uint32_t>(reach));
   switch (target) {
-    case 0x40a7a7: search = saved; break;
-    case 0x40a7e2: search = static_cast<uint8_t>(saved * 2); break;
-    case 0x40a822: search = 30, flag = 1; break;
-    case 0x40a861: search = 50; break;
-    case 0x40a8a0: search = 100; break;
-    case 0x40a8db: search = 250; break;
+    case 0x40a7a7: search = saved, line = 1773; break;
+    case 0x40a7e2: search = static_cast<uint8_t>(saved * 2), line = 1789; break;
+    case 0x40a822: search = 30, flag = 1, line = 1805; break;
+    case 0x40a861: search = 50, line = 1821; break;
+    case 0x40a8a0: search = 100, line = 1837; break;
+    case 0x40a8db: search = 250, line = 1853; break;
     default: bad_jump_target(ChooseMoveAction.address, target);
   }
   set_points(ctx, unit, search);
@@ -62,7 +62,7 @@ bool mark_reach(GuestContext& ctx, uint32_t unit, int32_t reach, uint8_t saved) 
   ctx.write32(scratch, 0);
   if (MarkReachableCells(ctx, unit, flag, scratch, 0) == 0) {
     set_points(ctx, unit, saved);
-    debug_log(ctx, 0x4c0bacu, kLines[reach], kComputerSourceFile);
+    debug_log(ctx, 0x4c0bacu, line, kComputerSourceFile);
     return false;
   }
   return true;

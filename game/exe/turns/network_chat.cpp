@@ -53,8 +53,10 @@ uint32_t slot_name(GuestContext& ctx, GuestFrame& frame, uint32_t slot) {
   return name;
 }
 
-// The colour code of a line from `slot`: the sender's player + 1; 0 (white)
-// for a slot outside the four the session binds to players.
+// The colour code of a line from `slot`: the sender's player + 1. The slot
+// may come from a peer's message, and the game would read the player of a
+// slot outside the four bound ones from outside the binding table; such a
+// line takes 0 instead, drawn white like any code that names no player.
 int32_t sender_colour(GuestContext& ctx, uint32_t slot) {
   if (slot >= static_cast<uint32_t>(kChatSlots)) return 0;
   return GetPlayerOfNetSlot(ctx, slot) + 1;

@@ -109,7 +109,9 @@ GUEST_BODY(MoveUnitToCell)(GuestContext& ctx, uint32_t from_x, uint32_t from_y, 
 
 GUEST_BODY(AreUnitCellsFree)(GuestContext& ctx, int32_t x, int32_t y, uint32_t id) {
   const uint32_t centre = GetMapCell(ctx, static_cast<uint32_t>(x), static_cast<uint32_t>(y));
-  if (centre == 0) return 0;  // callers pass a centre on the map
+  // Callers pass a centre on the map; off it there is no height for the
+  // neighbours to match, and the answer is that the unit does not fit.
+  if (centre == 0) return 0;
   const int32_t height = ctx.read_i32(centre + kCellGroundHeight);
   const uint16_t own = static_cast<uint16_t>(id);
 
@@ -119,7 +121,9 @@ GUEST_BODY(AreUnitCellsFree)(GuestContext& ctx, int32_t x, int32_t y, uint32_t i
   for (int32_t direction = 0; direction < kDirectionCount; ++direction) {
     if (GetNeighbourCell(ctx, direction, x, y, nx, ny, 1) == 0) return 0;
     const uint32_t cell = GetMapCell(ctx, ctx.read32(nx), ctx.read32(ny));
-    if (cell == 0) return 0;  // a neighbour on the map always has its cell
+    // A neighbour on the map always has its cell; should one not, its
+    // fields would be read from guest address 0: it fails the test.
+    if (cell == 0) return 0;
     const uint16_t occupant_id = occupant(ctx, cell);
     if (occupant_id != kNoUnit && occupant_id != own) return 0;
     if (ctx.read8(cell + kCellTerrainIndex) > 1) return 0;
@@ -138,6 +142,8 @@ GUEST_BODY(FindNeighbourCellOfKind2)(GuestContext& ctx, int32_t x, int32_t y, ui
   for (int32_t direction = 0; direction < kDirectionCount; ++direction) {
     if (GetNeighbourCell(ctx, direction, x, y, nx, ny, 1) == 0) continue;
     const uint32_t cell = GetMapCell(ctx, ctx.read32(nx), ctx.read32(ny));
+    // A neighbour on the map always has its cell; should one not, its kind
+    // would be read at guest address 16: it is taken as no kind-2 cell.
     if (cell == 0 || ctx.read8(cell + kCellDecorKind) != kDecorBlocksOwned) continue;
     ctx.write8(out_x, static_cast<uint8_t>(ctx.read32(nx)));
     ctx.write8(out_y, static_cast<uint8_t>(ctx.read32(ny)));

@@ -125,6 +125,9 @@ void launcher_activate(LauncherSession& s, int step) {
       open_dialog(s, PathChoice::File);
       break;
     case LauncherRowKind::ResolutionRow:
+      // The command line and the settings file give 1 to 6 only; settings
+      // made otherwise step from the nearer end, so that a step never lands
+      // on a scale the page doesn't offer.
       if (!software)
         settings.scale = static_cast<uint32_t>(wrapped(std::clamp<uint32_t>(settings.scale, 1, 6) - 1, forward, 6) + 1);
       break;
@@ -142,6 +145,10 @@ void launcher_activate(LauncherSession& s, int step) {
       settings.language =
           static_cast<uint32_t>(wrapped(settings.language, forward, s.description->languages.size()));
       break;
+    // A row comes from the game's description, its value from the
+    // settings: settings with fewer entries than the rows (not read from the
+    // command line, which gives every add-on and option one) have nothing
+    // there to change, and the index must not reach past them.
     case LauncherRowKind::AddOnRow:
       if (row.index < settings.add_on_flags.size())
         settings.add_on_flags[row.index] = !settings.add_on_flags[row.index];
@@ -151,15 +158,17 @@ void launcher_activate(LauncherSession& s, int step) {
         settings.mod_values[row.index] = static_cast<uint32_t>(wrapped(
             settings.mod_values[row.index], forward, s.description->mod_options[row.index].choices.size()));
       break;
+    // Only the two screen changes skip the checks: a step on these rows
+    // changes nothing, and the checks are asked again as after any other.
     case LauncherRowKind::AdvancedRow:
-      if (step == 0) {
-        s.advanced = true;
-        s.rows = launcher_rows(*s.description, true);
-        s.selected = 0;
-      }
+      if (step != 0) break;
+      s.advanced = true;
+      s.rows = launcher_rows(*s.description, true);
+      s.selected = 0;
       return;
     case LauncherRowKind::BackRow:
-      if (step == 0) back_to_main(s);
+      if (step != 0) break;
+      back_to_main(s);
       return;
     case LauncherRowKind::StartRow:
       if (step == 0 && s.status.ok) s.next = LauncherNext::start;

@@ -414,6 +414,24 @@ TEST_F(Launcher, ChecksAreAskedAgainAfterEveryChange) {
   select(s, DisplayRow);
   launcher_handle_event(s, launcher_key(kLauncherKeyReturn));
   EXPECT_EQ(launcher_shown_warning(s)->title, "German texts missing");
+
+  // Only the two screen changes skip them; a step on their rows, which does
+  // nothing else, asks them too.
+  s.check_warning.reset();
+  select(s, AdvancedRow);
+  launcher_handle_event(s, launcher_key(kLauncherKeyReturn));
+  EXPECT_FALSE(s.check_warning);
+  select(s, BackRow);
+  launcher_handle_event(s, launcher_key(kLauncherKeyLeft));
+  ASSERT_TRUE(s.advanced);
+  EXPECT_TRUE(s.check_warning);
+  s.check_warning.reset();
+  launcher_handle_event(s, launcher_key(kLauncherKeyReturn));
+  EXPECT_FALSE(s.check_warning);
+  ASSERT_EQ(selected_kind(s), AdvancedRow);
+  launcher_handle_event(s, launcher_key(kLauncherKeyRight));
+  EXPECT_FALSE(s.advanced);
+  EXPECT_TRUE(s.check_warning);
 }
 
 TEST_F(Launcher, ChosenAndDroppedPaths) {

@@ -593,6 +593,11 @@ TEST_F(ColumnTest, Kind18WithParticlesHandsOverToKind59) {
     EXPECT_EQ(spray->count(), c.handed_over ? 0u : 1u);
     EXPECT_EQ(live_records(), c.handed_over ? 0 : 30);
   });
+  // At 2 the owner is asked of the unit, so a cell without one fails first.
+  forget_fake_calls();
+  option_word10 = 2;
+  EXPECT_EQ(call(SpawnModelsKind18WithParticlesKind51AtCell, 0u, 0u), 0);
+  EXPECT_EQ(kind59->count(), 0u);
 }
 
 }  // namespace

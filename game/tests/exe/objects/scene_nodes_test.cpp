@@ -324,8 +324,9 @@ TEST_F(NodeTest, PositionUnderTheRootIsScaledAndMovedByTheOwners) {
   // The owner answers InterfaceNameB with S: slot 3 zeroes x and y, slot 5 scales.
   const uint32_t s = block(16), owner = block(32), driver_owner = block(16);
   bool released_s = false;
+  uint32_t zero_xy = 0;
   ctx.write32(s, table({{2, this_method<void(uint32_t)>([&](GuestContext&, uint32_t) { released_s = true; })},
-                        {3, this_method<uint32_t(uint32_t)>([](GuestContext&, uint32_t) { return 0u; })},
+                        {3, this_method<uint32_t(uint32_t)>([&](GuestContext&, uint32_t) { return zero_xy; })},
                         {5, this_method<uint32_t(uint32_t, uint32_t)>([this](GuestContext& c, uint32_t, uint32_t v) {
                            set_matrix(v, {2, 3, 4});
                            (void)c;
@@ -351,6 +352,12 @@ TEST_F(NodeTest, PositionUnderTheRootIsScaledAndMovedByTheOwners) {
   EXPECT_EQ(ctx.read_f32(a + kSceneNodeCurrent + 28), 6.25f);
   EXPECT_EQ(ctx.read_f32(a + kSceneNodeCurrent + 44), 11.0f);
   EXPECT_TRUE(released_s);
+  // S's slot 3 answering non-zero clears x and y before the scaling.
+  zero_xy = 1;
+  call(AnimateNode, a + kSceneNodeValues, 0.0f);
+  EXPECT_EQ(ctx.read_f32(a + kSceneNodeCurrent + 12), 0.5f);
+  EXPECT_EQ(ctx.read_f32(a + kSceneNodeCurrent + 28), 0.25f);
+  EXPECT_EQ(ctx.read_f32(a + kSceneNodeCurrent + 44), 11.0f);
 }
 
 TEST_F(NodeTest, SetNodeMatrixWritesTheWorldPartOfARootNode) {
@@ -823,6 +830,31 @@ TEST_F(ModelTest, AFailingNodeStopsTheBuildAndGivesBackWhatWasBuilt) {
   ctx.write32(group + kGroupNodeTree, 0);
   EXPECT_EQ(call(FillFromDescription, model, group), 1u);
   EXPECT_TRUE(log.empty());
+}
+
+// A node whose Init fails is given back to the scene with flag 0; one the
+// scene did not make is given back by no one. Either ends the build.
+TEST_F(ModelTest, ANodeThatFailsItsInitIsGivenBackAndOneNotMadeIsNot) {
+  const uint32_t root = node("root"), top = node("top"), bad = node("bad");
+  ctx.write32(model + kWideDefaultParent, ni(root));
+  const uint32_t o_top = library_object("top"), o_bad = library_object("bad"), o_none = library_object("none");
+  made = {{o_top, top}, {o_bad, bad}};
+  stand_in(InitSceneNode, [bad](GuestContext& c, uint32_t self, uint32_t source, uint32_t parent, uint32_t owner,
+                                uint32_t matrix) {
+    const uint32_t done = InitSceneNode.call_original(c, self, source, parent, owner, matrix);
+    return self == ni(bad) ? 0u : done;
+  });
+  const uint32_t tree = block(24), group = library_object("group");
+  ctx.write32(group + kGroupNodeTree, tree);
+  ctx.write32(tree + 4, description(o_top, {description(o_bad), description(o_top)}));
+  EXPECT_EQ(call(FillFromDescription, model, group), 0u);
+  EXPECT_EQ(log, (std::vector<std::string>{"create top", "create bad", "give back bad 0", "release children"}));
+  EXPECT_EQ(call(GetNodeChildCount, part(top)), 0u);
+
+  log.clear();
+  ctx.write32(tree + 4, description(o_top, {description(o_none), description(o_top)}));
+  EXPECT_EQ(call(FillFromDescription, model, group), 0u);
+  EXPECT_EQ(log, (std::vector<std::string>{"create top", "create none", "release children"}));
 }
 
 TEST_F(ModelTest, ATreeDeeperThanTheBoundFails) {

@@ -235,10 +235,11 @@ TEST_F(GameDraw, TheFrameRunsItsStepsInOrder) {
   EXPECT_EQ(fakes["LimitFrameRate"]->last().arg(2), 30u);
   EXPECT_EQ(fakes["PresentFrame"]->last().arg(1), 0u);
   EXPECT_EQ(fakes["PresentFrame"]->last().arg(2), 1u);
-  // No cursor while it is suppressed.
+  // No cursor while it is suppressed, and its target stays as it was.
   plant32(kCursorOff, 1);
   draw();
   EXPECT_FALSE(called("DrawCursor"));
+  EXPECT_FALSE(called("SetCursorTarget"));
 }
 
 TEST_F(GameDraw, NoScreenToDrawIntoDrawsNothing) {
@@ -291,6 +292,11 @@ TEST_F(GameDraw, TheEditorFillsThePictureAndTakesItsToolsInfoMode) {
   EXPECT_EQ(fakes["FillRows32"]->last().arg(2), 0x2222u);
   EXPECT_EQ(fakes["FillRows32"]->last().arg(5), 480u);
   EXPECT_FALSE(called("DrawOptionsPanel"));
+  // The word that hides the info panel in play does not hide the editor's.
+  plant32(kInfoPanelOff, 1);
+  draw(0);
+  EXPECT_EQ(info, (std::vector<std::vector<uint32_t>>{{0, 8, 9, 20, 1}}));
+  plant32(kInfoPanelOff, 0);
   // With the cached view the editor renders into the picture and onto the screen.
   plant32(kEditorTool, 0);
   call(SetShowActionsFlag, 1);

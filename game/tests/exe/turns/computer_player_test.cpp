@@ -419,6 +419,24 @@ TEST_F(ComputerPlayerTest, TimedUnitsCountDownAndGoOff) {
   EXPECT_EQ(call(ComputerAttack), 1);
   EXPECT_EQ(off.count(), 1u);
   EXPECT_EQ(remove.count(), 1u);
+
+  // One that went off in its own blast is not removed again; a removal that
+  // fails ends the sweep before the records after it.
+  const uint32_t later = unit(9, 6, 6, 252, 0);
+  plant8(later + kUnitTypeIndex, 31);
+  plant8(later + kUnitInUse, 2);
+  stand_in(ResolveAttack2, [u](recomp::GuestContext& c, uint32_t, uint32_t) {
+    c.write8(u + kUnitInUse, 0);
+    return 1;
+  });
+  EXPECT_EQ(call(ComputerAttack), 1);
+  EXPECT_EQ(remove.count(), 1u);
+  EXPECT_EQ(ctx.read8(later + kUnitInUse), 1);
+  plant8(u + kUnitInUse, 1);
+  fake(ResolveAttack2.address).returns(1);
+  remove.returns(0);
+  EXPECT_EQ(call(ComputerAttack), 0);
+  EXPECT_EQ(ctx.read8(later + kUnitInUse), 1);
 }
 
 TEST_F(ComputerPlayerTest, SmallActions) {
@@ -446,11 +464,23 @@ TEST_F(ComputerPlayerTest, SmallActions) {
   EXPECT_EQ(ctx.read8(u + kUnitMovesLeft), 5);
 
   auto& facing = fake(SetUnitFacing.address).returns(1);
-  fake(FindNearestUnitDirection.address).returns(255);
+  auto& nearest = fake(FindNearestUnitDirection.address).returns(255);
   EXPECT_EQ(call(ComputerTurnUnit, u), 1);
   EXPECT_EQ(facing.count(), 0u);
   EXPECT_EQ(ctx.read8(u + kUnitMovesLeft), 0);
   EXPECT_EQ(call(ComputerTurnUnit, 0u), 0);
+  // A unit found: the turn toward it, which ends the turn even when it fails.
+  nearest.returns(3);
+  for (int32_t turned : {1, 0}) {
+    facing.returns(turned);
+    ctx.write8(u + kUnitMovesLeft, 5);
+    EXPECT_EQ(call(ComputerTurnUnit, u), 1);
+    EXPECT_EQ(nearest.last().arg(3), 2u);
+    EXPECT_EQ(std::vector<uint32_t>(facing.last().args, facing.last().args + 4),
+              (std::vector<uint32_t>{4, 4, 3, 1}));
+    EXPECT_EQ(ctx.read8(u + kUnitMovesLeft), 0);
+  }
+  EXPECT_EQ(facing.count(), 2u);
 }
 
 TEST_F(ComputerPlayerTest, Ratings) {
