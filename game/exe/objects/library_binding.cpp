@@ -222,7 +222,7 @@ constexpr LibraryCandidate kGroupStartCandidates[] = {
 // its driver's owner, the group, with the address of a vector to fill:
 // the group's position (GetPosition, returned by value through that
 // address). A copy's group keeps either there.
-constexpr LibraryCandidate kGroupStopCandidates[] = {
+constexpr LibraryCandidate kGroupSlot9Candidates[] = {
     {"StopAll (the children's slot 9 with 0, then started 0, removing its value)", thiscall<group_stop>,
      {.table_calls = {kObjectStopSlot},
       .table_call_count = 1,
@@ -455,7 +455,7 @@ constexpr LibraryBinding kBindings[] = {
     routine(0x4b1c14, 24, "ComponentA: FindChild (a child by name, as the game's value access finds it)",
             thiscall<ComponentGroupFindChild>),
     by_code(0x4b1c14, 32, "ComponentA: Start (as another group's child)", kGroupStartCandidates),
-    by_code(0x4b1c14, 36, "ComponentA: Stop (as another group's child) or GetPosition", kGroupStopCandidates),
+    by_code(0x4b1c14, 36, "ComponentA: Stop (as another group's child) or GetPosition", kGroupSlot9Candidates),
     routine(0x4b1c14, 40, "ComponentA: IsStarted (the query a playback runs by)", thiscall<ComponentGroupIsStarted>),
     routine(0x4b1c14, 44, "ComponentA: StartAll (what adding to a started group calls)",
             thiscall<ComponentGroupStartAll>),
@@ -473,7 +473,7 @@ constexpr LibraryBinding kBindings[] = {
     by_code(0x4b1e3c, 32, "ComponentB: Start (as another group's child)", kGroupStartCandidates),
     by_code(0x4b1e3c, 36, "ComponentB: Stop (as another group's child) or GetPosition (the offset a scene node under "
                           "the root asks its driver's owner for)",
-            kGroupStopCandidates),
+            kGroupSlot9Candidates),
     routine(0x4b1e3c, 40, "ComponentB: IsStarted (the query its playback runs by)", thiscall<ComponentGroupIsStarted>),
     routine(0x4b1e3c, 44, "ComponentB: StartAll (what adding to a started group calls)",
             thiscall<ComponentGroupStartAll>),
