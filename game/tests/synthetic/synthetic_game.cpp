@@ -89,9 +89,9 @@ constexpr char kSetsMark[] = "sets";
 // frame before: "parts: unit U object 0x... root at X Y Z turn M0 .. M8;
 // node 0x... at X Y Z turn M0 .. M8 shown" for the root's engine record and
 // each node's below it, depth first (the world position, the 2.14 world
-// rotation by columns, and whether its hide bit is clear); "blocks" then says, for each library object and node a
-// "parts" step named, whether its block is still live: "blocks: 0x... live
-// 0x... freed".
+// rotation by columns, and whether its hide bit is clear); "blocks" then
+// says, for each library object and node a "parts" step named, whether its
+// block is still live: "blocks: 0x... live 0x... freed".
 constexpr char kPartsMark[] = "parts";
 // "view" says what the engine display's scene view holds: "view: camera N
 // depth D level L S stopped F, K subscriptions" (its camera number, depth,

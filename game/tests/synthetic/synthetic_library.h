@@ -148,10 +148,10 @@ inline constexpr float kAttackMarkerTime = 30.0f;
 // the turret (a cubic track of tangent keys), swings the barrel to each
 // side and back (a rotation track of squad keys), keeps it shown (a cubic
 // scalar track, in the old form), and sways the hull, the node under the
-// model's root, aside and up and back (a linear position track); the attack model thrusts the
-// turret forward (a linear position track), tilts the barrel up and down
-// again (a rotation track of linear keys), and keeps it shown (a linear
-// scalar track).
+// model's root, aside and up and back (a linear position track); the
+// attack model thrusts the turret forward (a linear position track), tilts
+// the barrel up and down again (a rotation track of linear keys), and
+// keeps it shown (a linear scalar track).
 std::vector<PositionKey> move_track_keys();
 std::vector<TrackMarker> move_track_markers();
 // The hull's sway: at its height kHullSway along x and against y, and

@@ -369,10 +369,15 @@ void expect_the_barrels_on_their_lines(const recomp::png_test::DecodedPng& shot,
 // value of the turret's rotation), and its attack model tilts the barrel on
 // the aimed turret (a rotation track of linear keys): the barrel shows
 // along its line at both tilts. Once the attack is over the aim lets go and
-// the turret faces its hull's way again. The scout's loss deletes its
-// library object and its nodes (their blocks are freed); a quick load of
-// the game saved before the attack deletes the other two as well and makes
-// all three anew (every old block freed or taken by the new ones).
+// the turret faces its hull's way again. The walk's move model also sways
+// the tank's hull, the node directly under the model's root: the hull
+// rises and sinks over the root, but the walk keeps its place along the
+// ground. The attack launches its shots from the barrel, the part the
+// copy's launch point names (read in the effect pool as they wait to
+// move). The scout's loss deletes its library object and its nodes (their
+// blocks are freed); a quick load of the game saved before the attack
+// deletes the other two as well and makes all three anew (every old block
+// freed or taken by the new ones).
 constexpr int kAttackFramesShown = 8;
 constexpr float kAttackRate = 6.0f;
 TEST(SyntheticLibraryModels, TheUnitsModelsPlayFromPlacementToRemoval) {
@@ -499,6 +504,7 @@ TEST(SyntheticLibraryModels, TheUnitsModelsPlayFromPlacementToRemoval) {
     const double swing2 = degrees_between(walk2.at(kLibraryTank).nodes[kBarrel].axis(1),
                                           walk2.at(kLibraryTank).nodes[kTurret].axis(1));
     EXPECT_GT(std::abs(swing1 - swing2), 10.0) << command << ": the barrel at " << swing1 << " and " << swing2;
+    EXPECT_LE(std::max(swing1, swing2), kMoveSwingDegrees + 0.5) << command;
     // At rest each hull stands on its model's root. The walk sways the
     // tank's hull, the node directly under the root, on its position track
     // (aside and up): under the root the walk's own motion keeps the model's
@@ -518,7 +524,6 @@ TEST(SyntheticLibraryModels, TheUnitsModelsPlayFromPlacementToRemoval) {
     }
     EXPECT_NEAR(std::max(rises[0], rises[1]), kHullRise, 1.0) << command;
     EXPECT_GT(std::abs(rises[0] - rises[1]), kHullRise / 4) << command << ": the hull at " << rises[0] << " and " << rises[1];
-    EXPECT_LE(std::max(swing1, swing2), kMoveSwingDegrees + 0.5) << command;
     for (int k = 1; k <= 2; ++k) {
       const std::optional<CameraView> walk_view = camera.read(run.output, static_cast<size_t>(k));
       ASSERT_TRUE(walk_view) << command;
