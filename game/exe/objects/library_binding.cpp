@@ -218,7 +218,11 @@ void group_stop(GuestContext& ctx, uint32_t self, uint32_t) { ComponentGroupStop
 constexpr LibraryCandidate kGroupStartCandidates[] = {
     {"StartAll (the children's slot 8, then started 1)", thiscall<ComponentGroupStartAll>,
      {.table_calls = {kObjectStartSlot}, .table_call_count = 1, .stores_at = kGroupStarted, .stored = 1, .pops = 0}}};
-constexpr LibraryCandidate kGroupStopCandidates[] = {
+// Slot 9 is also what a scene node directly under a model's root calls on
+// its driver's owner, the group, with the address of a vector to fill:
+// the group's position (GetPosition, returned by value through that
+// address). A copy's group keeps either there.
+constexpr LibraryCandidate kGroupSlot9Candidates[] = {
     {"StopAll (the children's slot 9 with 0, then started 0, removing its value)", thiscall<group_stop>,
      {.table_calls = {kObjectStopSlot},
       .table_call_count = 1,
@@ -226,7 +230,9 @@ constexpr LibraryCandidate kGroupStopCandidates[] = {
       .flag = 0,
       .stores_at = kGroupStarted,
       .stored = 0,
-      .pops = 4}}};
+      .pops = 4}},
+    {"GetPosition (the position copied out to the address it is given)", thiscall<ComponentGroupGetPosition>,
+     {.pops = 4}}};
 
 // The camera's (ComponentE's) first two operations: AcceptHandle (one
 // handle by value, which it releases; it answers 1) and MatchesOwnerQuery
@@ -260,11 +266,14 @@ constexpr LibraryBinding parameter_access(uint32_t slot, const char* what) {
           0,
           0,
           "its code is none of the parameter part's operations the game can call there: a bare return, the "
-          "parameter value's query or its setter",
+          "parameter value's query or its setter, or the parameter vector's query",
           kDWideX};
 }
 uint32_t x_get_value(GuestContext& ctx, uint32_t self) { return GetParameterValue(ctx, self - kDWideX); }
 void x_set_value(GuestContext& ctx, uint32_t self, uint32_t value) { SetParameterValue(ctx, self - kDWideX, value); }
+uint32_t x_get_vector(GuestContext& ctx, uint32_t self, uint32_t result) {
+  return GetParameterVector(ctx, self - kDWideX, result);
+}
 
 // One of the model instance's three per-frame passes (0x4B21A4 slots 3 to
 // 5): the draw entry, the root node's visit through an entry from this
@@ -364,7 +373,9 @@ constexpr LibraryBinding kBindings[] = {
     routine(0x4b21a4, 8, "ComponentD's TransformInterface: UpdateCreatedObjects (the clock step)",
             thiscall<d_update>),
     parameter_access(8, "ComponentD's ComponentWideX: the release the game's motion control calls"),
+    parameter_access(12, "ComponentD's ComponentWideX: the flag query a scene node under the root calls"),
     parameter_access(16, "ComponentD's ComponentWideX: the flag setter the game's motion control calls"),
+    parameter_access(20, "ComponentD's ComponentWideX: the scale query a scene node under the root calls"),
     {{0x4b21a4, 12, "ComponentD's TransformInterface: the draw pass"}, K::EntryAmong, nullptr, 0x494ba0, 20},
     // The other two of the three passes are the wide component's two
     // operations without arguments: the root node's visit (WideVisitTree,
@@ -444,7 +455,7 @@ constexpr LibraryBinding kBindings[] = {
     routine(0x4b1c14, 24, "ComponentA: FindChild (a child by name, as the game's value access finds it)",
             thiscall<ComponentGroupFindChild>),
     by_code(0x4b1c14, 32, "ComponentA: Start (as another group's child)", kGroupStartCandidates),
-    by_code(0x4b1c14, 36, "ComponentA: Stop (as another group's child)", kGroupStopCandidates),
+    by_code(0x4b1c14, 36, "ComponentA: Stop (as another group's child) or GetPosition", kGroupSlot9Candidates),
     routine(0x4b1c14, 40, "ComponentA: IsStarted (the query a playback runs by)", thiscall<ComponentGroupIsStarted>),
     routine(0x4b1c14, 44, "ComponentA: StartAll (what adding to a started group calls)",
             thiscall<ComponentGroupStartAll>),
@@ -460,7 +471,9 @@ constexpr LibraryBinding kBindings[] = {
     routine(0x4b1e3c, 24, "ComponentB: FindChild (a child by name, as the game's value access finds it)",
             thiscall<ComponentGroupFindChild>),
     by_code(0x4b1e3c, 32, "ComponentB: Start (as another group's child)", kGroupStartCandidates),
-    by_code(0x4b1e3c, 36, "ComponentB: Stop (as another group's child)", kGroupStopCandidates),
+    by_code(0x4b1e3c, 36, "ComponentB: Stop (as another group's child) or GetPosition (the offset a scene node under "
+                          "the root asks its driver's owner for)",
+            kGroupSlot9Candidates),
     routine(0x4b1e3c, 40, "ComponentB: IsStarted (the query its playback runs by)", thiscall<ComponentGroupIsStarted>),
     routine(0x4b1e3c, 44, "ComponentB: StartAll (what adding to a started group calls)",
             thiscall<ComponentGroupStartAll>),
@@ -948,7 +961,7 @@ std::string found_text(const CodeReading& reading) {
 
 AccessorReading ReadAccessor(const LibraryImage& image, uint32_t word) {
   namespace x86 = recomp::x86;
-  x86::Instruction in[3];
+  x86::Instruction in[8];
   uint32_t at = word;
   for (x86::Instruction& i : in) {
     const std::span<const uint8_t> bytes = image.code(at);
@@ -970,6 +983,24 @@ AccessorReading ReadAccessor(const LibraryImage& image, uint32_t word) {
       in[0].memory.index == x86::kNoReg && in[0].memory.disp == 4 && !in[0].operand16 && in[1].opcode == 0x89 &&
       at_ecx(in[1]) && in[1].reg == in[0].reg && returns(in[2], 4))
     return {AccessorReading::Store, in[1].memory.disp};
+  // The result's address from the stack into EAX, then each word loaded
+  // from [ECX + offset + 4k] and stored at [EAX + 4k]; ECX may take the
+  // last word only.
+  if (in[0].opcode == 0x8B && in[0].memory.present && in[0].memory.base == x86::kEsp &&
+      in[0].memory.index == x86::kNoReg && in[0].memory.disp == 4 && !in[0].operand16 && in[0].reg == x86::kEax &&
+      returns(in[7], 4)) {
+    const uint32_t offset = in[1].memory.disp;
+    for (uint32_t k = 0; k < 3; ++k) {
+      const x86::Instruction &load = in[1 + 2 * k], &store = in[2 + 2 * k];
+      const bool copied = load.opcode == 0x8B && at_ecx(load) && load.memory.disp == offset + 4 * k &&
+                          load.reg != x86::kEax && (load.reg != x86::kEcx || k == 2) && store.opcode == 0x89 &&
+                          store.memory.present && store.memory.base == x86::kEax &&
+                          store.memory.index == x86::kNoReg && !store.operand16 && store.memory.disp == 4 * k &&
+                          store.reg == load.reg;
+      if (!copied) return {};
+    }
+    return {AccessorReading::Vector, offset};
+  }
   return {};
 }
 
@@ -1313,6 +1344,8 @@ void BindLibraryTables(GuestContext& ctx, const LibraryImage& image) {
           serve(i, word, thiscall<x_get_value>);
         else if (read.kind == AccessorReading::Store && read.offset == value_at)
           serve(i, word, thiscall<x_set_value>);
+        else if (read.kind == AccessorReading::Vector && read.offset == kWideParameterVector - b.adjust)
+          serve(i, word, thiscall<x_get_vector>);
         break;
       }
     }

@@ -60,9 +60,10 @@ enum class LibraryPlaceKind {
   // at `adjust` in the component) that the game calls in a slot nothing
   // gives: served, by its code, as the operation that does nothing (a bare
   // return), the parameter value's query (a load of it into EAX, then a
-  // return) or its setter (the stack argument stored there, then a return
-  // of 4 bytes); any other word is served with a stop naming it, `missing`
-  // saying why.
+  // return), its setter (the stack argument stored there, then a return
+  // of 4 bytes) or the parameter vector's query (its three words copied to
+  // the address on the stack, then a return of 4 bytes); any other word is
+  // served with a stop naming it, `missing` saying why.
   ParameterAccess,
   // A routine without arguments whose code only sets EAX to a constant and
   // returns (in a stack frame or not): served with that answer. A word
@@ -157,12 +158,15 @@ struct CodeIdentification {
 CodeIdentification IdentifyRoutineByCode(const LibraryImage& image, uint32_t word,
                                          std::span<const LibraryCandidate> candidates);
 
-// A one-word accessor's code, read straight on to its return: a bare
-// return; a load of [ECX + offset] into EAX, then a return; or the stack
-// argument loaded into a register and stored at [ECX + offset], then a
-// return of its 4 bytes. Other code (or none) is none of them.
+// An accessor's code, read straight on to its return: a bare return; a
+// load of [ECX + offset] into EAX, then a return; the stack argument
+// loaded into a register and stored at [ECX + offset], then a return of
+// its 4 bytes; or a copy of three words: the stack argument loaded into
+// EAX, the words at [ECX + offset] on each loaded into a register and
+// stored at [EAX] on, then a return of 4 bytes. Other code (or none) is
+// none of them.
 struct AccessorReading {
-  enum Kind : uint8_t { Nothing, Load, Store, Other };
+  enum Kind : uint8_t { Nothing, Load, Store, Vector, Other };
   Kind kind = Other;
   uint32_t offset = 0;
 };

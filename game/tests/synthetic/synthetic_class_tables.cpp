@@ -328,10 +328,24 @@ const uint32_t kVisitPassEntry = value_default_entry(std::size(kValueDefaults));
 const uint32_t kNothingPassEntry = kVisitPassEntry + kAdjustingStep;
 // The model instance's parameter part's (+8) query of its value (+120) and
 // its setter, where the game's motion control releases it and sets its
-// flag.
+// flag, and where a scene node under the model's root asks for the flag;
+// then its vector's (+124) query, where that node asks for its scale (two
+// steps long).
 const uint32_t kParameterQuery = kNothingPassEntry + kAdjustingStep;
 const uint32_t kParameterSetter = kParameterQuery + kAdjustingStep;
+const uint32_t kParameterVectorQuery = kParameterSetter + kAdjustingStep;
 static_assert(exe::kWideParameterValue - 8 == 0x70, "the parameter value's offset in the code below");
+// The playback component's query of its position (+68), the offset a scene
+// node under the model's root asks its driver's owner for (two steps long).
+const uint32_t kPlaybackPositionQuery = kParameterVectorQuery + 2 * kAdjustingStep;
+// A query of three words at `offset` of the object: mov eax, [esp+4]; mov
+// edx, [ecx+offset]; mov [eax], edx; mov edx, [ecx+offset+4]; mov [eax+4],
+// edx; mov ecx, [ecx+offset+8]; mov [eax+8], ecx; ret 4.
+std::vector<uint8_t> vector_query_code(uint32_t offset) {
+  const auto b = [](uint32_t v) { return static_cast<uint8_t>(v); };
+  return {0x8B, 0x44, 0x24, 0x04, 0x8B, 0x51, b(offset), 0x89, 0x10, 0x8B, 0x51, b(offset + 4), 0x89, 0x50,
+          0x04, 0x8B, 0x49, b(offset + 8), 0x89, 0x48, 0x08, 0xC2, 0x04, 0x00};
+}
 // The transformed component's (ComponentE's, the camera's) entries into
 // the component base's operations and the value defaults, from its
 // InterfaceRoot (+116), ComponentInterface (+124) and value interface
@@ -344,7 +358,7 @@ constexpr uint32_t kTransformedInterfaceOperations[] = {
     AddChild.address,       RemoveChild.address,       SumChildResults.address};
 constexpr uint32_t kTransformedValueOperations[] = {GetUnsetCode.address, RejectPair.address, IgnoreNoticeA.address,
                                                     ReturnFalse.address, IgnoreNoticeB.address};
-const uint32_t kTransformedRootEntry = kParameterSetter + kAdjustingStep;
+const uint32_t kTransformedRootEntry = kPlaybackPositionQuery + 2 * kAdjustingStep;
 const uint32_t kTransformedInterfaceEntries = kTransformedRootEntry + kAdjustingStep;
 const uint32_t kTransformedValueEntries =
     kTransformedInterfaceEntries + kAdjustingStep * static_cast<uint32_t>(std::size(kTransformedInterfaceOperations));
@@ -419,7 +433,7 @@ std::vector<uint8_t> shaped_code(ShapedRoutine routine, uint32_t at) {
 constexpr uint32_t kComponentTypeData = 0x4ef000u;
 // Each class's records take this much room: a locator per table, the
 // hierarchy, its base array and the bases.
-constexpr uint32_t kClassTypeRoom = 0x100;
+constexpr uint32_t kClassTypeRoom = 0x120;
 
 // A virtual-base table: its address, where its pointer lies in the object
 // and where the part it belongs to starts, and how many of the class's
@@ -449,7 +463,9 @@ struct ComponentType {
 // virtual-base tables A at +4 (the object's), B at +12 (its transform base
 // part's, which starts there), C, D and E of the ComponentInterface,
 // ComponentInterfaceExt and TransformInterface parts. The scene hands it
-// out as the type of its start, and steps its TransformInterface.
+// out as the type of its start, and steps its TransformInterface; a scene
+// node under its root casts its parameter part (+8) to the scale
+// interface.
 // The scene node (ComponentC): its tables at +0 and the four interfaces at
 // +328, +336, +344 and +352 (its NodeInterface); virtual-base tables at
 // +4, +340, +348 and +356. Its primary interface, the one its name query
@@ -475,6 +491,7 @@ enum ComponentTypeIndex : uint32_t {
   kModelInstanceType, kSceneNodeTypeData, kGroupTypeData, kPlaybackTypeData, kTransformedTypeData,
   kFirstCommonTypeData, kComponentTypes = kFirstCommonTypeData + 9
 };
+static_assert(kClassTypeRoom * kComponentTypes <= 0x1000, "the classes' type data outgrows its page");
 // ComponentObjectInterface's type record: the class a clock
 // subscription's notification casts its subject (a component's
 // ComponentInterface) to, to ask the component for an interface of its.
@@ -487,7 +504,8 @@ const ComponentType& component_type(ComponentTypeIndex index) {
        {164, 172, 180, 192},
        {{0x4b2188u, 4, 0, 4}, {0x4b2170u, 12, 12, 4}, {0x4b2168u, 176, 172, 1}, {0x4b2158u, 184, 180, 2},
         {0x4b2148u, 196, 192, 3}},
-       {{kAttachedObjectType, 0}, {kComponentInterfaceType, 8}, {kClockedObjectType, 16}}},
+       {{kAttachedObjectType, 0}, {kComponentInterfaceType, 8}, {kClockedObjectType, 16},
+        {kScaleInterfaceType, 0, 8}}},
       {19,
        {0, 328, 336, 344, 352},
        {328, 336, 344, 352},
@@ -574,7 +592,8 @@ std::vector<std::pair<uint32_t, std::vector<uint8_t>>> component_type_data() {
     const uint32_t tables = static_cast<uint32_t>(c.table_at.size()), count = 1 + static_cast<uint32_t>(c.bases.size());
     const uint32_t hierarchy = start + kLocatorSize * tables, array = hierarchy + kHierarchySize;
     const uint32_t first_base = array + 4 * count;
-    static_assert(kLocatorSize * 6 + kHierarchySize + 4 * 4 + kBaseSize * 4 <= kClassTypeRoom);
+    static_assert(kLocatorSize * 6 + kHierarchySize + 4 * 5 + kBaseSize * 5 <= kClassTypeRoom);
+    if (c.table_at.size() > 6 || count > 5) throw std::logic_error("a class's type data outgrows its room");
     for (uint32_t t = 0; t < tables; ++t)
       data.push_back({start + kLocatorSize * t, words_of({0, c.table_at[t], 0, type, hierarchy})});
     data.push_back({hierarchy, words_of({0, 0, count, array})});
@@ -626,6 +645,8 @@ std::vector<std::pair<uint32_t, std::vector<uint8_t>>> component_entry_code() {
   // mov eax, [ecx+0x70]; ret -- and mov eax, [esp+4]; mov [ecx+0x70], eax; ret 4
   code.push_back({kParameterQuery, {0x8B, 0x41, 0x70, 0xC3}});
   code.push_back({kParameterSetter, {0x8B, 0x44, 0x24, 0x04, 0x89, 0x41, 0x70, 0xC2, 0x04, 0x00}});
+  code.push_back({kParameterVectorQuery, vector_query_code(exe::kWideParameterVector - 8)});
+  code.push_back({kPlaybackPositionQuery, vector_query_code(exe::kGroupPosition)});
   code.push_back({kTransformedRootEntry, adjusting_code(kTransformedRootEntry, kTransformedToBase, QueryByName.address)});
   for (size_t slot = 0; slot < std::size(kTransformedInterfaceOperations); ++slot) {
     const uint32_t at = kTransformedInterfaceEntries + kAdjustingStep * static_cast<uint32_t>(slot);
@@ -795,7 +816,9 @@ std::vector<ClassTable> class_tables() {
   // of other slots are 0: nothing of the synthetic game calls them).
   // The slots whose routines the program does not know hold do-nothing
   // operations of the shape their callers use: a group as a child
-  // ignores start and stop.
+  // ignores start and stop. The playback's slot 9 is its position's
+  // query, which a scene node under the model's root asks its driver's
+  // owner, the playback, for.
   tables.push_back({0x4b1bfcu, {DeleteComponentA.address}, "ComponentA.InterfaceRoot", group_locator(84)});
   tables.push_back({0x4b1bccu, interface_words(kAdjustedGroup, {{1, 0x4955d0u}}), "ComponentA.ComponentInterface",
                     group_locator(92)});
@@ -808,7 +831,7 @@ std::vector<ClassTable> class_tables() {
   tables.push_back({0x4b1e3cu,
                     {code_word(kPlaybackInit), code_word(kGroupParent), code_word(kGroupChildCount), code_word(kGroupChild),
                      code_word(kGroupAddChild), code_word(kGroupRemoveChild), code_word(kGroupFindChild), 0,
-                     shaped_word(kGroupStart), shaped_word(kGroupStop), code_word(kGroupIsStarted),
+                     shaped_word(kGroupStart), kPlaybackPositionQuery, code_word(kGroupIsStarted),
                      code_word(kGroupStartAll), 0, code_word(kGroupSettle), code_word(kPlaybackUpdate)},
                     "ComponentB", playback_locator(0)});
   tables.push_back({0x4b1dc4u, {DeleteComponentBFromRoot.address, code_word(kPlaybackFind)}, "ComponentB.InterfaceRoot",
@@ -854,9 +877,10 @@ std::vector<ClassTable> class_tables() {
   tables.push_back({0x4b220cu, {DeleteComponentDFromRoot.address, code_word(kWideFindInterface), 0, 0x494a50u, 0x494a60u},
                     "ComponentD.InterfaceRoot", model_instance_locator(164)});
   // The parameter part: its value's query and setter where the game's
-  // motion control releases it and sets its flag.
-  tables.push_back({0x4b2224u, {0, 0, kParameterQuery, 0, kParameterSetter}, "ComponentD.ComponentWideX",
-                    model_instance_locator(8)});
+  // motion control releases it and sets its flag, its value's and its
+  // vector's queries where a scene node asks for its flag and scale.
+  tables.push_back({0x4b2224u, {0, 0, kParameterQuery, kParameterQuery, kParameterSetter, kParameterVectorQuery},
+                    "ComponentD.ComponentWideX", model_instance_locator(8)});
   tables.push_back({0x4b21c4u, {0}, "ComponentD.ComponentInterfaceExt", model_instance_locator(180)});
   tables.push_back({0x4b21dcu,
                     interface_words(kAdjustedModelInstance, {{1, code_word(kWideRelease)}, {10, code_word(kWideSum)}}),

@@ -15,6 +15,7 @@
 #include "exe/objects/library_binding.h"
 #include "exe/objects/library_root.h"
 #include "exe/objects/lists.h"
+#include "exe/objects/callbacks.h"
 #include "exe/objects/component_base.h"
 #include "exe/objects/scene_nodes.h"
 #include "exe/objects/scene_view.h"
@@ -201,6 +202,9 @@ TEST_F(SyntheticClassTables, TheModelInstanceAndTheSceneNodeCastAsTheSceneCastsT
       {model + 172, exe::kComponentInterfaceType, exe::kAttachedObjectType, model},
       {model + 192, exe::kClockedObjectType, exe::kAttachedObjectType, model},
       {model + 172, exe::kComponentInterfaceType, exe::kNodeInterfaceType, 0},
+      // A scene node under the model's root takes the model's parameter
+      // part as the scale interface it asks for its flag and scale.
+      {model + 8, exe::kInterfaceSourceType, exe::kScaleInterfaceType, model + 8},
       // The model's root node: a node interface, and a scene node, never
       // clocked.
       {node + 336, exe::kComponentInterfaceType, exe::kNodeInterfaceType, node + 352},

@@ -67,6 +67,10 @@ constexpr char kSceneFrameMark[] = "scene";
 // "effects end"; so a test sees which effects live in each frame of a scene.
 constexpr char kEffectsMark[] = "effects";
 constexpr char kNoEffectsMark[] = "noeffects";
+// "shots" lists the live records once with their places: "shots: K/C at X
+// Y Z moving VX VY VZ after D; ..." (kind/class, world position, velocity
+// and the frames the record still waits before it first moves).
+constexpr char kShotsMark[] = "shots";
 // "models" counts, once, the objects the instance group's scene keeps in
 // its attached-object list and the subscriptions of its clock, and says,
 // for each unit whose 3D instance holds a library object, whether that
@@ -81,13 +85,13 @@ constexpr char kModelsMark[] = "models";
 // then on, each time it changes (display_set_line()).
 constexpr char kSetsMark[] = "sets";
 // "parts" says, for each unit whose 3D instance holds a library object,
-// where the engine drew the nodes of its tree in the frame before: "parts:
-// unit U object 0x...; node 0x... at X Y Z turn M0 .. M8 shown" for each
-// node's engine record below the model's root, depth first (the world
-// position, the 2.14 world rotation by columns, and whether its hide bit
-// is clear); "blocks" then says, for each library object and node a
-// "parts" step named, whether its block is still live: "blocks: 0x... live
-// 0x... freed".
+// where the engine drew its model's root and the nodes of its tree in the
+// frame before: "parts: unit U object 0x... root at X Y Z turn M0 .. M8;
+// node 0x... at X Y Z turn M0 .. M8 shown" for the root's engine record and
+// each node's below it, depth first (the world position, the 2.14 world
+// rotation by columns, and whether its hide bit is clear); "blocks" then
+// says, for each library object and node a "parts" step named, whether its
+// block is still live: "blocks: 0x... live 0x... freed".
 constexpr char kPartsMark[] = "parts";
 // "view" says what the engine display's scene view holds: "view: camera N
 // depth D level L S stopped F, K subscriptions" (its camera number, depth,
@@ -147,17 +151,39 @@ std::string take_batches(const std::string& script) {
   return first;
 }
 
+// The effect pool's live records, in the pool's order.
+std::vector<uint32_t> live_effect_records(recomp::GuestContext& ctx) {
+  std::vector<uint32_t> records;
+  const int32_t block = ctx.read_i32(exe::kEffectPoolBlockIndex);
+  if (block < 0 || block >= exe::kMemoryBlockCount) return records;
+  const uint32_t pool = ctx.read32(exe::kMemoryBlockTable + exe::kMemoryBlockSize * static_cast<uint32_t>(block) +
+                                   exe::kBlockData);
+  for (int32_t i = 0; pool != 0 && i < exe::kEffectCount; ++i) {
+    const uint32_t r = pool + exe::kEffectRecordSize * static_cast<uint32_t>(i);
+    if (ctx.read_i32(r + exe::kEffectInUse) != 0) records.push_back(r);
+  }
+  return records;
+}
+
+std::string effect_kind(recomp::GuestContext& ctx, uint32_t r) {
+  return std::to_string(ctx.read8(r + exe::kEffectKind)) + "/" + std::to_string(ctx.read8(r + exe::kEffectClass));
+}
+
 void print_live_effects(recomp::GuestContext& ctx) {
   std::string line = "effects:";
-  const int32_t block = ctx.read_i32(exe::kEffectPoolBlockIndex);
-  if (block >= 0 && block < exe::kMemoryBlockCount) {
-    const uint32_t pool = ctx.read32(exe::kMemoryBlockTable + exe::kMemoryBlockSize * static_cast<uint32_t>(block) +
-                                     exe::kBlockData);
-    for (int32_t i = 0; pool != 0 && i < exe::kEffectCount; ++i) {
-      const uint32_t r = pool + exe::kEffectRecordSize * static_cast<uint32_t>(i);
-      if (ctx.read_i32(r + exe::kEffectInUse) == 0) continue;
-      line += " " + std::to_string(ctx.read8(r + exe::kEffectKind)) + "/" + std::to_string(ctx.read8(r + exe::kEffectClass));
-    }
+  for (uint32_t r : live_effect_records(ctx)) line += " " + effect_kind(ctx, r);
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+void print_shots(recomp::GuestContext& ctx) {
+  std::string line = "shots:";
+  for (uint32_t r : live_effect_records(ctx)) {
+    line += (line.size() > 6 ? "; " : " ") + effect_kind(ctx, r) + " at";
+    for (uint32_t at : {exe::kEffectX, exe::kEffectY, exe::kEffectZ}) line += " " + std::to_string(ctx.read_i32(r + at));
+    line += " moving";
+    for (uint32_t at : {exe::kEffectVx, exe::kEffectVy, exe::kEffectVz}) line += " " + std::to_string(ctx.read_i32(r + at));
+    line += " after " + std::to_string(ctx.read8(r + exe::kEffectDelay));
   }
   std::printf("%s\n", line.c_str());
   std::fflush(stdout);
@@ -210,26 +236,38 @@ void print_library_models(recomp::GuestContext& ctx) {
   std::fflush(stdout);
 }
 
+// " at X Y Z turn M0 .. M8" of an engine record: its world position and
+// rotation.
+std::string drawn_place(recomp::GuestContext& ctx, uint32_t record) {
+  std::string text = " at";
+  for (uint32_t i = 0; i < 3; ++i) text += " " + std::to_string(ctx.read_i32(record + exe::kRecordWorldPosition + 4 * i));
+  text += " turn";
+  for (uint32_t i = 0; i < 9; ++i) text += " " + std::to_string(ctx.read_i32(record + exe::kRecordWorldRotation + 4 * i));
+  return text;
+}
+
+// The engine record of a library object's model's root, or 0.
+uint32_t root_record(recomp::GuestContext& ctx, uint32_t object) {
+  const uint32_t root = ctx.read32(object + exe::kWideDefaultParent);
+  return root != 0 ? root - exe::kSceneNodeNodes + exe::kSceneNodeRecord : 0;
+}
+
 // "; node 0x... at X Y Z turn M0 .. M8 shown" for each engine record below
 // the root of a library object's model, depth first.
 std::string drawn_nodes(recomp::GuestContext& ctx, uint32_t object, const std::function<std::string(uint32_t)>& name) {
   std::string line;
-  const uint32_t root = ctx.read32(object + exe::kWideDefaultParent);
+  const uint32_t root = root_record(ctx, object);
   if (root == 0) return line;
   // The records below the root's, depth first (each node's first child,
   // then its siblings), as the engine walks them.
-  std::vector<std::pair<uint32_t, int>> pending = {
-      {ctx.read32(root - exe::kSceneNodeNodes + exe::kSceneNodeRecord + exe::kRecordFirstChild), 0}};
+  std::vector<std::pair<uint32_t, int>> pending = {{ctx.read32(root + exe::kRecordFirstChild), 0}};
   for (int n = 0; !pending.empty() && n < 16; ++n) {
     const auto [record, depth] = pending.back();
     pending.pop_back();
     if (record == 0) continue;
     if (const uint32_t next = ctx.read32(record); next != 0) pending.push_back({next, depth});
     if (const uint32_t child = ctx.read32(record + exe::kRecordFirstChild); child != 0) pending.push_back({child, depth + 1});
-    line += "; node " + name(record - exe::kSceneNodeRecord) + " at";
-    for (uint32_t i = 0; i < 3; ++i) line += " " + std::to_string(ctx.read_i32(record + exe::kRecordWorldPosition + 4 * i));
-    line += " turn";
-    for (uint32_t i = 0; i < 9; ++i) line += " " + std::to_string(ctx.read_i32(record + exe::kRecordWorldRotation + 4 * i));
+    line += "; node " + name(record - exe::kSceneNodeRecord) + drawn_place(ctx, record);
     line += ctx.read32(record + exe::kRecordResource) & 0x80000000u ? " hidden" : " shown";
   }
   return line;
@@ -252,6 +290,7 @@ void print_library_parts(recomp::GuestContext& ctx) {
     const uint32_t object = ctx.read32(table + exe::kInstanceSize * ctx.read8(unit + exe::kUnitInstance) + exe::kInstanceObject);
     if (object == 0) continue;
     line += (line.size() > 6 ? "; unit " : " unit ") + std::to_string(u) + " object " + block_name(object);
+    if (const uint32_t root = root_record(ctx, object); root != 0) line += " root" + drawn_place(ctx, root);
     line += drawn_nodes(ctx, object, block_name);
   }
   std::printf("%s\n", line.c_str());
@@ -335,6 +374,8 @@ void release_batch(recomp::GuestContext& ctx, bool scene) {
       print_object_tables(ctx);
     } else if (step == kEffectsMark) {
       listing_effects() = true;
+    } else if (step == kShotsMark) {
+      print_shots(ctx);
     } else if (step == kNoEffectsMark) {
       print_live_effects(ctx);
       std::printf("effects end\n");

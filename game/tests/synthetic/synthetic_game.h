@@ -133,10 +133,12 @@ inline std::string clock_step(uint32_t tick) { return "clock:" + std::to_string(
 // either mark, the word "effects" lists the effect pool's live records at
 // every scene frame from then on ("effects:" and each record's
 // kind/class), until "noeffects" lists them once more and prints "effects
-// end"; the word "models" lists once which units' library objects the
-// instance group's scene keeps attached, whether their instances are
-// shown, and how many subscriptions its clock has ("models: N attached, S
-// subscriptions; unit U attached shown ...").
+// end"; the word "shots" lists them once with their places, velocities and
+// waits ("shots: K/C at X Y Z moving VX VY VZ after D; ..."); the word
+// "models" lists once which units' library objects the instance group's
+// scene keeps attached, whether their instances are shown, and how many
+// subscriptions its clock has ("models: N attached, S subscriptions; unit
+// U attached shown ...").
 // Never returns.
 [[noreturn]] void run_program(const std::vector<std::string>& arguments);
 

@@ -171,6 +171,10 @@ std::vector<PositionKey> move_track_keys() {
 }
 std::vector<TrackMarker> move_track_markers() { return {{2.0f, "lift"}, {6.0f, "drop"}}; }
 
+std::vector<PositionKey> hull_sway_keys() {
+  return {{0.0f, 0.0f, 0.0f, 0.0f}, {4.0f, kHullSway, -kHullSway, kHullRise}, {8.0f, 0.0f, 0.0f, 0.0f}};
+}
+
 std::vector<PositionKey> attack_track_keys() {
   return {{0.0f, 0.0f, 0.0f, kTurretRestZ},
           {kAttackMarkerTime, 0.0f, -1500.0f, kTurretRestZ},
@@ -195,7 +199,9 @@ std::vector<TrackRecord> move_model_tracks() {
                     {rotation_key(0, rest), rotation_key(2, left), rotation_key(4, rest), rotation_key(6, right),
                      rotation_key(8, rest)}};
   TrackRecord shown{3, kBarrelNode, kVisibilityChannel, {{0, 1, 0, 0}, {8, 1, 0, 0}}, {}, true};
-  return {lift, swing, shown};
+  TrackRecord sway{kPositionTrackClass, kHullNode, kPositionChannel, {}};
+  for (const PositionKey& k : hull_sway_keys()) sway.keys.push_back({k.time, k.x, k.y, k.z});
+  return {lift, swing, shown, sway};
 }
 
 std::vector<TrackRecord> attack_model_tracks() {
@@ -261,7 +267,7 @@ std::vector<std::pair<uint32_t, std::string>> library_texts() {
 }
 
 std::vector<std::pair<std::string, std::string>> library_image_texts() {
-  return {{"scenes.playback_handler_name", kAttackMarker}};
+  return {{"scenes.playback_handler_name", kAttackMarker}, {"sequences.launch_point_names[0]", kBarrelNode}};
 }
 
 MissionLayout library_models_mission() {

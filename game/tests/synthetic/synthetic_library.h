@@ -150,13 +150,20 @@ inline constexpr char kAttackMarker[] = "fire";
 inline constexpr float kAttackMarkerTime = 30.0f;
 // The tracks of the two models and their markers. The move model lifts
 // the turret (a cubic track of tangent keys), swings the barrel to each
-// side and back (a rotation track of squad keys), and keeps it shown (a
-// cubic scalar track, in the old form); the attack model thrusts the
-// turret forward (a linear position track), tilts the barrel up and down
-// again (a rotation track of linear keys), and keeps it shown (a linear
-// scalar track).
+// side and back (a rotation track of squad keys), keeps it shown (a cubic
+// scalar track, in the old form), and sways the hull, the node under the
+// model's root, aside and up and back (a linear position track); the
+// attack model thrusts the turret forward (a linear position track), tilts
+// the barrel up and down again (a rotation track of linear keys), and
+// keeps it shown (a linear scalar track).
 std::vector<PositionKey> move_track_keys();
 std::vector<TrackMarker> move_track_markers();
+// The hull's sway: at its height kHullSway along x and against y, and
+// kHullRise up. Played under the model's root while the unit walks, it
+// moves the hull only up and down: the walk's own motion takes the model's
+// place along the ground.
+inline constexpr float kHullSway = 400.0f, kHullRise = 300.0f;
+std::vector<PositionKey> hull_sway_keys();
 std::vector<PositionKey> attack_track_keys();
 std::vector<TrackMarker> attack_track_markers();
 inline constexpr double kMoveSwingDegrees = 30.0, kAttackTiltDegrees = 20.0;

@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <optional>
@@ -170,6 +171,7 @@ struct DrawnNode {
 };
 struct DrawnUnit {
   uint32_t object = 0;
+  DrawnNode root;  // the model's root: where the game placed the model
   std::vector<DrawnNode> nodes;
 };
 using DrawnParts = std::map<size_t, DrawnUnit>;
@@ -192,6 +194,12 @@ std::vector<DrawnParts> parts_lines(const std::string& output) {
         words >> id >> object >> std::hex >> address >> std::dec;
         unit = &parts[id];
         unit->object = address;
+      } else if (word == "root" && unit != nullptr) {
+        std::string at, turn;
+        words >> at;
+        for (double& v : unit->root.at) words >> v;
+        words >> turn;
+        for (double& v : unit->root.turn) words >> v;
       } else if (word == "node" && unit != nullptr) {
         DrawnNode n;
         std::string at, turn, shown;
@@ -206,6 +214,43 @@ std::vector<DrawnParts> parts_lines(const std::string& output) {
       }
     }
     lines.push_back(parts);
+  }
+  return lines;
+}
+
+// A drawn node's place in its model's frame: its offset from the model's
+// root along the root's axes.
+std::array<double, 3> in_model(const DrawnNode& node, const DrawnNode& root) {
+  std::array<double, 3> offset{};
+  for (int k = 0; k < 3; ++k) {
+    const std::array<double, 3> axis = root.axis(k);
+    for (int i = 0; i < 3; ++i) offset[static_cast<size_t>(k)] += (node.at[i] - root.at[i]) * axis[static_cast<size_t>(i)];
+  }
+  return offset;
+}
+
+// ---- the effects' records ----
+
+// One live effect record as a "shots" step listed it: its kind and class,
+// place, velocity and the frames it still waits before it first moves.
+struct LiveShot {
+  int kind = 0, effect_class = 0;
+  std::array<int32_t, 3> at{}, moving{};
+  int after = 0;
+};
+std::vector<std::vector<LiveShot>> shots_lines(const std::string& output) {
+  std::vector<std::vector<LiveShot>> lines;
+  std::istringstream in(output);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.starts_with("shots:")) continue;
+    std::vector<LiveShot>& shots = lines.emplace_back();
+    std::istringstream records(line.substr(6));
+    for (std::string record; std::getline(records, record, ';');) {
+      LiveShot r;
+      if (std::sscanf(record.c_str(), " %d/%d at %d %d %d moving %d %d %d after %d", &r.kind, &r.effect_class, &r.at[0],
+                      &r.at[1], &r.at[2], &r.moving[0], &r.moving[1], &r.moving[2], &r.after) == 9)
+        shots.push_back(r);
+    }
   }
   return lines;
 }
@@ -324,10 +369,15 @@ void expect_the_barrels_on_their_lines(const recomp::png_test::DecodedPng& shot,
 // value of the turret's rotation), and its attack model tilts the barrel on
 // the aimed turret (a rotation track of linear keys): the barrel shows
 // along its line at both tilts. Once the attack is over the aim lets go and
-// the turret faces its hull's way again. The scout's loss deletes its
-// library object and its nodes (their blocks are freed); a quick load of
-// the game saved before the attack deletes the other two as well and makes
-// all three anew (every old block freed or taken by the new ones).
+// the turret faces its hull's way again. The walk's move model also sways
+// the tank's hull, the node directly under the model's root: the hull
+// rises and sinks over the root, but the walk keeps its place along the
+// ground. The attack launches its shots from the barrel, the part the
+// copy's launch point names (read in the effect pool as they wait to
+// move). The scout's loss deletes its library object and its nodes (their
+// blocks are freed); a quick load of the game saved before the attack
+// deletes the other two as well and makes all three anew (every old block
+// freed or taken by the new ones).
 constexpr int kAttackFramesShown = 8;
 constexpr float kAttackRate = 6.0f;
 TEST(SyntheticLibraryModels, TheUnitsModelsPlayFromPlacementToRemoval) {
@@ -354,7 +404,7 @@ TEST(SyntheticLibraryModels, TheUnitsModelsPlayFromPlacementToRemoval) {
     recomp::testkit::TempFolder folder;
     // The attack's first frames after its click, each shown and listed, the
     // camera peeked once more at the first.
-    std::string attack_frames = "scene shot:attack1 " + camera.peeks() + "models parts ";
+    std::string attack_frames = "scene shot:attack1 " + camera.peeks() + "models parts shots ";
     for (int k = 2; k <= kAttackFramesShown; ++k)
       attack_frames += "scene shot:attack" + std::to_string(k) + " models " + (k == marker_frame - 1 || k == marker_frame + 1 || k == kAttackFramesShown ? "parts " : "");
     script.insert(script.find(' ', script.rfind(kAttackTheScout)) + 1, attack_frames);
@@ -455,6 +505,25 @@ TEST(SyntheticLibraryModels, TheUnitsModelsPlayFromPlacementToRemoval) {
                                           walk2.at(kLibraryTank).nodes[kTurret].axis(1));
     EXPECT_GT(std::abs(swing1 - swing2), 10.0) << command << ": the barrel at " << swing1 << " and " << swing2;
     EXPECT_LE(std::max(swing1, swing2), kMoveSwingDegrees + 0.5) << command;
+    // At rest each hull stands on its model's root. The walk sways the
+    // tank's hull, the node directly under the root, on its position track
+    // (aside and up): under the root the walk's own motion keeps the model's
+    // place along the ground, so the hull only rises and sinks over its
+    // root, to the track's height in one frame and not in the other.
+    for (const auto& [unit, drawn] : round1)
+      for (const double v : in_model(drawn.nodes[kHull], drawn.root)) EXPECT_NEAR(v, 0.0, 1.0) << command << ", unit " << unit;
+    std::vector<double> rises;
+    for (const DrawnParts* p : {&walk1, &walk2}) {
+      const DrawnUnit& tank = p->at(kLibraryTank);
+      const std::array<double, 3> offset = in_model(tank.nodes[kHull], tank.root);
+      EXPECT_LT(std::hypot(offset[0], offset[1]), 2.0)
+          << command << ": the hull off its root by " << offset[0] << ", " << offset[1];
+      EXPECT_GE(offset[2], -1.0) << command;
+      EXPECT_LE(offset[2], kHullRise + 1.0) << command;
+      rises.push_back(offset[2]);
+    }
+    EXPECT_NEAR(std::max(rises[0], rises[1]), kHullRise, 1.0) << command;
+    EXPECT_GT(std::abs(rises[0] - rises[1]), kHullRise / 4) << command << ": the hull at " << rises[0] << " and " << rises[1];
     for (int k = 1; k <= 2; ++k) {
       const std::optional<CameraView> walk_view = camera.read(run.output, static_cast<size_t>(k));
       ASSERT_TRUE(walk_view) << command;
@@ -486,6 +555,34 @@ TEST(SyntheticLibraryModels, TheUnitsModelsPlayFromPlacementToRemoval) {
                                       std::string(command) + ", the attack's first frame");
     expect_the_barrels_on_their_lines(attack[static_cast<size_t>(marker_frame) - 2], *attack_view, tilted,
                                       {kLibraryHowitzer}, std::string(command) + ", the tilted barrel");
+    // The attack launches its shots (trails of particles, kinds 74 and 73,
+    // each shot's nine on one line from the launch point along the shot's
+    // velocity, an eighth of it apart) from the part the copy's launch
+    // point names, the barrel: from the barrel's place in the model's
+    // tree, up the placed model's upright axis from its root, and not
+    // from the unit's own place. Checked on the shots that have not moved
+    // yet.
+    const std::vector<std::vector<LiveShot>> shots = shots_lines(run.output);
+    ASSERT_EQ(shots.size(), 1u) << command << run.output;
+    const DrawnNode& model = aimed.at(kLibraryHowitzer).root;
+    std::array<double, 3> launch{};
+    for (int i = 0; i < 3; ++i)
+      launch[static_cast<size_t>(i)] = model.at[i] + model.axis(2)[static_cast<size_t>(i)] * (kTurretRestZ + kBarrelRestZ);
+    int waiting = 0, on_line = 0;
+    for (const LiveShot& r : shots[0]) {
+      if ((r.kind != 73 && r.kind != 74) || r.after == 0) continue;
+      ++waiting;
+      for (int k = 1; k <= 9; ++k) {
+        double off = 0;
+        for (size_t i = 0; i < 3; ++i) off = std::max(off, std::abs(r.at[i] - (launch[i] + k * (r.moving[i] / 8))));
+        if (off <= 4) {
+          ++on_line;
+          break;
+        }
+      }
+    }
+    EXPECT_GE(waiting, 9) << command << run.output;
+    EXPECT_EQ(on_line, waiting) << command << ": launched from " << launch[0] << ", " << launch[1] << ", " << launch[2];
     // After the attack the aim has let go.
     EXPECT_LT(degrees_between(after.at(kLibraryHowitzer).nodes[kTurret].axis(1),
                               after.at(kLibraryHowitzer).nodes[kHull].axis(1)),

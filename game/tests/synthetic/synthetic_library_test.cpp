@@ -158,7 +158,7 @@ TEST_F(SyntheticLibraryTest, ThePlaybackModelsHoldTheirTracksAndMarkers) {
     std::vector<TrackRecord> tracks;
     std::vector<TrackMarker> markers;
     std::vector<int> classes;
-  } models[] = {{kLibraryMoveModel, move_model_tracks(), move_track_markers(), {4, 5, 3}},
+  } models[] = {{kLibraryMoveModel, move_model_tracks(), move_track_markers(), {4, 5, 3, 1}},
                 {kLibraryAttackModel, attack_model_tracks(), attack_track_markers(), {1, 2, 0}}};
   const TrackClass* classes[] = {&kTrackA, &kTrackB, &kTrackC, &kTrackD, &kTrackE, &kTrackF};
   for (const auto& m : models) {
@@ -208,8 +208,10 @@ TEST_F(SyntheticLibraryTest, ThePlaybackModelsHoldTheirTracksAndMarkers) {
         }
       }
       if (r.channel == kPositionChannel) {
-        EXPECT_EQ(r.keys.front()[3], kTurretRestZ);
-        EXPECT_EQ(r.keys.back()[3], kTurretRestZ);
+        // Each position track starts and ends at its node's rest place.
+        const float rest = r.node == kTurretNode ? kTurretRestZ : 0.0f;
+        EXPECT_EQ(r.keys.front()[3], rest);
+        EXPECT_EQ(r.keys.back()[3], rest);
       }
     }
     EXPECT_TRUE(m.tracks[2].old_form == (m.name == std::string(kLibraryMoveModel)));

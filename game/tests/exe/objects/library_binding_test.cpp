@@ -275,6 +275,15 @@ std::vector<uint8_t> shaped_code(std::pair<uint32_t, uint32_t> place, uint32_t a
 // The model instance's parameter part's slots the game's motion control
 // calls.
 constexpr std::pair<uint32_t, uint32_t> kParameterRelease{0x4b2224u, 8u}, kParameterFlag{0x4b2224u, 16u};
+// Its slots a scene node directly under the model's root calls: the flag's
+// and the scale's queries.
+constexpr std::pair<uint32_t, uint32_t> kParameterFlagQuery{0x4b2224u, 12u}, kParameterScale{0x4b2224u, 20u};
+// A query of three words at `offset` of ECX, copied to the address on the
+// stack, which it answers.
+std::vector<uint8_t> vector_query_code(uint8_t offset) {
+  return {0x8B, 0x44, 0x24, 0x04, 0x8B, 0x51, offset, 0x89, 0x10, 0x8B, 0x51, static_cast<uint8_t>(offset + 4), 0x89, 0x50,
+          0x04, 0x8B, 0x49, static_cast<uint8_t>(offset + 8), 0x89, 0x48, 0x08, 0xC2, 0x04, 0x00};
+}
 // The model instance's per-frame passes besides the draw entry.
 constexpr std::pair<uint32_t, uint32_t> kVisitPass{0x4b21a4u, 12u}, kNothingPass{0x4b21a4u, 20u};
 
@@ -318,6 +327,10 @@ class LibraryBindingTest : public ObjectsTest {
     // releases it, its setter where the game sets its flag.
     code[layout[kParameterRelease]] = {0x8B, 0x41, 0x70, 0xC3};
     code[layout[kParameterFlag]] = {0x8B, 0x44, 0x24, 0x04, 0x89, 0x41, 0x70, 0xC2, 0x04, 0x00};
+    code[layout[kParameterFlagQuery]] = {0x8B, 0x41, 0x70, 0xC3};
+    // (Longer than the room between fresh words.)
+    layout[kParameterScale] = shaped += 0x200;
+    code[layout[kParameterScale]] = vector_query_code(kWideParameterVector - 8);
     code[layout[kVisitPass]] = entry_code(layout[kVisitPass], 4, WideVisitTree.address);
     layout[{0x4b21a4u, 16u}] = kDraw;
     code[layout[kNothingPass]] = {0xC3};
@@ -551,6 +564,13 @@ TEST_F(LibraryBindingTest, AGoodLayoutBindsEachSlotToItsRoutine) {
   EXPECT_EQ(ctx.read32(d + kWideParameterValue), 0x5A5Au);
   EXPECT_EQ((call<Thiscall, uint32_t(uint32_t)>(word(kParameterRelease.first, kParameterRelease.second), d + 8)),
             0x5A5Au);
+  EXPECT_EQ((call<Thiscall, uint32_t(uint32_t)>(word(kParameterFlagQuery.first, kParameterFlagQuery.second), d + 8)),
+            0x5A5Au);
+  const uint32_t scale = kData + 0x800;
+  for (uint32_t i = 0; i < 3; ++i) plant32(d + kWideParameterVector + 4 * i, 0x100u + i);
+  EXPECT_EQ((call<Thiscall, uint32_t(uint32_t, uint32_t)>(word(kParameterScale.first, kParameterScale.second), d + 8, scale)),
+            scale);
+  for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(ctx.read32(scale + 4 * i), 0x100u + i);
 }
 
 // The parameter part's slots the game calls, by their code: a bare return
@@ -568,6 +588,26 @@ TEST_F(LibraryBindingTest, TheParameterPartsSlotsAreToldByTheirCode) {
   EXPECT_EQ(ctx.eax, 0x1234u);
   EXPECT_FATAL((call<Thiscall, void(uint32_t, uint32_t)>(word(kParameterFlag.first, kParameterFlag.second), d + 8, 1u)),
                "the class table 0x004b2224, slot 4 (ComponentD's ComponentWideX: the flag setter");
+}
+
+// A group's slot 9 told by its code as its position's query (what a scene
+// node under a model's root asks its driver's owner for): the position
+// copied out to the address given, which it answers. A scale query of
+// three words elsewhere than the parameter vector stops the game when it
+// is called.
+TEST_F(LibraryBindingTest, AGroupsPositionAndAScaleQueryAreToldByTheirCode) {
+  code[layout[kPlaybackStop]] = vector_query_code(kGroupPosition);
+  code[layout[kParameterScale]] = vector_query_code(kWideParameterVector - 4);
+  plant_layout();
+  bind();
+  const uint32_t group = kData, out = kData + 0x800;
+  for (uint32_t i = 0; i < 3; ++i) plant32(group + kGroupPosition + 4 * i, 0x200u + i);
+  EXPECT_EQ((call<Thiscall, uint32_t(uint32_t, uint32_t)>(word(kPlaybackStop.first, kPlaybackStop.second), group, out)),
+            out);
+  for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(ctx.read32(out + 4 * i), 0x200u + i);
+  EXPECT_FATAL((call<Thiscall, uint32_t(uint32_t, uint32_t)>(word(kParameterScale.first, kParameterScale.second),
+                                                              kData + 8, out)),
+               "the class table 0x004b2224, slot 5 (ComponentD's ComponentWideX: the scale query");
 }
 
 // A pass slot whose code is none of the passes stops the game when it is
@@ -984,8 +1024,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "entry 0x"},
         OtherLayout{"AGroupsStartInItsStopSlot",
                     [](LibraryBindingTest& t) { t.code[t.layout[kGroupStop]] = group_walk_code(false); },
-                    "the class table 0x004b1c14, slot 9 (ComponentA: Stop (as another group's child)): the code at "
-                    "0x00689200 calls through tables at 0x20, stores 1 at 0x2c: it is not StopAll"},
+                    "the class table 0x004b1c14, slot 9 (ComponentA: Stop (as another group's child) or GetPosition): the "
+                    "code at 0x00689200 calls through tables at 0x20, stores 1 at 0x2c: it is none of StopAll"},
         OtherLayout{"AStopThatRemovesNothing",
                     [](LibraryBindingTest& t) {
                       std::vector<uint8_t> stop = group_walk_code(true);
@@ -993,8 +1033,8 @@ INSTANTIATE_TEST_SUITE_P(
                       stop.push_back(0xC3);
                       t.code[t.layout[kPlaybackStop]] = stop;
                     },
-                    "slot 9 (ComponentB: Stop (as another group's child)): the code at 0x00689600 calls through "
-                    "tables at 0x24, pushes 0, stores 0 at 0x2c: it is not StopAll"},
+                    "the code at 0x00689600 calls through tables at 0x24, pushes 0, stores 0 at 0x2c: it is none of "
+                    "StopAll"},
         OtherLayout{"NoDrawEntry", [](LibraryBindingTest& t) { t.layout[{0x4b21a4u, 16u}] = kFreshEnd - 4; },
                     "the class table 0x004b21a4, slot 3 (ComponentD's TransformInterface: the draw pass): none of "
                     "slots 3 to 5 holds the entry 0x00494ba0"},
