@@ -7,6 +7,7 @@
 
 #include "exe/actions/actions.h"
 #include "exe/objects/bridges.h"
+#include "exe/objects/file_image.h"
 #include "exe/objects/key_tracks.h"
 #include "exe/objects/scene_nodes.h"
 #include "exe/objects/small_classes.h"
@@ -252,6 +253,9 @@ std::vector<std::pair<uint32_t, std::string>> library_texts() {
   texts.emplace_back(kLibraryMoveModelCase.text, kLibraryMoveModel);
   texts.emplace_back(kLibraryAttackModelCase.text, kLibraryAttackModel);
   texts.emplace_back(kLibraryIdleModelCase.text, kLibraryIdleModel);
+  // The whole-file reader's reports of a file it cannot read.
+  texts.emplace_back(exe::kOpenFailedText, kLibraryOpenFailedText);
+  texts.emplace_back(exe::kOpenFailedErrnoText, kLibraryErrnoText);
   return texts;
 }
 

@@ -159,6 +159,11 @@ inline constexpr double kMoveSwingDegrees = 30.0, kAttackTiltDegrees = 20.0;
 std::vector<TrackRecord> move_model_tracks();
 std::vector<TrackRecord> attack_model_tracks();
 
+// The texts of the whole-file reader's report of a file it cannot open:
+// the text before the file's path and the one before the error's number.
+inline constexpr char kLibraryOpenFailedText[] = "can't open the library file ";
+inline constexpr char kLibraryErrnoText[] = ", error ";
+
 // The library's data files of these models, by their paths in the game
 // folder: the instance template in the object folder, the two models in
 // the model folder.

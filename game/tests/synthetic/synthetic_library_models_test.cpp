@@ -791,3 +791,34 @@ TEST(SyntheticLibraryModels, TheDisplaysMarkersSetItsCameraDepthAndLevel) {
 
 }  // namespace
 }  // namespace game::synthetic
+
+namespace game::synthetic {
+namespace {
+
+// A copy whose model folder lacks the move model its library units' type
+// names: as the tank's move begins, the library's whole-file reader cannot
+// open the file and reports it (the toolkit's error box, which the script
+// answers), the model slot stays free, and the tank walks without a model,
+// every unit's library object kept where it was.
+TEST(SyntheticLibraryModels, AMoveModelTheCopyLacksIsReportedAndTheUnitWalksWithout) {
+  recomp::testkit::TempFolder folder;
+  Files files = library_models_game_files();
+  ASSERT_EQ(files.erase(std::string("Types/Mod/") + kLibraryMoveModel), 1u);
+  write_folder(files, folder / "game");
+  std::string script = to_the_first_rounds_attack();
+  script.erase(script.size() - std::strlen(kAttackTheScout));
+  const size_t walk_at = script.find("click:160,240 ");
+  ASSERT_NE(walk_at, std::string::npos);
+  script.insert(walk_at + std::strlen("click:160,240 "), "scene models scene models ");
+  const std::string box = std::string(kLibraryOpenFailedText) + "Types\\Mod\\" + kLibraryMoveModel + kLibraryErrnoText;
+  const GameRun run = run_game(folder, script + "models quit", "--addon", {box});
+  ASSERT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
+  EXPECT_THAT(run.output, HasSubstr("message box: : " + box)) << run.output;
+  const std::string all_three = attached_line({kLibraryTank, kLibraryHowitzer, kLibraryScout});
+  const std::vector<std::string> lines = models_lines(run.output);
+  ASSERT_EQ(lines.size(), 3u) << run.output;
+  for (const std::string& line : lines) EXPECT_EQ(without_states(line), all_three) << run.output;
+}
+
+}  // namespace
+}  // namespace game::synthetic
