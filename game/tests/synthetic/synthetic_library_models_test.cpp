@@ -35,6 +35,7 @@ namespace {
 
 using ::testing::AnyOf;
 using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 
 GameRun run_library_models(const recomp::testkit::TempFolder& folder, const std::string& script,
@@ -818,6 +819,69 @@ TEST(SyntheticLibraryModels, AMoveModelTheCopyLacksIsReportedAndTheUnitWalksWith
   const std::vector<std::string> lines = models_lines(run.output);
   ASSERT_EQ(lines.size(), 3u) << run.output;
   for (const std::string& line : lines) EXPECT_EQ(without_states(line), all_three) << run.output;
+}
+
+}  // namespace
+}  // namespace game::synthetic
+
+namespace game::synthetic {
+namespace {
+
+// The views' lines of a run, without the nodes they go on to list.
+std::vector<std::string> view_lines(const std::string& output) {
+  std::vector<std::string> views;
+  std::istringstream in(output);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.starts_with("view: ")) views.push_back(line.substr(0, line.find(';')));
+  }
+  return views;
+}
+
+// Copies of the base game whose engine display's clock runs and whose view
+// callbacks' stop test is code of the copy's own: the start reads that
+// code. Code that only answers a constant (1), in the frame and with the
+// moves an unoptimised build's code makes, is served as that answer, and
+// the display's markers reach the view as with the build's routine; code
+// that does more (it removes an argument) stops the game as the clock
+// first asks it, naming the place and its code.
+TEST(SyntheticLibraryModels, AViewCallbacksOwnStopTestIsServedByItsAnswer) {
+  // push ebp; mov ebp, esp; sub esp, 4; mov [ebp-4], ecx; xor eax, eax;
+  // mov eax, ANSWER; nop; jmp +0; mov esp, ebp; pop ebp; ret
+  const std::vector<uint8_t> answering_one = {0x55, 0x8B, 0xEC, 0x83, 0xEC, 0x04, 0x89, 0x4D, 0xFC, 0x33, 0xC0, 0xB8,
+                                              0x01, 0x00, 0x00, 0x00, 0x90, 0xEB, 0x00, 0x8B, 0xE5, 0x5D, 0xC3};
+  const std::string taken = "view: camera 2 depth " + std::to_string(kDisplayDepth) + " level " +
+                            std::to_string(kDisplayLevel) + " " + std::to_string(kDisplayLevelSecond);
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> code;
+    std::vector<std::string> views;  // empty: the game stops
+    const char* stop = "";
+  };
+  const Case cases[] = {
+      {"answering 1", answering_one, {taken + " stopped 0, 2 subscriptions", taken + " stopped 0, 2 subscriptions", "view: none"}},
+      // mov eax, 1; ret 4
+      {"removing an argument", {0xB8, 0x01, 0x00, 0x00, 0x00, 0xC2, 0x04, 0x00}, {},
+       "the game called the class table 0x004b16bc, slot 2 (ViewCallback: whether a notification stops the clock's "
+       "step), at 0x"},
+  };
+  for (const Case& c : cases) {
+    recomp::testkit::TempFolder folder;
+    write_folder(game_files({.display_time_factor = 0.0005f, .view_stop_test = c.code}), folder / "game");
+    const std::string script = std::string(kToTheMap) + expect_step(exe::kPrepPage, exe::kPrepDisplayPage) +
+                               " view frame view " + kPastTheDisplay + expect_step(exe::kPrepPage, exe::kPrepMapPage) +
+                               " view quit";
+    const GameRun run = run_game(folder, script);
+    if (*c.stop == 0) {
+      EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << c.what << run.output;
+      EXPECT_THAT(view_lines(run.output), ElementsAreArray(c.views)) << c.what << run.output;
+    } else {
+      EXPECT_THAT(run.output, HasSubstr(c.stop)) << c.what << run.output;
+      EXPECT_THAT(run.output, HasSubstr(": its code does more than answer a constant")) << c.what << run.output;
+      EXPECT_THAT(run.output, ::testing::Not(HasSubstr("view: "))) << c.what << run.output;
+      EXPECT_NE(run.code, 0) << c.what;
+    }
+  }
 }
 
 }  // namespace
