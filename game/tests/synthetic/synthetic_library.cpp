@@ -7,6 +7,7 @@
 
 #include "exe/actions/actions.h"
 #include "exe/objects/bridges.h"
+#include "exe/objects/component_base.h"
 #include "exe/objects/file_image.h"
 #include "exe/objects/key_tracks.h"
 #include "exe/objects/scene_nodes.h"
@@ -256,6 +257,10 @@ std::vector<std::pair<uint32_t, std::string>> library_texts() {
   // The whole-file reader's reports of a file it cannot read.
   texts.emplace_back(exe::kOpenFailedText, kLibraryOpenFailedText);
   texts.emplace_back(exe::kOpenFailedErrnoText, kLibraryErrnoText);
+  // A component's report of a child part it could not bind.
+  texts.emplace_back(exe::kBindFailedText, kLibraryBindFailedText);
+  texts.emplace_back(exe::kBindFailedMiddle, kLibraryBindFailedMiddle);
+  texts.emplace_back(exe::kBindFailedTail, kLibraryBindFailedTail);
   return texts;
 }
 

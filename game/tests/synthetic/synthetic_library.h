@@ -163,6 +163,11 @@ std::vector<TrackRecord> attack_model_tracks();
 // the text before the file's path and the one before the error's number.
 inline constexpr char kLibraryOpenFailedText[] = "can't open the library file ";
 inline constexpr char kLibraryErrnoText[] = ", error ";
+// The texts of a component's report of a child part it could not bind:
+// before the part's name, between it and its class's, and after.
+inline constexpr char kLibraryBindFailedText[] = "the library can't bind the part ";
+inline constexpr char kLibraryBindFailedMiddle[] = " of class ";
+inline constexpr char kLibraryBindFailedTail[] = " to its model";
 
 // The library's data files of these models, by their paths in the game
 // folder: the instance template in the object folder, the two models in

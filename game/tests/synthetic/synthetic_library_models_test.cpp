@@ -886,3 +886,42 @@ TEST(SyntheticLibraryModels, AViewCallbacksOwnStopTestIsServedByItsAnswer) {
 
 }  // namespace
 }  // namespace game::synthetic
+
+namespace game::synthetic {
+namespace {
+
+// A copy whose library units' instance template lists a part of its own (a
+// playback model among its children) that no class of the game's binds as
+// a component's child: each time the scene makes a unit's library object
+// from the template, the part it makes of that child refuses, the scene
+// discards it and the library reports the part by its name and class (the
+// toolkit's error box, which the script answers); the object is not made,
+// so the units of the mission's first round stand without library objects
+// and the scene holds none.
+TEST(SyntheticLibraryModels, ATemplatesPartNoClassBindsIsReportedAndTheUnitsStandWithout) {
+  recomp::testkit::TempFolder folder;
+  Files files = library_models_game_files();
+  // The template is the last record of the first object item's file: its
+  // count of children, 0, becomes 1 and the child follows.
+  std::vector<uint8_t>& preload = files.at(std::string("Types/Obj/") + preload_item_name(1));
+  ASSERT_TRUE(std::equal(preload.end() - 4, preload.end(), std::vector<uint8_t>(4, 0).begin()));
+  preload.resize(preload.size() - 4);
+  preload.insert(preload.end(), {1, 0, 0, 0});
+  constexpr char kPart[] = "spare";
+  constexpr int kPlaybackComponentRow = 18;  // the class the playback model's record names
+  const std::vector<uint8_t> child = playback_model_record(kPart, kModelKind, move_model_tracks());
+  preload.insert(preload.end(), child.begin(), child.end());
+  write_folder(files, folder / "game");
+  const std::string box = std::string(kLibraryBindFailedText) + kPart + kLibraryBindFailedMiddle +
+                          library_class_name(kPlaybackComponentRow) + kLibraryBindFailedTail;
+  const GameRun run = run_game(folder,
+                               std::string(kToTheMap) + kToTheBriefing + kToTheGame + round_step(0) + " " + kEndTurn +
+                                   expect_step(exe::kScreenState, 3) + " " + round_step(1) + " models quit",
+                               "--addon", {box});
+  ASSERT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
+  EXPECT_THAT(run.output, HasSubstr("message box: : " + box)) << run.output;
+  EXPECT_THAT(models_lines(run.output), ElementsAre("models: 0 attached, 0 subscriptions;")) << run.output;
+}
+
+}  // namespace
+}  // namespace game::synthetic
