@@ -10,6 +10,7 @@
 #include "exe/objects/component_base.h"
 #include "exe/objects/file_image.h"
 #include "exe/objects/key_tracks.h"
+#include "exe/objects/library_scene.h"
 #include "exe/objects/scene_nodes.h"
 #include "exe/objects/small_classes.h"
 #include "exe/objects/startup.h"
@@ -261,6 +262,17 @@ std::vector<std::pair<uint32_t, std::string>> library_texts() {
   texts.emplace_back(exe::kBindFailedText, kLibraryBindFailedText);
   texts.emplace_back(exe::kBindFailedMiddle, kLibraryBindFailedMiddle);
   texts.emplace_back(exe::kBindFailedTail, kLibraryBindFailedTail);
+  // A scene's reports of a source it can make nothing of, and the names of
+  // the kinds they name.
+  texts.emplace_back(exe::kBadKindText, kLibraryBadKindText);
+  texts.emplace_back(exe::kBadKindNameText, kLibraryBadKindClassText);
+  texts.emplace_back(exe::kBadKindTail, kLibraryBadKindTail);
+  texts.emplace_back(exe::kNoKindClassText, kLibraryNoClassText);
+  texts.emplace_back(exe::kNoKindClassNameText, kLibraryNoClassClassText);
+  texts.emplace_back(exe::kNoKindClassKindText, kLibraryNoClassKindText);
+  texts.emplace_back(exe::kNoKindClassTail, kLibraryNoClassTail);
+  for (size_t k = 0; k < std::size(exe::kObjectKindTexts); ++k)
+    texts.emplace_back(exe::kObjectKindTexts[k], kLibraryKindNames[k]);
   return texts;
 }
 

@@ -168,6 +168,18 @@ inline constexpr char kLibraryErrnoText[] = ", error ";
 inline constexpr char kLibraryBindFailedText[] = "the library can't bind the part ";
 inline constexpr char kLibraryBindFailedMiddle[] = " of class ";
 inline constexpr char kLibraryBindFailedTail[] = " to its model";
+// A scene's reports of a source it can make nothing of: a kind outside the
+// library's (its name, then its class), and a kind and class no class of
+// the library's registers (its name, class and kind's name); the kinds'
+// names, of kinds 0 to 4.
+inline constexpr char kLibraryBadKindText[] = "no kind of the library's is that of ";
+inline constexpr char kLibraryBadKindClassText[] = " (class ";
+inline constexpr char kLibraryBadKindTail[] = ")";
+inline constexpr char kLibraryNoClassText[] = "the library has no class for ";
+inline constexpr char kLibraryNoClassClassText[] = ": class ";
+inline constexpr char kLibraryNoClassKindText[] = ", kind ";
+inline constexpr char kLibraryNoClassTail[] = ".";
+inline constexpr const char* kLibraryKindNames[] = {"object", "node", "model", "track", "part"};
 
 // The library's data files of these models, by their paths in the game
 // folder: the instance template in the object folder, the two models in

@@ -796,31 +796,6 @@ TEST(SyntheticLibraryModels, TheDisplaysMarkersSetItsCameraDepthAndLevel) {
 namespace game::synthetic {
 namespace {
 
-// A copy whose model folder lacks the move model its library units' type
-// names: as the tank's move begins, the library's whole-file reader cannot
-// open the file and reports it (the toolkit's error box, which the script
-// answers), the model slot stays free, and the tank walks without a model,
-// every unit's library object kept where it was.
-TEST(SyntheticLibraryModels, AMoveModelTheCopyLacksIsReportedAndTheUnitWalksWithout) {
-  recomp::testkit::TempFolder folder;
-  Files files = library_models_game_files();
-  ASSERT_EQ(files.erase(std::string("Types/Mod/") + kLibraryMoveModel), 1u);
-  write_folder(files, folder / "game");
-  std::string script = to_the_first_rounds_attack();
-  script.erase(script.size() - std::strlen(kAttackTheScout));
-  const size_t walk_at = script.find("click:160,240 ");
-  ASSERT_NE(walk_at, std::string::npos);
-  script.insert(walk_at + std::strlen("click:160,240 "), "scene models scene models ");
-  const std::string box = std::string(kLibraryOpenFailedText) + "Types\\Mod\\" + kLibraryMoveModel + kLibraryErrnoText;
-  const GameRun run = run_game(folder, script + "models quit", "--addon", {box});
-  ASSERT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
-  EXPECT_THAT(run.output, HasSubstr("message box: : " + box)) << run.output;
-  const std::string all_three = attached_line({kLibraryTank, kLibraryHowitzer, kLibraryScout});
-  const std::vector<std::string> lines = models_lines(run.output);
-  ASSERT_EQ(lines.size(), 3u) << run.output;
-  for (const std::string& line : lines) EXPECT_EQ(without_states(line), all_three) << run.output;
-}
-
 }  // namespace
 }  // namespace game::synthetic
 
@@ -921,6 +896,74 @@ TEST(SyntheticLibraryModels, ATemplatesPartNoClassBindsIsReportedAndTheUnitsStan
   ASSERT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
   EXPECT_THAT(run.output, HasSubstr("message box: : " + box)) << run.output;
   EXPECT_THAT(models_lines(run.output), ElementsAre("models: 0 attached, 0 subscriptions;")) << run.output;
+}
+
+}  // namespace
+}  // namespace game::synthetic
+
+namespace game::synthetic {
+namespace {
+
+// Copies whose move model the game cannot play: a copy whose model folder
+// lacks it, and copies whose model holds a track the scene can make nothing
+// of, its record naming a class no class of the library's is, or a kind
+// outside the library's. As the tank's move begins, the library's
+// whole-file reader reports the file it cannot open, or the scene the track
+// by its name, its class and its kind (the toolkit's error box, which the
+// script answers); the model's playback is not made and the slot stays
+// free: the tank walks without a model, every unit's library object kept.
+TEST(SyntheticLibraryModels, AMoveModelTheGameCannotPlayIsReportedAndTheUnitWalksWithout) {
+  // The model's first track: its instance class's name, then its object
+  // name and kind.
+  const std::string track_class = library_class_name(kFirstTrackInstanceRow + move_model_tracks().front().track_class);
+  const std::string track_name = std::string(kLibraryMoveModel) + ".track";
+  std::string unknown = track_class;
+  unknown.back() = '~';
+  struct Case {
+    const char* what;
+    std::string class_name;  // empty: no model file
+    uint16_t kind;
+    std::string box;
+  };
+  const Case cases[] = {
+      {"no file", "", 3,
+       std::string(kLibraryOpenFailedText) + "Types\\Mod\\" + kLibraryMoveModel + kLibraryErrnoText},
+      {"a class the library lacks", unknown, 3,
+       kLibraryNoClassText + track_name + kLibraryNoClassClassText + unknown + kLibraryNoClassKindText +
+           kLibraryKindNames[3] + kLibraryNoClassTail},
+      {"a kind past the library's", track_class, 9,
+       kLibraryBadKindText + track_name + kLibraryBadKindClassText + track_class + kLibraryBadKindTail},
+  };
+  std::string script = to_the_first_rounds_attack();
+  script.erase(script.size() - std::strlen(kAttackTheScout));
+  const size_t walk_at = script.find("click:160,240 ");
+  ASSERT_NE(walk_at, std::string::npos);
+  script.insert(walk_at + std::strlen("click:160,240 "), "scene models scene models ");
+  const std::string all_three = attached_line({kLibraryTank, kLibraryHowitzer, kLibraryScout});
+  for (const Case& c : cases) {
+    recomp::testkit::TempFolder folder;
+    Files files = library_models_game_files();
+    std::vector<uint8_t>& move = files.at(std::string("Types/Mod/") + kLibraryMoveModel);
+    if (c.class_name.empty()) {
+      files.erase(std::string("Types/Mod/") + kLibraryMoveModel);
+    } else {
+      const auto at = std::search(move.begin(), move.end(), track_class.begin(), track_class.end());
+      ASSERT_NE(at, move.end()) << c.what;
+      std::copy(c.class_name.begin(), c.class_name.end(), at);
+      const auto name_at = at + static_cast<std::ptrdiff_t>(track_class.size());
+      ASSERT_EQ(std::string(name_at + 4, name_at + 4 + static_cast<std::ptrdiff_t>(track_name.size())), track_name);
+      const auto kind_at = name_at + 4 + static_cast<std::ptrdiff_t>(track_name.size());
+      ASSERT_EQ(*kind_at, 3) << c.what;
+      *kind_at = static_cast<uint8_t>(c.kind);
+    }
+    write_folder(files, folder / "game");
+    const GameRun run = run_game(folder, script + "models quit", "--addon", {c.box});
+    ASSERT_THAT(run.output, HasSubstr("the script ended the run")) << c.what << run.output;
+    EXPECT_THAT(run.output, HasSubstr("message box: : " + c.box)) << c.what << run.output;
+    const std::vector<std::string> lines = models_lines(run.output);
+    ASSERT_EQ(lines.size(), 3u) << c.what << run.output;
+    for (const std::string& line : lines) EXPECT_EQ(without_states(line), all_three) << c.what << run.output;
+  }
 }
 
 }  // namespace
