@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "exe/between_missions/prep_screen.h"
+#include "exe/objects/unit_model_names.h"
 #include "synthetic_display.h"
 #include "synthetic_game.h"
 #include "synthetic_library.h"
@@ -964,6 +965,54 @@ TEST(SyntheticLibraryModels, AMoveModelTheGameCannotPlayIsReportedAndTheUnitWalk
     ASSERT_EQ(lines.size(), 3u) << c.what << run.output;
     for (const std::string& line : lines) EXPECT_EQ(without_states(line), all_three) << c.what << run.output;
   }
+}
+
+}  // namespace
+}  // namespace game::synthetic
+
+namespace game::synthetic {
+namespace {
+
+std::vector<uint8_t> le32_words(std::initializer_list<uint32_t> words) {
+  std::vector<uint8_t> out;
+  for (uint32_t w : words)
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(w >> 8 * i));
+  return out;
+}
+
+// A copy whose library units' name lists choose by more than the type:
+// the first list (the instance's object) by the unit's owner, naming the
+// library object for player 0's units and nothing for the computer side's;
+// the second (the move model) by the unit's class, naming the move model
+// for every class. In the first round the scene holds the library objects
+// of player 0's tank and howitzer and none of the scout's, and the tank's
+// move plays its model.
+TEST(SyntheticLibraryModels, NameListsChoosingByOwnerAndClassNameTheUnitsModels) {
+  recomp::testkit::TempFolder folder;
+  // The blocks of the lists' code the cases lead to: list A's choice by
+  // owner and its owner table, list B's by class with its class and case
+  // tables; and the bodies that copy a name.
+  constexpr uint32_t kByOwnerA = 0x42d0db, kOwnerTableA = 0x42d870;
+  constexpr uint32_t kByClassB = 0x42da82, kClassBytesB = 0x42dd2c, kClassCasesB = 0x42dcc8;
+  Files files = library_models_game_files();
+  files["Morvanteth.exe"] =
+      game_files({.patches = {{exe::kModelNameTypeCasesA + 4, le32_words({kByOwnerA})},
+                              {kOwnerTableA, le32_words({kLibraryObjectNameCase.body, exe::kModelNameNoneA,
+                                                         exe::kModelNameNoneA, exe::kModelNameNoneA})},
+                              {exe::kModelNameTypeCasesB + 4, le32_words({kByClassB})},
+                              {kClassBytesB, std::vector<uint8_t>(48, 1)},
+                              {kClassCasesB, le32_words({exe::kModelNameNoneB, kLibraryMoveModelCase.body})}}})
+          .at("Morvanteth.exe");
+  write_folder(files, folder / "game");
+  std::string script = to_the_first_rounds_attack();
+  script.erase(script.size() - std::strlen(kAttackTheScout));
+  const size_t walk_at = script.find("click:160,240 ");
+  ASSERT_NE(walk_at, std::string::npos);
+  script.insert(walk_at + std::strlen("click:160,240 "), "scene models scene models ");
+  const GameRun run = run_game(folder, script + "quit", "--addon");
+  ASSERT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
+  const std::string players = "models: 2 attached, 0 subscriptions; unit 1 attached shown unit 2 attached shown";
+  EXPECT_THAT(models_lines(run.output), ElementsAre(players, players + "; slot 3 unit 1 playing")) << run.output;
 }
 
 }  // namespace
