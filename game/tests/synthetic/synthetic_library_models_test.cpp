@@ -984,9 +984,11 @@ std::vector<uint8_t> le32_words(std::initializer_list<uint32_t> words) {
 // the first list (the instance's object) by the unit's owner, naming the
 // library object for player 0's units and nothing for the computer side's;
 // the second (the move model) by the unit's class, naming the move model
-// for every class. In the first round the scene holds the library objects
-// of player 0's tank and howitzer and none of the scout's, and the tank's
-// move plays its model.
+// for every class; and whose move model's first marker has a name longer
+// than the library's reader takes at once (it reads such a text a chunk at
+// a time). In the first round the scene holds the library objects of
+// player 0's tank and howitzer and none of the scout's, and the tank's move
+// plays its model.
 TEST(SyntheticLibraryModels, NameListsChoosingByOwnerAndClassNameTheUnitsModels) {
   recomp::testkit::TempFolder folder;
   // The blocks of the lists' code the cases lead to: list A's choice by
@@ -1003,6 +1005,11 @@ TEST(SyntheticLibraryModels, NameListsChoosingByOwnerAndClassNameTheUnitsModels)
                               {kClassBytesB, std::vector<uint8_t>(48, 1)},
                               {kClassCasesB, le32_words({exe::kModelNameNoneB, kLibraryMoveModelCase.body})}}})
           .at("Morvanteth.exe");
+  std::vector<TrackRecord> tracks = move_model_tracks();
+  ASSERT_FALSE(tracks.front().markers.empty());
+  tracks.front().markers.front().name = std::string(150000, 'm');
+  files[std::string("Types/Mod/") + kLibraryMoveModel] =
+      object_data_file({playback_model_record(kLibraryMoveModel, kModelKind, tracks)});
   write_folder(files, folder / "game");
   std::string script = to_the_first_rounds_attack();
   script.erase(script.size() - std::strlen(kAttackTheScout));
