@@ -93,7 +93,8 @@ std::vector<uint8_t> track_record(const TrackRecord& t, const std::string& name)
   }
   r.u32(static_cast<uint32_t>(t.markers.size()));
   for (const TrackMarker& m : t.markers) r.f32(m.time).str(m.name);
-  r.u16(0).u32(0).str(t.node).str(t.channel).u32(0);
+  r.u16(0).u32(0).str(t.node).str(t.channel).u32(static_cast<uint32_t>(t.path.size()));
+  for (const auto& [member, part] : t.path) r.str(part).str(member);
   r.object(library_class_name(kFirstTrackInstanceRow + t.track_class), name, kTrackKind);
   return r.bytes;
 }

@@ -82,6 +82,9 @@ struct TrackRecord {
   std::vector<std::vector<float>> keys;
   std::vector<TrackMarker> markers = {};
   bool old_form = false;
+  // The path from the node to the value the track drives: each step a part's
+  // member name and the name of the part it leads to.
+  std::vector<std::pair<std::string, std::string>> path = {};
 };
 // A playback model: an object group of class "ObjectGroupC" with its key
 // tracks (the first one gives the playback its length), then its object

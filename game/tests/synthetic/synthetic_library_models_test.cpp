@@ -984,12 +984,15 @@ std::vector<uint8_t> le32_words(std::initializer_list<uint32_t> words) {
 // the first list (the instance's object) by the unit's owner, naming the
 // library object for player 0's units and nothing for the computer side's;
 // the second (the move model) by the unit's class, naming the move model
-// for every class; and whose move model's first marker has a name longer
-// than the library's reader takes at once (it reads such a text a chunk at
-// a time). In the first round the scene holds the library objects of
-// player 0's tank and howitzer and none of the scout's, and the tank's move
-// plays its model.
-TEST(SyntheticLibraryModels, NameListsChoosingByOwnerAndClassNameTheUnitsModels) {
+// for every class; and whose move model's records say more: its lift
+// track's first marker has a name longer than the library's reader takes
+// at once (it reads such a text a chunk at a time), and the track names a
+// path from the turret through a part the turret does not have, so that it
+// drives nothing. In the first round the scene holds the library objects
+// of player 0's tank and howitzer and none of the scout's; the tank's move
+// plays its model, whose barrel swings while the turret stays at rest on
+// the hull.
+TEST(SyntheticLibraryModels, ACopysNameChoicesAndMoveModelRecordsPlayAsTheySay) {
   recomp::testkit::TempFolder folder;
   // The blocks of the lists' code the cases lead to: list A's choice by
   // owner and its owner table, list B's by class with its class and case
@@ -1008,6 +1011,7 @@ TEST(SyntheticLibraryModels, NameListsChoosingByOwnerAndClassNameTheUnitsModels)
   std::vector<TrackRecord> tracks = move_model_tracks();
   ASSERT_FALSE(tracks.front().markers.empty());
   tracks.front().markers.front().name = std::string(150000, 'm');
+  tracks.front().path = {{kPositionChannel, "lift"}};
   files[std::string("Types/Mod/") + kLibraryMoveModel] =
       object_data_file({playback_model_record(kLibraryMoveModel, kModelKind, tracks)});
   write_folder(files, folder / "game");
@@ -1015,11 +1019,22 @@ TEST(SyntheticLibraryModels, NameListsChoosingByOwnerAndClassNameTheUnitsModels)
   script.erase(script.size() - std::strlen(kAttackTheScout));
   const size_t walk_at = script.find("click:160,240 ");
   ASSERT_NE(walk_at, std::string::npos);
-  script.insert(walk_at + std::strlen("click:160,240 "), "scene models scene models ");
+  script.insert(walk_at + std::strlen("click:160,240 "), "scene models parts scene models parts ");
   const GameRun run = run_game(folder, script + "quit", "--addon");
   ASSERT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
   const std::string players = "models: 2 attached, 0 subscriptions; unit 1 attached shown unit 2 attached shown";
   EXPECT_THAT(models_lines(run.output), ElementsAre(players, players + "; slot 3 unit 1 playing")) << run.output;
+  const std::vector<DrawnParts> parts = parts_lines(run.output);
+  ASSERT_EQ(parts.size(), 2u) << run.output;
+  for (const DrawnParts& p : parts) {
+    ASSERT_TRUE(p.contains(kLibraryTank)) << run.output;
+    const std::vector<DrawnNode>& tank = p.at(kLibraryTank).nodes;
+    ASSERT_EQ(tank.size(), 3u) << run.output;
+    EXPECT_EQ(tank[kTurret].at[2] - tank[kHull].at[2], kTurretRestZ) << run.output;
+  }
+  EXPECT_GT(degrees_between(parts[0].at(kLibraryTank).nodes[kBarrel].axis(1), parts[1].at(kLibraryTank).nodes[kBarrel].axis(1)),
+            10.0)
+      << run.output;
 }
 
 }  // namespace
