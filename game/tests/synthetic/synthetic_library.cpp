@@ -74,8 +74,9 @@ std::vector<uint8_t> track_record(const TrackRecord& t, const std::string& name)
   const std::string key_class = library_class_name(row + 1);
   Record r;
   // The key track: version 1 with its keys first, or version 0 without;
-  // then the track level (version 1: no key objects; version 0: the keys
-  // as key objects) with the markers as named values, the target's names
+  // then the track level (version 1: no key objects, or the old form's
+  // keys after their one class name; version 0: the keys as class-tagged
+  // key objects) with the markers as named values, the target's names
   // and the track's record, which names the track instance the scene
   // makes of it.
   r.str(library_class_name(row)).u16(t.old_form ? 0 : kTrackVersion);
@@ -84,6 +85,10 @@ std::vector<uint8_t> track_record(const TrackRecord& t, const std::string& name)
     if (!t.keys.empty()) r.str(key_class);
     for (const std::vector<float>& k : t.keys) key(r, k);
     r.u16(kTrackLevelVersion).u32(0);
+  } else if (t.keys_of_one_class) {
+    r.u16(1).u32(static_cast<uint32_t>(t.keys.size()));
+    if (!t.keys.empty()) r.str(key_class);
+    for (const std::vector<float>& k : t.keys) key(r, k);
   } else {
     r.u16(0).u32(static_cast<uint32_t>(t.keys.size()));
     for (const std::vector<float>& k : t.keys) {

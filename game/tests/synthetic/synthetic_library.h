@@ -75,13 +75,15 @@ std::vector<uint8_t> model_source_record(const std::string& name, uint16_t kind,
 // and the floats its key class streams after it: a scalar, a place or a
 // rotation, the tangent keys' value then incoming and outgoing tangents),
 // its markers, and whether it is stored in the old form (version 0: its
-// keys as class-tagged key objects in the track level's record).
+// keys as key objects in the track level's record, each class-tagged, or,
+// with `keys_of_one_class`, after one class name for them all).
 struct TrackRecord {
   int track_class;
   std::string node, channel;
   std::vector<std::vector<float>> keys;
   std::vector<TrackMarker> markers = {};
   bool old_form = false;
+  bool keys_of_one_class = false;
   // The path from the node to the value the track drives: each step a part's
   // member name and the name of the part it leads to.
   std::vector<std::pair<std::string, std::string>> path = {};

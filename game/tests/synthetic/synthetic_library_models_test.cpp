@@ -988,7 +988,8 @@ std::vector<uint8_t> le32_words(std::initializer_list<uint32_t> words) {
 // track's first marker has a name longer than the library's reader takes
 // at once (it reads such a text a chunk at a time), and the track names a
 // path from the turret through a part the turret does not have, so that it
-// drives nothing. In the first round the scene holds the library objects
+// drives nothing; the barrel's swing keeps its keys in the old form, as key
+// objects after one name of their class. In the first round the scene holds the library objects
 // of player 0's tank and howitzer and none of the scout's; the tank's move
 // plays its model, whose barrel swings while the turret stays at rest on
 // the hull.
@@ -1012,6 +1013,8 @@ TEST(SyntheticLibraryModels, ACopysNameChoicesAndMoveModelRecordsPlayAsTheySay) 
   ASSERT_FALSE(tracks.front().markers.empty());
   tracks.front().markers.front().name = std::string(150000, 'm');
   tracks.front().path = {{kPositionChannel, "lift"}};
+  // The swing's keys in the old form, after their one class name.
+  tracks.at(1).old_form = tracks.at(1).keys_of_one_class = true;
   files[std::string("Types/Mod/") + kLibraryMoveModel] =
       object_data_file({playback_model_record(kLibraryMoveModel, kModelKind, tracks)});
   write_folder(files, folder / "game");
