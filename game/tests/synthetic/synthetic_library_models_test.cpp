@@ -867,14 +867,14 @@ namespace game::synthetic {
 namespace {
 
 // A copy whose library units' instance template lists a part of its own (a
-// playback model among its children) that no class of the game's binds as
-// a component's child: each time the scene makes a unit's library object
-// from the template, the part it makes of that child refuses, the scene
-// discards it and the library reports the part by its name and class (the
-// toolkit's error box, which the script answers); the object is not made,
-// so the units of the mission's first round stand without library objects
-// and the scene holds none.
-TEST(SyntheticLibraryModels, ATemplatesPartNoClassBindsIsReportedAndTheUnitsStandWithout) {
+// playback model among its children) of a kind past the library's seven:
+// each time the scene makes a unit's library object from the template, it
+// makes nothing of that child and reports it by its name and class, and the
+// component reports the part it could not bind (each in the toolkit's
+// error box, which the script answers); the object is not made, so the
+// units of the mission's first round stand without library objects and the
+// scene holds none.
+TEST(SyntheticLibraryModels, ATemplatesPartOfNoKindIsReportedAndTheUnitsStandWithout) {
   recomp::testkit::TempFolder folder;
   Files files = library_models_game_files();
   // The template is the last record of the first object item's file: its
@@ -885,17 +885,24 @@ TEST(SyntheticLibraryModels, ATemplatesPartNoClassBindsIsReportedAndTheUnitsStan
   preload.insert(preload.end(), {1, 0, 0, 0});
   constexpr char kPart[] = "spare";
   constexpr int kPlaybackComponentRow = 18;  // the class the playback model's record names
-  const std::vector<uint8_t> child = playback_model_record(kPart, kModelKind, move_model_tracks());
+  constexpr uint16_t kPastTheKinds = 9;
+  const std::vector<uint8_t> child = playback_model_record(kPart, kPastTheKinds, move_model_tracks());
   preload.insert(preload.end(), child.begin(), child.end());
   write_folder(files, folder / "game");
-  const std::string box = std::string(kLibraryBindFailedText) + kPart + kLibraryBindFailedMiddle +
-                          library_class_name(kPlaybackComponentRow) + kLibraryBindFailedTail;
+  const std::string part_class = library_class_name(kPlaybackComponentRow);
+  const std::string made_nothing = std::string(kLibraryBadKindText) + kPart + kLibraryBadKindClassText + part_class +
+                                   kLibraryBadKindTail;
+  const std::string not_bound =
+      std::string(kLibraryBindFailedText) + kPart + kLibraryBindFailedMiddle + part_class + kLibraryBindFailedTail;
   const GameRun run = run_game(folder,
                                std::string(kToTheMap) + kToTheBriefing + kToTheGame + round_step(0) + " " + kEndTurn +
                                    expect_step(exe::kScreenState, 3) + " " + round_step(1) + " models quit",
-                               "--addon", {box});
+                               "--addon", {made_nothing, not_bound});
   ASSERT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
-  EXPECT_THAT(run.output, HasSubstr("message box: : " + box)) << run.output;
+  // The scene's report comes first, then the component's.
+  const size_t first = run.output.find("message box: : " + made_nothing);
+  EXPECT_NE(first, std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("message box: : " + not_bound, first), std::string::npos) << run.output;
   EXPECT_THAT(models_lines(run.output), ElementsAre("models: 0 attached, 0 subscriptions;")) << run.output;
 }
 
@@ -905,17 +912,16 @@ TEST(SyntheticLibraryModels, ATemplatesPartNoClassBindsIsReportedAndTheUnitsStan
 namespace game::synthetic {
 namespace {
 
-// Copies whose move model the game cannot play: a copy whose model folder
-// lacks it, and copies whose model holds a track the scene can make nothing
-// of, its record naming a class no class of the library's is, or a kind
-// outside the library's. As the tank's move begins, the library's
-// whole-file reader reports the file it cannot open, or the scene the track
-// by its name, its class and its kind (the toolkit's error box, which the
+// Copies whose move model the game cannot play: one whose model folder
+// lacks it, and one whose model holds a track its record names of a class
+// the library lacks. As the tank's move begins, the library's whole-file
+// reader reports the file it cannot open, or the scene the track by its
+// name, its class and its kind's name (the toolkit's error box, which the
 // script answers); the model's playback is not made and the slot stays
 // free: the tank walks without a model, every unit's library object kept.
 TEST(SyntheticLibraryModels, AMoveModelTheGameCannotPlayIsReportedAndTheUnitWalksWithout) {
   // The model's first track: its instance class's name, then its object
-  // name and kind.
+  // name.
   const std::string track_class = library_class_name(kFirstTrackInstanceRow + move_model_tracks().front().track_class);
   const std::string track_name = std::string(kLibraryMoveModel) + ".track";
   std::string unknown = track_class;
@@ -923,17 +929,14 @@ TEST(SyntheticLibraryModels, AMoveModelTheGameCannotPlayIsReportedAndTheUnitWalk
   struct Case {
     const char* what;
     std::string class_name;  // empty: no model file
-    uint16_t kind;
     std::string box;
   };
   const Case cases[] = {
-      {"no file", "", 3,
+      {"no file", "",
        std::string(kLibraryOpenFailedText) + "Types\\Mod\\" + kLibraryMoveModel + kLibraryErrnoText},
-      {"a class the library lacks", unknown, 3,
+      {"a class the library lacks", unknown,
        kLibraryNoClassText + track_name + kLibraryNoClassClassText + unknown + kLibraryNoClassKindText +
            kLibraryKindNames[3] + kLibraryNoClassTail},
-      {"a kind past the library's", track_class, 9,
-       kLibraryBadKindText + track_name + kLibraryBadKindClassText + track_class + kLibraryBadKindTail},
   };
   std::string script = to_the_first_rounds_attack();
   script.erase(script.size() - std::strlen(kAttackTheScout));
@@ -944,18 +947,16 @@ TEST(SyntheticLibraryModels, AMoveModelTheGameCannotPlayIsReportedAndTheUnitWalk
   for (const Case& c : cases) {
     recomp::testkit::TempFolder folder;
     Files files = library_models_game_files();
-    std::vector<uint8_t>& move = files.at(std::string("Types/Mod/") + kLibraryMoveModel);
+    const std::string path = std::string("Types/Mod/") + kLibraryMoveModel;
     if (c.class_name.empty()) {
-      files.erase(std::string("Types/Mod/") + kLibraryMoveModel);
+      ASSERT_EQ(files.erase(path), 1u);
     } else {
+      std::vector<uint8_t>& move = files.at(path);
       const auto at = std::search(move.begin(), move.end(), track_class.begin(), track_class.end());
       ASSERT_NE(at, move.end()) << c.what;
       std::copy(c.class_name.begin(), c.class_name.end(), at);
       const auto name_at = at + static_cast<std::ptrdiff_t>(track_class.size());
       ASSERT_EQ(std::string(name_at + 4, name_at + 4 + static_cast<std::ptrdiff_t>(track_name.size())), track_name);
-      const auto kind_at = name_at + 4 + static_cast<std::ptrdiff_t>(track_name.size());
-      ASSERT_EQ(*kind_at, 3) << c.what;
-      *kind_at = static_cast<uint8_t>(c.kind);
     }
     write_folder(files, folder / "game");
     const GameRun run = run_game(folder, script + "models quit", "--addon", {c.box});
