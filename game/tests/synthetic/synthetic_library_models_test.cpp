@@ -797,11 +797,6 @@ TEST(SyntheticLibraryModels, TheDisplaysMarkersSetItsCameraDepthAndLevel) {
 namespace game::synthetic {
 namespace {
 
-}  // namespace
-}  // namespace game::synthetic
-
-namespace game::synthetic {
-namespace {
 
 // The views' lines of a run, without the nodes they go on to list.
 std::vector<std::string> view_lines(const std::string& output) {
@@ -823,7 +818,7 @@ std::vector<std::string> view_lines(const std::string& output) {
 // first asks it, naming the place and its code.
 TEST(SyntheticLibraryModels, AViewCallbacksOwnStopTestIsServedByItsAnswer) {
   // push ebp; mov ebp, esp; sub esp, 4; mov [ebp-4], ecx; xor eax, eax;
-  // mov eax, ANSWER; nop; jmp +0; mov esp, ebp; pop ebp; ret
+  // mov eax, 1; nop; jmp +0; mov esp, ebp; pop ebp; ret
   const std::vector<uint8_t> answering_one = {0x55, 0x8B, 0xEC, 0x83, 0xEC, 0x04, 0x89, 0x4D, 0xFC, 0x33, 0xC0, 0xB8,
                                               0x01, 0x00, 0x00, 0x00, 0x90, 0xEB, 0x00, 0x8B, 0xE5, 0x5D, 0xC3};
   const std::string taken = "view: camera 2 depth " + std::to_string(kDisplayDepth) + " level " +
@@ -860,11 +855,6 @@ TEST(SyntheticLibraryModels, AViewCallbacksOwnStopTestIsServedByItsAnswer) {
   }
 }
 
-}  // namespace
-}  // namespace game::synthetic
-
-namespace game::synthetic {
-namespace {
 
 // A copy whose library units' instance template lists a part of its own (a
 // playback model among its children) of a kind past the library's seven:
@@ -906,11 +896,6 @@ TEST(SyntheticLibraryModels, ATemplatesPartOfNoKindIsReportedAndTheUnitsStandWit
   EXPECT_THAT(models_lines(run.output), ElementsAre("models: 0 attached, 0 subscriptions;")) << run.output;
 }
 
-}  // namespace
-}  // namespace game::synthetic
-
-namespace game::synthetic {
-namespace {
 
 // Copies whose move model the game cannot play: one whose model folder
 // lacks it, and one whose model holds a track its record names of a class
@@ -936,7 +921,7 @@ TEST(SyntheticLibraryModels, AMoveModelTheGameCannotPlayIsReportedAndTheUnitWalk
        std::string(kLibraryOpenFailedText) + "Types\\Mod\\" + kLibraryMoveModel + kLibraryErrnoText},
       {"a class the library lacks", unknown,
        kLibraryNoClassText + track_name + kLibraryNoClassClassText + unknown + kLibraryNoClassKindText +
-           kLibraryKindNames[3] + kLibraryNoClassTail},
+           kLibraryKindNames[3] /* a track's */ + kLibraryNoClassTail},
   };
   std::string script = to_the_first_rounds_attack();
   script.erase(script.size() - std::strlen(kAttackTheScout));
@@ -968,11 +953,6 @@ TEST(SyntheticLibraryModels, AMoveModelTheGameCannotPlayIsReportedAndTheUnitWalk
   }
 }
 
-}  // namespace
-}  // namespace game::synthetic
-
-namespace game::synthetic {
-namespace {
 
 std::vector<uint8_t> le32_words(std::initializer_list<uint32_t> words) {
   std::vector<uint8_t> out;
@@ -990,10 +970,10 @@ std::vector<uint8_t> le32_words(std::initializer_list<uint32_t> words) {
 // at once (it reads such a text a chunk at a time), and the track names a
 // path from the turret through a part the turret does not have, so that it
 // drives nothing; the barrel's swing keeps its keys in the old form, as key
-// objects after one name of their class. In the first round the scene holds the library objects
-// of player 0's tank and howitzer and none of the scout's; the tank's move
-// plays its model, whose barrel swings while the turret stays at rest on
-// the hull.
+// objects after one name of their class. In the first round the scene
+// holds the library objects of player 0's tank and howitzer and none of the
+// scout's; the tank's move plays its model, whose barrel swings while the
+// turret stays at rest on the hull.
 TEST(SyntheticLibraryModels, ACopysNameChoicesAndMoveModelRecordsPlayAsTheySay) {
   recomp::testkit::TempFolder folder;
   // The blocks of the lists' code the cases lead to: list A's choice by
