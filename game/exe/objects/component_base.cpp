@@ -38,7 +38,6 @@ constexpr uint32_t kChildType = 0x4f80d0u;
 constexpr uint32_t kObjectClassNameSlot = 0, kObjectNameSlot = 4;
 // The child's bind operation (slot 0 of its own table): (handle by value, parent).
 constexpr uint32_t kBindSlot = 0;
-constexpr uint32_t kBindFailedText = 0x4f7c14u, kBindFailedMiddle = 0x4f7c44u, kBindFailedTail = 0x4f7c50u;
 constexpr uint32_t kNoChildText = 0x4f7c6cu, kNoChildMiddle = 0x4f7c98u, kNoChildTail = 0x4f7cb8u;
 
 constexpr uint32_t kErrorRecordSize = 32;

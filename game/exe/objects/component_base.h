@@ -45,6 +45,10 @@ inline constexpr uint32_t kRootQueryByNameSlot = 4;
 // parent ComponentInterface) and remove one (its ComponentInterface, flag).
 inline constexpr uint32_t kSceneCreateObjectSlot = 28;
 inline constexpr uint32_t kSceneRemoveObjectSlot = 32;
+// The report of a child the component could not bind (game data): the text
+// before the child's object name, the one between it and its class name,
+// and the one after.
+inline constexpr uint32_t kBindFailedText = 0x4f7c14u, kBindFailedMiddle = 0x4f7c44u, kBindFailedTail = 0x4f7c50u;
 
 // ---- InterfaceRoot slot 1 (entered at part + 40) ----
 GUEST_ROUTINE(QueryByName, 0x49a40c, Thiscall, uint32_t(uint32_t self, uint32_t name));

@@ -20,6 +20,7 @@
 #include "exe/objects/lists.h"
 #include "exe/objects/registry.h"
 #include "exe/objects/scene_nodes.h"
+#include "exe/objects/scene_view.h"
 #include "exe/objects/small_classes.h"
 #include "exe/objects/value_components.h"
 #include "exe/rules/unit_rules.h"
@@ -573,6 +574,16 @@ Executable build(const ExecutableChange& change) {
   }
   for (const auto& [address, bytes] : own_section_entries)
     std::copy(bytes.begin(), bytes.end(), helpers.begin() + (address - kHelpers));
+  if (!change.view_stop_test.empty()) {
+    // After the last routine of the helpers' code.
+    const auto end = std::find_if(helpers.rbegin() + (kHelpersEnd - kClassEntryCode), helpers.rend(),
+                                  [](uint8_t v) { return v != 0xCC; });
+    const uint32_t at = (kHelpers + static_cast<uint32_t>(helpers.rend() - end) + 16) & ~15u;
+    if (at + change.view_stop_test.size() > kClassEntryCode)
+      throw std::logic_error("synthetic image: no room for the view callbacks' own stop test");
+    std::copy(change.view_stop_test.begin(), change.view_stop_test.end(), helpers.begin() + (at - kHelpers));
+    image.put32(exe::kViewCallbackTable + 8, at);
+  }
 
   // The import directory first, at the start of the code section, where the
   // image holds nothing (the words themselves go where the code calls

@@ -86,8 +86,13 @@ struct ExecutableChange {
   // synthetic copy's own: a copy whose tables choose otherwise (a switch's
   // byte table, the display kinds' set-ups).
   std::vector<std::pair<uint32_t, std::vector<uint8_t>>> patches = {};
+  // The code of the engine display's view callbacks' stop test (whether a
+  // notification ends the clock's step), the copy's own in place of the
+  // build's routine that answers 1 (empty: that routine).
+  std::vector<uint8_t> view_stop_test = {};
   bool changes() const {
-    return moved_routine != 0 || !entry.empty() || swapped_word != 0 || display_time_factor != 0 || !patches.empty();
+    return moved_routine != 0 || !entry.empty() || swapped_word != 0 || display_time_factor != 0 || !patches.empty() ||
+           !view_stop_test.empty();
   }
 };
 Executable executable_with(const ExecutableChange& change);

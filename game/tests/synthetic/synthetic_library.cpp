@@ -7,7 +7,10 @@
 
 #include "exe/actions/actions.h"
 #include "exe/objects/bridges.h"
+#include "exe/objects/component_base.h"
+#include "exe/objects/file_image.h"
 #include "exe/objects/key_tracks.h"
+#include "exe/objects/library_scene.h"
 #include "exe/objects/scene_nodes.h"
 #include "exe/objects/small_classes.h"
 #include "exe/objects/startup.h"
@@ -76,8 +79,9 @@ std::vector<uint8_t> track_record(const TrackRecord& t, const std::string& name)
   const std::string key_class = library_class_name(row + 1);
   Record r;
   // The key track: version 1 with its keys first, or version 0 without;
-  // then the track level (version 1: no key objects; version 0: the keys
-  // as key objects) with the markers as named values, the target's names
+  // then the track level (version 1: no key objects, or the old form's
+  // keys after their one class name; version 0: the keys as class-tagged
+  // key objects) with the markers as named values, the target's names
   // and the track's record, which names the track instance the scene
   // makes of it.
   r.str(library_class_name(row)).u16(t.old_form ? 0 : kTrackVersion);
@@ -86,6 +90,10 @@ std::vector<uint8_t> track_record(const TrackRecord& t, const std::string& name)
     if (!t.keys.empty()) r.str(key_class);
     for (const std::vector<float>& k : t.keys) key(r, k);
     r.u16(kTrackLevelVersion).u32(0);
+  } else if (t.keys_of_one_class) {
+    r.u16(1).u32(static_cast<uint32_t>(t.keys.size()));
+    if (!t.keys.empty()) r.str(key_class);
+    for (const std::vector<float>& k : t.keys) key(r, k);
   } else {
     r.u16(0).u32(static_cast<uint32_t>(t.keys.size()));
     for (const std::vector<float>& k : t.keys) {
@@ -95,7 +103,8 @@ std::vector<uint8_t> track_record(const TrackRecord& t, const std::string& name)
   }
   r.u32(static_cast<uint32_t>(t.markers.size()));
   for (const TrackMarker& m : t.markers) r.f32(m.time).str(m.name);
-  r.u16(0).u32(0).str(t.node).str(t.channel).u32(0);
+  r.u16(0).u32(0).str(t.node).str(t.channel).u32(static_cast<uint32_t>(t.path.size()));
+  for (const auto& [member, part] : t.path) r.str(part).str(member);
   r.object(library_class_name(kFirstTrackInstanceRow + t.track_class), name, kTrackKind);
   return r.bytes;
 }
@@ -263,6 +272,24 @@ std::vector<std::pair<uint32_t, std::string>> library_texts() {
   texts.emplace_back(kLibraryMoveModelCase.text, kLibraryMoveModel);
   texts.emplace_back(kLibraryAttackModelCase.text, kLibraryAttackModel);
   texts.emplace_back(kLibraryIdleModelCase.text, kLibraryIdleModel);
+  // The whole-file reader's reports of a file it cannot read.
+  texts.emplace_back(exe::kOpenFailedText, kLibraryOpenFailedText);
+  texts.emplace_back(exe::kOpenFailedErrnoText, kLibraryErrnoText);
+  // A component's report of a child part it could not bind.
+  texts.emplace_back(exe::kBindFailedText, kLibraryBindFailedText);
+  texts.emplace_back(exe::kBindFailedMiddle, kLibraryBindFailedMiddle);
+  texts.emplace_back(exe::kBindFailedTail, kLibraryBindFailedTail);
+  // A scene's reports of a source it can make nothing of, and the names of
+  // the kinds they name.
+  texts.emplace_back(exe::kBadKindText, kLibraryBadKindText);
+  texts.emplace_back(exe::kBadKindNameText, kLibraryBadKindClassText);
+  texts.emplace_back(exe::kBadKindTail, kLibraryBadKindTail);
+  texts.emplace_back(exe::kNoKindClassText, kLibraryNoClassText);
+  texts.emplace_back(exe::kNoKindClassNameText, kLibraryNoClassClassText);
+  texts.emplace_back(exe::kNoKindClassKindText, kLibraryNoClassKindText);
+  texts.emplace_back(exe::kNoKindClassTail, kLibraryNoClassTail);
+  for (size_t k = 0; k < std::size(exe::kObjectKindTexts); ++k)
+    texts.emplace_back(exe::kObjectKindTexts[k], kLibraryKindNames[k]);
   return texts;
 }
 

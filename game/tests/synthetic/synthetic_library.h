@@ -79,13 +79,18 @@ std::vector<uint8_t> model_source_record(const std::string& name, uint16_t kind,
 // and the floats its key class streams after it: a scalar, a place or a
 // rotation, the tangent keys' value then incoming and outgoing tangents),
 // its markers, and whether it is stored in the old form (version 0: its
-// keys as class-tagged key objects in the track level's record).
+// keys as key objects in the track level's record, each class-tagged, or,
+// with `keys_of_one_class`, after one class name for them all).
 struct TrackRecord {
   int track_class;
   std::string node, channel;
   std::vector<std::vector<float>> keys;
   std::vector<TrackMarker> markers = {};
   bool old_form = false;
+  bool keys_of_one_class = false;
+  // The path from the node to the value the track drives: each step a part's
+  // member name and the name of the part it leads to.
+  std::vector<std::pair<std::string, std::string>> path = {};
 };
 // A playback model: an object group of class "ObjectGroupC" with its key
 // tracks (the first one gives the playback its length), then its object
@@ -169,6 +174,28 @@ std::vector<TrackMarker> attack_track_markers();
 inline constexpr double kMoveSwingDegrees = 30.0, kAttackTiltDegrees = 20.0;
 std::vector<TrackRecord> move_model_tracks();
 std::vector<TrackRecord> attack_model_tracks();
+
+// The texts of the whole-file reader's report of a file it cannot open:
+// the text before the file's path and the one before the error's number.
+inline constexpr char kLibraryOpenFailedText[] = "can't open the library file ";
+inline constexpr char kLibraryErrnoText[] = ", error ";
+// The texts of a component's report of a child part it could not bind:
+// before the part's name, between it and its class's, and after.
+inline constexpr char kLibraryBindFailedText[] = "the library can't bind the part ";
+inline constexpr char kLibraryBindFailedMiddle[] = " of class ";
+inline constexpr char kLibraryBindFailedTail[] = " to its model";
+// A scene's reports of a source it can make nothing of: a kind outside the
+// library's (its name, then its class), and a kind and class no class of
+// the library's registers (its name, class and kind's name); the kinds'
+// names, of kinds 0 to 4.
+inline constexpr char kLibraryBadKindText[] = "no kind of the library's is that of ";
+inline constexpr char kLibraryBadKindClassText[] = " (class ";
+inline constexpr char kLibraryBadKindTail[] = ")";
+inline constexpr char kLibraryNoClassText[] = "the library has no class for ";
+inline constexpr char kLibraryNoClassClassText[] = ": class ";
+inline constexpr char kLibraryNoClassKindText[] = ", kind ";
+inline constexpr char kLibraryNoClassTail[] = ".";
+inline constexpr const char* kLibraryKindNames[] = {"object", "node", "model", "track", "part"};
 
 // The library's data files of these models, by their paths in the game
 // folder: the instance template in the object folder, the two models in

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "exe/between_missions/prep_screen.h"
+#include "exe/objects/unit_model_names.h"
 #include "synthetic_display.h"
 #include "synthetic_game.h"
 #include "synthetic_library.h"
@@ -36,6 +37,7 @@ namespace {
 
 using ::testing::AnyOf;
 using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 
 GameRun run_library_models(const recomp::testkit::TempFolder& folder, const std::string& script,
@@ -884,6 +886,236 @@ TEST(SyntheticLibraryModels, TheDisplaysMarkersSetItsCameraDepthAndLevel) {
           }
       }
   }
+}
+
+}  // namespace
+}  // namespace game::synthetic
+
+namespace game::synthetic {
+namespace {
+
+
+// The views' lines of a run, without the nodes they go on to list.
+std::vector<std::string> view_lines(const std::string& output) {
+  std::vector<std::string> views;
+  std::istringstream in(output);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.starts_with("view: ")) views.push_back(line.substr(0, line.find(';')));
+  }
+  return views;
+}
+
+// Copies of the base game whose engine display's clock runs and whose view
+// callbacks' stop test is code of the copy's own: the start reads that
+// code. Code that only answers a constant (1), in the frame and with the
+// moves an unoptimised build's code makes, is served as that answer, and
+// the display's markers reach the view as with the build's routine; code
+// that does more (it removes an argument) stops the game as the clock
+// first asks it, naming the place and its code.
+TEST(SyntheticLibraryModels, AViewCallbacksOwnStopTestIsServedByItsAnswer) {
+  // push ebp; mov ebp, esp; sub esp, 4; mov [ebp-4], ecx; xor eax, eax;
+  // mov eax, 1; nop; jmp +0; mov esp, ebp; pop ebp; ret
+  const std::vector<uint8_t> answering_one = {0x55, 0x8B, 0xEC, 0x83, 0xEC, 0x04, 0x89, 0x4D, 0xFC, 0x33, 0xC0, 0xB8,
+                                              0x01, 0x00, 0x00, 0x00, 0x90, 0xEB, 0x00, 0x8B, 0xE5, 0x5D, 0xC3};
+  const std::string taken = "view: camera 2 depth " + std::to_string(kDisplayDepth) + " level " +
+                            std::to_string(kDisplayLevel) + " " + std::to_string(kDisplayLevelSecond);
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> code;
+    std::vector<std::string> views;  // empty: the game stops
+    const char* stop = "";
+  };
+  const Case cases[] = {
+      {"answering 1", answering_one, {taken + " stopped 0, 2 subscriptions", taken + " stopped 0, 2 subscriptions", "view: none"}},
+      // mov eax, 1; ret 4
+      {"removing an argument", {0xB8, 0x01, 0x00, 0x00, 0x00, 0xC2, 0x04, 0x00}, {},
+       "the game called the class table 0x004b16bc, slot 2 (ViewCallback: whether a notification stops the clock's "
+       "step), at 0x"},
+  };
+  for (const Case& c : cases) {
+    recomp::testkit::TempFolder folder;
+    write_folder(game_files({.display_time_factor = 0.0005f, .view_stop_test = c.code}), folder / "game");
+    const std::string script = std::string(kToTheMap) + expect_step(exe::kPrepPage, exe::kPrepDisplayPage) +
+                               " view frame view " + kPastTheDisplay + expect_step(exe::kPrepPage, exe::kPrepMapPage) +
+                               " view quit";
+    const GameRun run = run_game(folder, script);
+    if (*c.stop == 0) {
+      EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << c.what << run.output;
+      EXPECT_THAT(view_lines(run.output), ElementsAreArray(c.views)) << c.what << run.output;
+    } else {
+      EXPECT_THAT(run.output, HasSubstr(c.stop)) << c.what << run.output;
+      EXPECT_THAT(run.output, HasSubstr(": its code does more than answer a constant")) << c.what << run.output;
+      EXPECT_THAT(run.output, ::testing::Not(HasSubstr("view: "))) << c.what << run.output;
+      EXPECT_NE(run.code, 0) << c.what;
+    }
+  }
+}
+
+
+// A copy whose library units' instance template lists a part of its own (a
+// playback model among its children) of a kind past the library's seven:
+// each time the scene makes a unit's library object from the template, it
+// makes nothing of that child and reports it by its name and class, and the
+// component reports the part it could not bind (each in the toolkit's
+// error box, which the script answers); the object is not made, so the
+// units of the mission's first round stand without library objects and the
+// scene holds none.
+TEST(SyntheticLibraryModels, ATemplatesPartOfNoKindIsReportedAndTheUnitsStandWithout) {
+  recomp::testkit::TempFolder folder;
+  Files files = library_models_game_files();
+  // The template is the last record of the first object item's file: its
+  // count of children, 0, becomes 1 and the child follows.
+  std::vector<uint8_t>& preload = files.at(std::string("Types/Obj/") + preload_item_name(1));
+  ASSERT_TRUE(std::equal(preload.end() - 4, preload.end(), std::vector<uint8_t>(4, 0).begin()));
+  preload.resize(preload.size() - 4);
+  preload.insert(preload.end(), {1, 0, 0, 0});
+  constexpr char kPart[] = "spare";
+  constexpr int kPlaybackComponentRow = 18;  // the class the playback model's record names
+  constexpr uint16_t kPastTheKinds = 9;
+  const std::vector<uint8_t> child = playback_model_record(kPart, kPastTheKinds, move_model_tracks());
+  preload.insert(preload.end(), child.begin(), child.end());
+  write_folder(files, folder / "game");
+  const std::string part_class = library_class_name(kPlaybackComponentRow);
+  const std::string made_nothing = std::string(kLibraryBadKindText) + kPart + kLibraryBadKindClassText + part_class +
+                                   kLibraryBadKindTail;
+  const std::string not_bound =
+      std::string(kLibraryBindFailedText) + kPart + kLibraryBindFailedMiddle + part_class + kLibraryBindFailedTail;
+  const GameRun run = run_game(folder,
+                               std::string(kToTheMap) + kToTheBriefing + kToTheGame + round_step(0) + " " + kEndTurn +
+                                   expect_step(exe::kScreenState, 3) + " " + round_step(1) + " models quit",
+                               "--addon", {made_nothing, not_bound});
+  ASSERT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
+  // The scene's report comes first, then the component's.
+  const size_t first = run.output.find("message box: : " + made_nothing);
+  EXPECT_NE(first, std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("message box: : " + not_bound, first), std::string::npos) << run.output;
+  EXPECT_THAT(models_lines(run.output), ElementsAre("models: 0 attached, 0 subscriptions;")) << run.output;
+}
+
+
+// Copies whose move model the game cannot play: one whose model folder
+// lacks it, and one whose model holds a track its record names of a class
+// the library lacks. As the tank's move begins, the library's whole-file
+// reader reports the file it cannot open, or the scene the track by its
+// name, its class and its kind's name (the toolkit's error box, which the
+// script answers); the model's playback is not made and the slot stays
+// free: the tank walks without a model, every unit's library object kept.
+TEST(SyntheticLibraryModels, AMoveModelTheGameCannotPlayIsReportedAndTheUnitWalksWithout) {
+  // The model's first track: its instance class's name, then its object
+  // name.
+  const std::string track_class = library_class_name(kFirstTrackInstanceRow + move_model_tracks().front().track_class);
+  const std::string track_name = std::string(kLibraryMoveModel) + ".track";
+  std::string unknown = track_class;
+  unknown.back() = '~';
+  struct Case {
+    const char* what;
+    std::string class_name;  // empty: no model file
+    std::string box;
+  };
+  const Case cases[] = {
+      {"no file", "",
+       std::string(kLibraryOpenFailedText) + "Types\\Mod\\" + kLibraryMoveModel + kLibraryErrnoText},
+      {"a class the library lacks", unknown,
+       kLibraryNoClassText + track_name + kLibraryNoClassClassText + unknown + kLibraryNoClassKindText +
+           kLibraryKindNames[3] /* a track's */ + kLibraryNoClassTail},
+  };
+  std::string script = to_the_first_rounds_attack();
+  script.erase(script.size() - std::strlen(kAttackTheScout));
+  const size_t walk_at = script.find("click:160,240 ");
+  ASSERT_NE(walk_at, std::string::npos);
+  script.insert(walk_at + std::strlen("click:160,240 "), "scene models scene models ");
+  const std::string all_three = attached_line({kLibraryTank, kLibraryHowitzer, kLibraryScout});
+  for (const Case& c : cases) {
+    recomp::testkit::TempFolder folder;
+    Files files = library_models_game_files();
+    const std::string path = std::string("Types/Mod/") + kLibraryMoveModel;
+    if (c.class_name.empty()) {
+      ASSERT_EQ(files.erase(path), 1u);
+    } else {
+      std::vector<uint8_t>& move = files.at(path);
+      const auto at = std::search(move.begin(), move.end(), track_class.begin(), track_class.end());
+      ASSERT_NE(at, move.end()) << c.what;
+      std::copy(c.class_name.begin(), c.class_name.end(), at);
+      const auto name_at = at + static_cast<std::ptrdiff_t>(track_class.size());
+      ASSERT_EQ(std::string(name_at + 4, name_at + 4 + static_cast<std::ptrdiff_t>(track_name.size())), track_name);
+    }
+    write_folder(files, folder / "game");
+    const GameRun run = run_game(folder, script + "models quit", "--addon", {c.box});
+    ASSERT_THAT(run.output, HasSubstr("the script ended the run")) << c.what << run.output;
+    EXPECT_THAT(run.output, HasSubstr("message box: : " + c.box)) << c.what << run.output;
+    const std::vector<std::string> lines = models_lines(run.output);
+    ASSERT_EQ(lines.size(), 3u) << c.what << run.output;
+    for (const std::string& line : lines) EXPECT_EQ(without_states(line), all_three) << c.what << run.output;
+  }
+}
+
+
+std::vector<uint8_t> le32_words(std::initializer_list<uint32_t> words) {
+  std::vector<uint8_t> out;
+  for (uint32_t w : words)
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(w >> 8 * i));
+  return out;
+}
+
+// A copy whose library units' name lists choose by more than the type:
+// the first list (the instance's object) by the unit's owner, naming the
+// library object for player 0's units and nothing for the computer side's;
+// the second (the move model) by the unit's class, naming the move model
+// for every class; and whose move model's records say more: its lift
+// track's first marker has a name longer than the library's reader takes
+// at once (it reads such a text a chunk at a time), and the track names a
+// path from the turret through a part the turret does not have, so that it
+// drives nothing; the barrel's swing keeps its keys in the old form, as key
+// objects after one name of their class. In the first round the scene
+// holds the library objects of player 0's tank and howitzer and none of the
+// scout's; the tank's move plays its model, whose barrel swings while the
+// turret stays at rest on the hull.
+TEST(SyntheticLibraryModels, ACopysNameChoicesAndMoveModelRecordsPlayAsTheySay) {
+  recomp::testkit::TempFolder folder;
+  // The blocks of the lists' code the cases lead to: list A's choice by
+  // owner and its owner table, list B's by class with its class and case
+  // tables; and the bodies that copy a name.
+  constexpr uint32_t kByOwnerA = 0x42d0db, kOwnerTableA = 0x42d870;
+  constexpr uint32_t kByClassB = 0x42da82, kClassBytesB = 0x42dd2c, kClassCasesB = 0x42dcc8;
+  Files files = library_models_game_files();
+  files["Morvanteth.exe"] =
+      game_files({.patches = {{exe::kModelNameTypeCasesA + 4, le32_words({kByOwnerA})},
+                              {kOwnerTableA, le32_words({kLibraryObjectNameCase.body, exe::kModelNameNoneA,
+                                                         exe::kModelNameNoneA, exe::kModelNameNoneA})},
+                              {exe::kModelNameTypeCasesB + 4, le32_words({kByClassB})},
+                              {kClassBytesB, std::vector<uint8_t>(48, 1)},
+                              {kClassCasesB, le32_words({exe::kModelNameNoneB, kLibraryMoveModelCase.body})}}})
+          .at("Morvanteth.exe");
+  std::vector<TrackRecord> tracks = move_model_tracks();
+  ASSERT_FALSE(tracks.front().markers.empty());
+  tracks.front().markers.front().name = std::string(150000, 'm');
+  tracks.front().path = {{kPositionChannel, "lift"}};
+  // The swing's keys in the old form, after their one class name.
+  tracks.at(1).old_form = tracks.at(1).keys_of_one_class = true;
+  files[std::string("Types/Mod/") + kLibraryMoveModel] =
+      object_data_file({playback_model_record(kLibraryMoveModel, kModelKind, tracks)});
+  write_folder(files, folder / "game");
+  std::string script = to_the_first_rounds_attack();
+  script.erase(script.size() - std::strlen(kAttackTheScout));
+  const size_t walk_at = script.find("click:160,240 ");
+  ASSERT_NE(walk_at, std::string::npos);
+  script.insert(walk_at + std::strlen("click:160,240 "), "scene models parts scene models parts ");
+  const GameRun run = run_game(folder, script + "quit", "--addon");
+  ASSERT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
+  const std::string players = "models: 2 attached, 0 subscriptions; unit 1 attached shown unit 2 attached shown";
+  EXPECT_THAT(models_lines(run.output), ElementsAre(players, players + "; slot 3 unit 1 playing")) << run.output;
+  const std::vector<DrawnParts> parts = parts_lines(run.output);
+  ASSERT_EQ(parts.size(), 2u) << run.output;
+  for (const DrawnParts& p : parts) {
+    ASSERT_TRUE(p.contains(kLibraryTank)) << run.output;
+    const std::vector<DrawnNode>& tank = p.at(kLibraryTank).nodes;
+    ASSERT_EQ(tank.size(), 3u) << run.output;
+    EXPECT_EQ(tank[kTurret].at[2] - tank[kHull].at[2], kTurretRestZ) << run.output;
+  }
+  EXPECT_GT(degrees_between(parts[0].at(kLibraryTank).nodes[kBarrel].axis(1), parts[1].at(kLibraryTank).nodes[kBarrel].axis(1)),
+            10.0)
+      << run.output;
 }
 
 }  // namespace
