@@ -58,6 +58,7 @@ using ::testing::Not;
 // session screen's intro drawn: its second picture (the first shows while
 // the intro waits), whose rows the synthetic file colours band by band.
 TEST(SyntheticGame, StartsUpToTheSessionScreensIntro) {
+  const ProgramScale scale;  // a DirectDraw screen in a window of the program's own scale
   recomp::testkit::TempFolder folder;
   write_folder(game_files(), folder / "game");
   const GameRun run = run_game(folder, "shot:intro quit");
@@ -470,6 +471,7 @@ void expect_the_landscape_where_the_camera_looks(const recomp::png_test::Decoded
 // colours (the rifleman red, the tank blue, the howitzer yellow); none of
 // those colours shows on the panels around the view.
 TEST(SyntheticGame, TheInGameViewShowsTheMapsCellsAndTheUnits) {
+  const ProgramScale scale;  // Glide's processor rasteriser at 1920 x 1440
   recomp::testkit::TempFolder folder;
   write_folder(game_files(), folder / "game");
   const std::string script = std::string(kToTheMap) + kToTheBriefing + kToTheGame +
@@ -581,6 +583,7 @@ void expect_player_units_in_their_boxes(const recomp::png_test::DecodedPng& shot
 // and player 0's three units stand in it, each model inside the box its
 // placement projects to.
 TEST(SyntheticGame, TheChaseViewShowsLandscapeToTheViewsEdgesInBothEngines) {
+  const ProgramScale scale;  // the models' boxes in both engines at the program's own scale
   for (const char* command : kEngines) {
     recomp::testkit::TempFolder folder;
     write_folder(game_files(), folder / "game");
@@ -676,6 +679,7 @@ TEST(SyntheticGame, StartsTheBaseGamesCampaignOnTheDisplayThenTheMap) {
 // line): Kovra.dll draws the in-game view from its own tables into the
 // 16-bit DirectDraw display, and the view shows the same cells and units.
 TEST(SyntheticGame, TheSoftwareEngineDrawsTheInGameView) {
+  const ProgramScale scale;  // the software engine's display whatever Glide's scale
   recomp::testkit::TempFolder folder;
   write_folder(game_files(), folder / "game");
   const std::string script = std::string(kToTheMap) + kToTheBriefing + kToTheGame +
