@@ -136,7 +136,9 @@ TEST(SyntheticGame, StartsTheCampaignsFirstMissionFromTheMap) {
   EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
   EXPECT_EQ(run.code, 0) << run.output;
   // Left of the 3D view, between the panel's buttons.
-  expect_bands(picture(folder, "game"), 40, 50, "in-game screen", {8u, 200u}, true);
+  const recomp::png_test::DecodedPng shot = picture(folder, "game");
+  EXPECT_EQ(shot.width, 640u) << "a test run plays Glide's screen at scale 1";
+  expect_bands(shot, 40, 50, "in-game screen", {8u, 200u}, true);
 }
 
 // A run repeats itself: the in-game screen seeds the game's generator with
@@ -479,8 +481,10 @@ TEST(SyntheticGame, TheInGameViewShowsTheMapsCellsAndTheUnits) {
   const GameRun run = run_game(folder, script, "--addon");
   EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
   EXPECT_EQ(run.code, 0) << run.output;
-  expect_cells_and_units(picture(folder, "game"));
-  expect_the_landscape_where_the_camera_looks(picture(folder, "game"), run.output, kGlideCamera);
+  const recomp::png_test::DecodedPng shot = picture(folder, "game");
+  EXPECT_EQ(shot.width, 640 * recomp::kDefaultScale) << "the run plays at the program's own scale";
+  expect_cells_and_units(shot);
+  expect_the_landscape_where_the_camera_looks(shot, run.output, kGlideCamera);
 }
 
 // The in-game view's picture, in whichever engine drew it: the ground over
