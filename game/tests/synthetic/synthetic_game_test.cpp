@@ -58,7 +58,7 @@ using ::testing::Not;
 // session screen's intro drawn: its second picture (the first shows while
 // the intro waits), whose rows the synthetic file colours band by band.
 TEST(SyntheticGame, StartsUpToTheSessionScreensIntro) {
-  const ProgramScale scale;  // a DirectDraw screen in a window of the program's own scale
+  const ProgramScale scale;  // a DirectDraw screen while Glide's scale is the program's own
   recomp::testkit::TempFolder folder;
   write_folder(game_files(), folder / "game");
   const GameRun run = run_game(folder, "shot:intro quit");
