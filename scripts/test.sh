@@ -74,7 +74,11 @@ wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 mkdir -p "$WINEPREFIX"
 "$wineserver" -p || true
 env -u DISPLAY -u WAYLAND_DISPLAY "$wine" wineboot --init >/dev/null 2>&1 || true
+# Twice as many at a time again as natively: nothing else runs beside them,
+# and the whole-game roads under Wine spend most of their time asleep (on
+# two cores eight at a time left the cores mostly idle, 207 s against 147 s
+# with sixteen).
 status=0
-env -u DISPLAY -u WAYLAND_DISPLAY ctest --test-dir "$win_build" --output-on-failure -j "$jobs" || status=$?
+env -u DISPLAY -u WAYLAND_DISPLAY ctest --test-dir "$win_build" --output-on-failure -j "$(( jobs * 2 ))" || status=$?
 "$wineserver" -k >/dev/null 2>&1 || true
 exit "$status"

@@ -118,7 +118,7 @@ TEST(SyntheticExample, TheScriptedExampleReachesTheScreensItsPicturesName) {
   // As a user would start it: none of the tests' own settings.
   const std::string command = "cd \"" + folder.path() +
                               "\" && env -u RECOMP_SCRIPT -u RECOMP_OUT -u RECOMP_HEADLESS -u RECOMP_COMMAND "
-                              "sh -e example.sh > output.txt 2>&1";
+                              "-u RECOMP_SCALE sh -e example.sh > output.txt 2>&1";
   const int status = std::system(command.c_str());
   const std::string output = file_text(folder / "output.txt");
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << commands << output;

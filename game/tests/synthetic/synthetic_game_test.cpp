@@ -58,6 +58,7 @@ using ::testing::Not;
 // session screen's intro drawn: its second picture (the first shows while
 // the intro waits), whose rows the synthetic file colours band by band.
 TEST(SyntheticGame, StartsUpToTheSessionScreensIntro) {
+  const ProgramScale scale;  // a DirectDraw screen while Glide's scale is the program's own
   recomp::testkit::TempFolder folder;
   write_folder(game_files(), folder / "game");
   const GameRun run = run_game(folder, "shot:intro quit");
@@ -135,7 +136,9 @@ TEST(SyntheticGame, StartsTheCampaignsFirstMissionFromTheMap) {
   EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
   EXPECT_EQ(run.code, 0) << run.output;
   // Left of the 3D view, between the panel's buttons.
-  expect_bands(picture(folder, "game"), 40, 50, "in-game screen", {8u, 200u}, true);
+  const recomp::png_test::DecodedPng shot = picture(folder, "game");
+  EXPECT_EQ(shot.width, 640u) << "a test run plays Glide's screen at scale 1";
+  expect_bands(shot, 40, 50, "in-game screen", {8u, 200u}, true);
 }
 
 // A run repeats itself: the in-game screen seeds the game's generator with
@@ -470,6 +473,7 @@ void expect_the_landscape_where_the_camera_looks(const recomp::png_test::Decoded
 // colours (the rifleman red, the tank blue, the howitzer yellow); none of
 // those colours shows on the panels around the view.
 TEST(SyntheticGame, TheInGameViewShowsTheMapsCellsAndTheUnits) {
+  const ProgramScale scale;  // Glide's processor rasteriser at 1920 x 1440
   recomp::testkit::TempFolder folder;
   write_folder(game_files(), folder / "game");
   const std::string script = std::string(kToTheMap) + kToTheBriefing + kToTheGame +
@@ -477,8 +481,10 @@ TEST(SyntheticGame, TheInGameViewShowsTheMapsCellsAndTheUnits) {
   const GameRun run = run_game(folder, script, "--addon");
   EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
   EXPECT_EQ(run.code, 0) << run.output;
-  expect_cells_and_units(picture(folder, "game"));
-  expect_the_landscape_where_the_camera_looks(picture(folder, "game"), run.output, kGlideCamera);
+  const recomp::png_test::DecodedPng shot = picture(folder, "game");
+  EXPECT_EQ(shot.width, 640 * recomp::kDefaultScale) << "the run plays at the program's own scale";
+  expect_cells_and_units(shot);
+  expect_the_landscape_where_the_camera_looks(shot, run.output, kGlideCamera);
 }
 
 // The in-game view's picture, in whichever engine drew it: the ground over
@@ -581,6 +587,7 @@ void expect_player_units_in_their_boxes(const recomp::png_test::DecodedPng& shot
 // and player 0's three units stand in it, each model inside the box its
 // placement projects to.
 TEST(SyntheticGame, TheChaseViewShowsLandscapeToTheViewsEdgesInBothEngines) {
+  const ProgramScale scale;  // the models' boxes in both engines at the program's own scale
   for (const char* command : kEngines) {
     recomp::testkit::TempFolder folder;
     write_folder(game_files(), folder / "game");
@@ -718,6 +725,7 @@ TEST(SyntheticGame, StartsTheBaseGamesCampaignOnTheDisplayThenTheMap) {
 // line): Kovra.dll draws the in-game view from its own tables into the
 // 16-bit DirectDraw display, and the view shows the same cells and units.
 TEST(SyntheticGame, TheSoftwareEngineDrawsTheInGameView) {
+  const ProgramScale scale;  // the software engine's display whatever Glide's scale
   recomp::testkit::TempFolder folder;
   write_folder(game_files(), folder / "game");
   const std::string script = std::string(kToTheMap) + kToTheBriefing + kToTheGame +

@@ -30,6 +30,7 @@
 #include "exe/screens/screens.h"
 #include "exe/turns/turns.h"
 #include "png_decode.h"
+#include "start/runtime_main.h"
 #include "synthetic_mission.h"
 #include "synthetic_models.h"
 #include "temp_folder.h"
@@ -49,9 +50,34 @@ inline std::vector<uint32_t> entered(const std::string& output) {
   return found;
 }
 
+// The Glide screen's scale of the runs in this scope. Runs play at 1 unless
+// a scope says otherwise: at the program's own scale (3, 1920 x 1440) the
+// processor rasteriser's pixel loops take most of a whole-game run's time,
+// and the pictures' checks read 640 x 480 coordinates at any scale. A few
+// runs keep the program's scale, so that scaled drawing stays checked from
+// the game's calls to the pictures.
+class ScreenScale {
+ public:
+  explicit ScreenScale(uint32_t scale) : previous_(current()) { current() = scale; }
+  ~ScreenScale() { current() = previous_; }
+  ScreenScale(const ScreenScale&) = delete;
+  ScreenScale& operator=(const ScreenScale&) = delete;
+  static uint32_t& current() {
+    static uint32_t scale = 1;
+    return scale;
+  }
+
+ private:
+  uint32_t previous_;
+};
+// The scope of a run at the program's own scale.
+struct ProgramScale : ScreenScale {
+  ProgramScale() : ScreenScale(recomp::kDefaultScale) {}
+};
+
 // Runs the program (this test program in its --run-game mode) headless on
-// the game in `folder` with `script` as its test script. No run shows an
-// error box but the ones `boxes` names.
+// the game in `folder` with `script` as its test script, at the scope's
+// screen scale. No run shows an error box but the ones `boxes` names.
 inline GameRun run_game(const recomp::testkit::TempFolder& folder, const std::string& script,
                         const std::string& options = "", const std::vector<std::string>& boxes = {}) {
   const std::string output_path = folder / "output.txt";
@@ -67,6 +93,7 @@ inline GameRun run_game(const recomp::testkit::TempFolder& folder, const std::st
   recomp::sys::set_env("RECOMP_HEADLESS", "1");
   recomp::sys::set_env("RECOMP_SCRIPT", script);
   recomp::sys::set_env("RECOMP_OUT", folder.path());
+  recomp::sys::set_env("RECOMP_SCALE", std::to_string(ScreenScale::current()));
   std::string command = "\"" + *program + "\" --run-game \"" + (folder / "game") + "\" " + options + " > \"" + output_path + "\" 2>&1";
 #ifdef _WIN32
   command = "\"" + command + "\"";  // cmd takes the outer quotes off
