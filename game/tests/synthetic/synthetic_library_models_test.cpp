@@ -795,11 +795,6 @@ TEST(SyntheticLibraryModels, TheDisplaysMarkersSetItsCameraDepthAndLevel) {
 namespace game::synthetic {
 namespace {
 
-// Copies whose display playback lists its markers out of time order: the
-// later one on the first track, or first on the lift's. The playback model
-// gathers its tracks' markers and sorts them by time, and the clock sorts
-// the step's events, so the view takes camera 2 and then the depth and
-// level, as with the synthetic copy's markers in order.
 // The lines in which the view tells what it took (up to the nodes listed).
 std::vector<std::string> taken_views(const std::string& output) {
   std::vector<std::string> views;
@@ -808,6 +803,11 @@ std::vector<std::string> taken_views(const std::string& output) {
   return views;
 }
 
+// Copies whose display playback lists its markers out of time order: the
+// later one on the first track, or first on the lift's. The playback model
+// gathers its tracks' markers and sorts them by time, so the view takes
+// camera 2 and then the depth and level, as with the synthetic copy's
+// markers in order.
 TEST(SyntheticLibraryModels, TheDisplaysMarkersOutOfTimeOrderAreTakenInTimeOrder) {
   const std::vector<TrackMarker> markers = display_markers();
   ASSERT_EQ(markers.size(), 2u);
