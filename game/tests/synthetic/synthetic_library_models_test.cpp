@@ -805,9 +805,10 @@ std::vector<std::string> taken_views(const std::string& output) {
 
 // Copies whose display playback lists its markers out of time order: the
 // later one on the first track, or first on the lift's. The playback model
-// gathers its tracks' markers and sorts them by time, so the view takes
-// camera 2 and then the depth and level, as with the synthetic copy's
-// markers in order.
+// gathers its tracks' markers and sorts them by time (as the clock sorts
+// the events of a step, both moving entries by the toolkit's iterator
+// assignment), so the view takes camera 2 and then the depth and level, as
+// with the synthetic copy's markers in order.
 TEST(SyntheticLibraryModels, TheDisplaysMarkersOutOfTimeOrderAreTakenInTimeOrder) {
   const std::vector<TrackMarker> markers = display_markers();
   ASSERT_EQ(markers.size(), 2u);
