@@ -57,17 +57,23 @@ void add_display_files(Files& files) {
        {kDisplayMastNode, kMastModelResource},
        {kDisplayCameraNode, ""}},
       tree)});
+  files[std::string(kDisplayEngineSetFolder) + kPlayFile] = display_play_file({}, display_markers());
+}
+
+std::vector<uint8_t> display_play_file(const std::vector<TrackMarker>& shown_markers,
+                                       const std::vector<TrackMarker>& lift_markers) {
   // The playback: a track keeping the turret shown for the playback's
   // length (its first track gives it that), then the turret's lift of the
   // move model, which then rests till the end, its markers the view's
   // keyword lines.
-  TrackRecord shown{0, kTurretNode, kVisibilityChannel, {{0, 1}, {kDisplayPlayLength, 1}}};
-  TrackRecord lift{1, kTurretNode, kPositionChannel, {}, display_markers()};
+  TrackRecord shown{0, kTurretNode, kVisibilityChannel, {{0, 1}, {kDisplayPlayLength, 1}}, shown_markers};
+  TrackRecord lift{1, kTurretNode, kPositionChannel, {}, lift_markers};
   for (const PositionKey& k : move_track_keys()) lift.keys.push_back({k.time, k.x, k.y, k.z});
   lift.keys.push_back({kDisplayPlayLength, 0, 0, kTurretRestZ});
-  files[std::string(kDisplayEngineSetFolder) + kPlayFile] =
-      object_data_file({playback_model_record(kPlayObject, kModelKind, {shown, lift})});
+  return object_data_file({playback_model_record(kPlayObject, kModelKind, {shown, lift})});
 }
+
+std::string display_play_path() { return std::string(kDisplayEngineSetFolder) + kPlayFile; }
 
 std::vector<std::pair<uint32_t, std::string>> display_texts() {
   std::vector<std::pair<uint32_t, std::string>> t = {

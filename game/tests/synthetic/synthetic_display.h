@@ -74,6 +74,12 @@ inline constexpr int kDisplayDepthNumber = 30, kDisplayDepth = 613, kDisplayLeve
 std::vector<TrackMarker> display_markers();
 // Every file of the display's engine set, by its path in the game folder.
 void add_display_files(Files& files);
+// The display's playback model file, its two tracks (the turret shown, its
+// lift) carrying the markers given (the synthetic copy's: none on the first,
+// display_markers() on the lift), and its path in the game folder.
+std::vector<uint8_t> display_play_file(const std::vector<TrackMarker>& shown_markers,
+                                       const std::vector<TrackMarker>& lift_markers);
+std::string display_play_path();
 // The executable's texts of the display at their fixed guest addresses: the
 // scene view's scene and camera names, the formats of the display kinds'
 // engine directories and of the resource set's files and objects, and the

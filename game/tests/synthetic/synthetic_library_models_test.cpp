@@ -1118,5 +1118,42 @@ TEST(SyntheticLibraryModels, ACopysNameChoicesAndMoveModelRecordsPlayAsTheySay) 
       << run.output;
 }
 
+// Copies whose display playback lists its markers out of time order: the
+// later one on the first track, or first on the lift's. The playback model
+// gathers its tracks' markers and sorts them by time (as the clock sorts
+// the events of a step, both moving entries by the toolkit's iterator
+// assignment), so the view takes camera 2 and then the depth and level, as
+// with the synthetic copy's markers in order.
+TEST(SyntheticLibraryModels, TheDisplaysMarkersOutOfTimeOrderAreTakenInTimeOrder) {
+  const std::vector<TrackMarker> markers = display_markers();
+  ASSERT_EQ(markers.size(), 2u);
+  ASSERT_LT(markers[0].time, markers[1].time);
+  const TrackMarker camera = markers[0], depth = markers[1];
+  struct Case {
+    const char* what;
+    std::vector<TrackMarker> shown, lift;
+  };
+  const Case cases[] = {
+      {"the later on the first track", {depth}, {camera}},
+      {"the later first on one track", {}, {depth, camera}},
+  };
+  const std::string taken = "view: camera 2 depth " + std::to_string(kDisplayDepth) + " level " +
+                            std::to_string(kDisplayLevel) + " " + std::to_string(kDisplayLevelSecond) +
+                            " stopped 0, 2 subscriptions";
+  const std::string script = std::string(kToTheMap) + expect_step(exe::kPrepPage, exe::kPrepDisplayPage) +
+                             " view frame view " + kPastTheDisplay + expect_step(exe::kPrepPage, exe::kPrepMapPage) +
+                             " view quit";
+  for (const Case& c : cases) {
+    recomp::testkit::TempFolder folder;
+    Files files = game_files({.display_time_factor = 0.0005f});
+    files.at(display_play_path()) = display_play_file(c.shown, c.lift);
+    write_folder(files, folder / "game");
+    const GameRun run = run_game(folder, script);
+    EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << c.what << run.output;
+    EXPECT_EQ(run.code, 0) << c.what << run.output;
+    EXPECT_THAT(view_lines(run.output), ElementsAre(taken, taken, "view: none")) << c.what << run.output;
+  }
+}
+
 }  // namespace
 }  // namespace game::synthetic
