@@ -13,6 +13,7 @@
 #include "exe/display/text_windows.h"
 #include "exe/players/players.h"
 #include "exe/screens/screens.h"
+#include "exe/shell/process.h"
 #include "synthetic_files.h"
 #include "synthetic_front_end.h"
 #include "synthetic_game.h"
@@ -214,6 +215,40 @@ TEST(SyntheticFrontEnd, TheSetUpPageInTheDoubleByteLanguage) {
     // The briefing's glyphs, in its message box.
     EXPECT_THAT(drawn_glyphs(picture(folder, "brief"), {200, 100, 440, 200}),
                 ElementsAreArray({4, 5, 6, 7, 9}));
+  }
+}
+
+// A copy made for one of the other languages: its launcher starts the game
+// with the language's word, and the copy holds its texts, the event texts
+// among them, only in that language's folders. The game takes the language's
+// name, reads its banks from there, and plays on to the campaign map.
+TEST(SyntheticFrontEnd, ACopyOfEachOtherLanguageReadsItsOwnTexts) {
+  struct Language {
+    const char* word;
+    const char* name;
+  };
+  for (const Language& language : {Language{"-GERMAN", "German"}, Language{"-FRENCH", "French"},
+                                   Language{"-SPANISH", "Spanish"}, Language{"-ITALIAN", "Italian"}}) {
+    SCOPED_TRACE(language.word);
+    recomp::testkit::TempFolder folder;
+    Files files;
+    const std::string english = "/English/";
+    for (auto& [path, bytes] : game_files()) {
+      const size_t at = path.find(english);
+      files[path.starts_with("Text/") && at != std::string::npos
+                ? path.substr(0, at + 1) + language.name + path.substr(at + english.size() - 1)
+                : path] = bytes;
+    }
+    write_folder(files, folder / "game");
+    uint32_t name_word = 0;
+    for (int k = 0; k < 4; ++k) name_word |= static_cast<uint32_t>(static_cast<uint8_t>(language.name[k])) << (8 * k);
+    const std::string script = expect_step(exe::kLanguageName, name_word) + " " + kToTheMap +
+                               expect_step(exe::kScreenState, 2) + " quit";
+    const EngineCommandLine command_line((std::string("Morvanteth.exe -DIRECTX ") + language.word).c_str());
+    const GameRun run = run_game(folder, script, "--addon");
+    EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
+    EXPECT_EQ(run.code, 0) << run.output;
+    expect_bands(picture(folder, "start"), 112, 40, "start page");
   }
 }
 
