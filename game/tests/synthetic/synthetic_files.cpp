@@ -231,17 +231,15 @@ std::vector<uint8_t> screen_picture_file(uint8_t first_colour) {
   test::Picture p;
   p.width = kWidth, p.height = kHeight;
   p.compression = 1;
-  // Bottom row first; each row a run, an absolute run of an odd length (with
-  // its pad byte), a delta that moves nowhere, two more runs and its end;
-  // the picture's end last. Every way of the format a copy's pictures take
+  // Bottom row first; each row an absolute run of three pixels (with its
+  // pad byte), a delta that moves nowhere, three runs and its end; the
+  // picture's end last. Every way of the format a copy's pictures take
   // lands the row's pixels.
-  constexpr int kAbsolute = 129;
   for (int row = kHeight - 1; row >= 0; --row) {
     const char colour = static_cast<char>(first_colour + row / 16);
-    p.data += std::string{static_cast<char>(255), colour};
-    p.data += std::string{'\0', static_cast<char>(kAbsolute)} + std::string(kAbsolute + 1, colour);
+    p.data += std::string{'\0', '\3', colour, colour, colour, '\0'};
     p.data += std::string("\0\2\0\0", 4);
-    for (int run : {255, kWidth - 255 - kAbsolute - 255}) p.data += std::string{static_cast<char>(run), colour};
+    for (int run : {255, 255, kWidth - 3 - 510}) p.data += std::string{static_cast<char>(run), colour};
     p.data += std::string("\0\0", 2);
   }
   p.data += std::string("\0\1", 2);

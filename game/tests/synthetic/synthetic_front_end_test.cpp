@@ -248,7 +248,8 @@ TEST(SyntheticFrontEnd, ACopyOfEachOtherLanguageReadsItsOwnTexts) {
     const GameRun run = run_game(folder, script, "--addon");
     EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
     EXPECT_EQ(run.code, 0) << run.output;
-    expect_bands(picture(folder, "start"), 112, 40, "start page");
+    // The start page's picture from the first column to past the first run.
+    for (uint32_t x : {0u, 40u, 200u}) expect_bands(picture(folder, "start"), 112, x, "start page");
   }
 }
 
