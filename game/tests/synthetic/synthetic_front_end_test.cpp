@@ -233,7 +233,7 @@ TEST(SyntheticFrontEnd, ACopyOfEachOtherLanguageReadsItsOwnTexts) {
     recomp::testkit::TempFolder folder;
     Files files;
     const std::string english = "/English/";
-    for (auto& [path, bytes] : game_files()) {
+    for (const auto& [path, bytes] : game_files()) {
       const size_t at = path.find(english);
       files[path.starts_with("Text/") && at != std::string::npos
                 ? path.substr(0, at + 1) + language.name + path.substr(at + english.size() - 1)
@@ -248,7 +248,8 @@ TEST(SyntheticFrontEnd, ACopyOfEachOtherLanguageReadsItsOwnTexts) {
     const GameRun run = run_game(folder, script, "--addon");
     EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
     EXPECT_EQ(run.code, 0) << run.output;
-    // The start page's picture from the first column to past the first run.
+    // The start page's rows across their first runs, where a row's codes
+    // read out of step show first.
     for (uint32_t x : {0u, 40u, 200u}) expect_bands(picture(folder, "start"), 112, x, "start page");
   }
 }
