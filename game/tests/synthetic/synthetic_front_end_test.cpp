@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "exe/display/menu_kit.h"
 #include "exe/display/text_windows.h"
 #include "exe/players/players.h"
 #include "exe/screens/screens.h"
@@ -252,6 +254,34 @@ TEST(SyntheticFrontEnd, ACopyOfEachOtherLanguageReadsItsOwnTexts) {
     // read out of step show first.
     for (uint32_t x : {0u, 40u, 200u}) expect_bands(picture(folder, "start"), 112, x, "start page");
   }
+}
+
+// The session screen's window whose bank text is wider than its button
+// allows: the start page shows it in the menu's narrow font (menu font 3)
+// in place of the font its definition names (menu font 2).
+TEST(SyntheticFrontEnd, AButtonTextTooWideTakesTheNarrowFont) {
+  recomp::testkit::TempFolder folder;
+  write_folder(game_files(), folder / "game");
+  const uint32_t window = exe::text_window(kWideTextWindow);
+  const std::string script = "click:320,430 frame " + expect_step(exe::kScreenState, 1) + " " +
+                             expect_step(window + exe::kWindowOpen, 1) + " " + peek(window + exe::kWindowFont) +
+                             peek(window + exe::kWindowWidth) + peek(exe::kMenuFonts + 4 * 2) +
+                             peek(exe::kMenuFonts + 4 * 3) + "quit";
+  const GameRun run = run_game(folder, script, "--addon");
+  EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
+  ASSERT_EQ(run.code, 0) << run.output;
+  const std::vector<int32_t> font = peeked(run.output, window + exe::kWindowFont),
+                             width = peeked(run.output, window + exe::kWindowWidth),
+                             named = peeked(run.output, exe::kMenuFonts + 4 * 2),
+                             narrow = peeked(run.output, exe::kMenuFonts + 4 * 3);
+  ASSERT_EQ(font.size(), 1u);
+  ASSERT_EQ(width.size(), 1u);
+  ASSERT_EQ(named.size(), 1u);
+  ASSERT_EQ(narrow.size(), 1u);
+  // Wider than the button's room in the glyphs of six pixels.
+  EXPECT_GT(static_cast<int32_t>(std::strlen(kWideTextWords)) * 6, width[0] - 40);
+  EXPECT_NE(named[0], narrow[0]);
+  EXPECT_EQ(font[0], narrow[0]);
 }
 
 }  // namespace
