@@ -130,8 +130,11 @@ TEST(SyntheticCampaign, WinsTheFirstMissionGivesUpTheSecondAndWinsItFromItsSaveT
       expect_step(exe::mission_value(0), 0) + " " + expect_step(exe::mission_value(kStartValueIndex), kStartValue) +
       " " + round_step(0) + " " + kEndTurn + expect_step(exe::kScreenState, 3) + " " + round_step(1) + " " +
       expect_step(exe::player_stats_record(0) + exe::kStatsStatus, exe::kStatusNoGoal) + " " +
-      // The round saved into the overlay's slot 7 from the panel.
-      kGameSaveButton + expect_step(exe::kScreenState, 5) + " " + kClickSlot7 + "type:Two key:13 frame frame " +
+      // The round saved into the overlay's slot 7 from the panel, its name
+      // typed with the line's keys: a first word cleared (Ctrl+X) back to
+      // the slot's "7_", a backspace there refused, a typo taken back.
+      kGameSaveButton + expect_step(exe::kScreenState, 5) + " " + kClickSlot7 +
+      "type:Zz type:\x18 type:\x08 type:Twx type:\x08 type:o key:13 frame frame " +
       expect_step(exe::kScreenState, 3) + " " + kGiveUp +
       expect_step(exe::kScreenState, 4) + " " +
       expect_step(exe::player_stats_record(0) + exe::kStatsStatus, exe::kStatusOut) + " " +

@@ -231,10 +231,15 @@ std::vector<uint8_t> screen_picture_file(uint8_t first_colour) {
   test::Picture p;
   p.width = kWidth, p.height = kHeight;
   p.compression = 1;
-  // Bottom row first; each row three runs and its end, the picture's end last.
+  // Bottom row first; each row an absolute run of three pixels (with its
+  // pad byte), a delta that moves nowhere, three runs and its end; the
+  // picture's end last. Every way of the format a copy's pictures take
+  // lands the row's pixels.
   for (int row = kHeight - 1; row >= 0; --row) {
     const char colour = static_cast<char>(first_colour + row / 16);
-    for (int run : {255, 255, kWidth - 510}) p.data += std::string{static_cast<char>(run), colour};
+    p.data += std::string{'\0', '\3', colour, colour, colour, '\0'};
+    p.data += std::string("\0\2\0\0", 4);
+    for (int run : {255, 255, kWidth - 3 - 510}) p.data += std::string{static_cast<char>(run), colour};
     p.data += std::string("\0\0", 2);
   }
   p.data += std::string("\0\1", 2);
@@ -478,6 +483,8 @@ std::vector<uint8_t> page_script_file() {
   std::vector<std::string> statements = {"# the session screen's pages", on_page + "12", on_either + "10",
                                          "^" + statement(kWindowKeyword, {0, 2, 1, 0, 260, 420, 4, 0})};
   for (int w = 1; w <= 5; ++w) statements.push_back(statement(kWindowKeyword, {w, 2, 2, 0, 10 + 125 * (w - 1), 30, 4, 0}));
+  statements.push_back(
+      statement(kWindowKeyword, {kWideTextWindow, 2, kWideText, 0, kWideTextWindowX, kWideTextWindowY, 4, 0}));
   for (const PageWindow& w : one_computer_page_windows()) {
     if (w.window == 0) statements.push_back(on_page + std::to_string(w.selector));
     statements.push_back(statement(kWindowKeyword, {w.window, 2, w.text, 0, w.x, w.y, 4, 0}));
@@ -675,7 +682,7 @@ std::map<int, std::string> session_bank_texts() {
           {69, "Back"},    {70, "Go on"},      {71, "-"},     {72, "0"},        {73, "Up"},       {74, "Down"},
           {75, "Brief"},   {91, "Passwords"},  {92, "Open"},  {94, "Player"},   {95, "Players"},  {123, "None"},
           {130, "Share"},  {131, "Own"},       {134, "None"}, {139, "Off"},     {140, "On"},
-          {161, "0Morvanteth"}, {162, "2Synthetic"}, {163, "End"}};
+          {kWideText, kWideTextWords}, {161, "0Morvanteth"}, {162, "2Synthetic"}, {163, "End"}};
 }
 
 std::map<int, std::string> result_bank_texts() {

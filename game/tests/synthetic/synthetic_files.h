@@ -140,6 +140,11 @@ inline constexpr char kUnitTypeKeyword[] = "DEFINETYPE";
 inline constexpr char kUnitClassAKeyword[] = "DEFINECLASSA";
 inline constexpr char kUnitClassBKeyword[] = "DEFINECLASSB";
 inline constexpr char kWindowKeyword[] = "MENUTEXTWINDOW";
+// The session screen's window 6, on the pages of windows 0 to 5: its bank
+// text too wide for its button, so set again in the menu's narrow font.
+inline constexpr int kWideTextWindow = 6, kWideText = 150;
+inline constexpr int kWideTextWindowX = 260, kWideTextWindowY = 240;
+inline constexpr char kWideTextWords[] = "A choice whose name runs past its button";
 // The menu kit's other commands: their entries in the dispatcher and their
 // keywords.
 inline constexpr ScriptWord kLoadMenuPictureCommand = {33, "LOADMENUBACKGROUND"},

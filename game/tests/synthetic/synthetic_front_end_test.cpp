@@ -6,13 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "exe/display/menu_kit.h"
 #include "exe/display/text_windows.h"
 #include "exe/players/players.h"
 #include "exe/screens/screens.h"
+#include "exe/shell/process.h"
 #include "synthetic_files.h"
 #include "synthetic_front_end.h"
 #include "synthetic_game.h"
@@ -215,6 +218,70 @@ TEST(SyntheticFrontEnd, TheSetUpPageInTheDoubleByteLanguage) {
     EXPECT_THAT(drawn_glyphs(picture(folder, "brief"), {200, 100, 440, 200}),
                 ElementsAreArray({4, 5, 6, 7, 9}));
   }
+}
+
+// A copy made for one of the other languages: its launcher starts the game
+// with the language's word, and the copy holds its texts, the event texts
+// among them, only in that language's folders. The game takes the language's
+// name, reads its banks from there, and plays on to the campaign map.
+TEST(SyntheticFrontEnd, ACopyOfEachOtherLanguageReadsItsOwnTexts) {
+  struct Language {
+    const char* word;
+    const char* name;
+  };
+  for (const Language& language : {Language{"-GERMAN", "German"}, Language{"-FRENCH", "French"},
+                                   Language{"-SPANISH", "Spanish"}, Language{"-ITALIAN", "Italian"}}) {
+    SCOPED_TRACE(language.word);
+    recomp::testkit::TempFolder folder;
+    Files files;
+    const std::string english = "/English/";
+    for (const auto& [path, bytes] : game_files()) {
+      const size_t at = path.find(english);
+      files[path.starts_with("Text/") && at != std::string::npos
+                ? path.substr(0, at + 1) + language.name + path.substr(at + english.size() - 1)
+                : path] = bytes;
+    }
+    write_folder(files, folder / "game");
+    uint32_t name_word = 0;
+    for (int k = 0; k < 4; ++k) name_word |= static_cast<uint32_t>(static_cast<uint8_t>(language.name[k])) << (8 * k);
+    const std::string script = expect_step(exe::kLanguageName, name_word) + " " + kToTheMap +
+                               expect_step(exe::kScreenState, 2) + " quit";
+    const EngineCommandLine command_line((std::string("Morvanteth.exe -DIRECTX ") + language.word).c_str());
+    const GameRun run = run_game(folder, script, "--addon");
+    EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
+    EXPECT_EQ(run.code, 0) << run.output;
+    // The start page's rows across their first runs, where a row's codes
+    // read out of step show first.
+    for (uint32_t x : {0u, 40u, 200u}) expect_bands(picture(folder, "start"), 112, x, "start page");
+  }
+}
+
+// The session screen's window whose bank text is wider than its button
+// allows: the start page shows it in the menu's narrow font (menu font 3)
+// in place of the font its definition names (menu font 2).
+TEST(SyntheticFrontEnd, AButtonTextTooWideTakesTheNarrowFont) {
+  recomp::testkit::TempFolder folder;
+  write_folder(game_files(), folder / "game");
+  const uint32_t window = exe::text_window(kWideTextWindow);
+  const std::string script = "click:320,430 frame " + expect_step(exe::kScreenState, 1) + " " +
+                             expect_step(window + exe::kWindowOpen, 1) + " " + peek(window + exe::kWindowFont) +
+                             peek(window + exe::kWindowWidth) + peek(exe::kMenuFonts + 4 * 2) +
+                             peek(exe::kMenuFonts + 4 * 3) + "quit";
+  const GameRun run = run_game(folder, script, "--addon");
+  EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
+  ASSERT_EQ(run.code, 0) << run.output;
+  const std::vector<int32_t> font = peeked(run.output, window + exe::kWindowFont),
+                             width = peeked(run.output, window + exe::kWindowWidth),
+                             named = peeked(run.output, exe::kMenuFonts + 4 * 2),
+                             narrow = peeked(run.output, exe::kMenuFonts + 4 * 3);
+  ASSERT_EQ(font.size(), 1u);
+  ASSERT_EQ(width.size(), 1u);
+  ASSERT_EQ(named.size(), 1u);
+  ASSERT_EQ(narrow.size(), 1u);
+  // Wider than the button's room in the glyphs of six pixels.
+  EXPECT_GT(static_cast<int32_t>(std::strlen(kWideTextWords)) * 6, width[0] - 40);
+  EXPECT_NE(named[0], narrow[0]);
+  EXPECT_EQ(font[0], narrow[0]);
 }
 
 }  // namespace
