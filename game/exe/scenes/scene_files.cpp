@@ -174,8 +174,8 @@ int32_t parse_file_objects(GuestContext& ctx, uint32_t text, bool add) {
     uint32_t fields[11];
     for (uint32_t& field : fields) {
       field = next();
-      // The text ends inside the entry: the missing tokens would be null
-      // texts, which the name copy and the number reads would read.
+      // The text ends inside the entry: the missing tokens are null texts,
+      // which the name copy and the number reads would read at address 0.
       if (field == 0) {
         debug_log(ctx, "object file: entry cut short");
         return 0;
