@@ -207,6 +207,7 @@ void find_keys(GuestContext& ctx, uint32_t self, const TrackClass& t) {
   if (count == 0 || first == 0) return;
   const uint32_t size = t.key.size, last = first + (count - 1) * size;
   float now = 0.0f;
+  // An owner that is no playback component has no time to move the pair to.
   if (!instance_owner_time(ctx, instance, now)) return;
   // The walks stop at the array's ends: a time before the first key or
   // after the last one (or NaN, which never ends a forward walk) leaves the

@@ -965,6 +965,8 @@ AccessorReading ReadAccessor(const LibraryImage& image, uint32_t word) {
   uint32_t at = word;
   for (x86::Instruction& i : in) {
     const std::span<const uint8_t> bytes = image.code(at);
+    // Code that runs out of the executable is none of the accessor shapes:
+    // Other, which binds nothing.
     if (bytes.empty()) return {};
     i = x86::decode(bytes.first(std::min(bytes.size(), kMaxEntryInstruction)), at);
     if (!i.valid() || i.kind == x86::Kind::Ret) break;
@@ -997,6 +999,8 @@ AccessorReading ReadAccessor(const LibraryImage& image, uint32_t word) {
                           store.memory.present && store.memory.base == x86::kEax &&
                           store.memory.index == x86::kNoReg && !store.operand16 && store.memory.disp == 4 * k &&
                           store.reg == load.reg;
+      // A word not copied as the vector accessor copies it: Other, so that a
+      // routine of another shape is never served as the vector getter.
       if (!copied) return {};
     }
     return {AccessorReading::Vector, offset};

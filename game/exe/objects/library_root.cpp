@@ -137,6 +137,7 @@ GUEST_BODY(CreateSceneByName)(GuestContext& ctx, uint32_t self, uint32_t name) {
     return 0;
   }
   const uint32_t block = OperatorNew(ctx, kLibrarySceneSize);
+  // No memory: the scene would be built at guest address 0.
   const uint32_t scene = block != 0 ? ConstructLibraryScene(ctx, block, name) : 0;
   if (scene == 0) return 0;
   // A scene the root cannot list could never be deleted by name again.
@@ -171,6 +172,7 @@ GUEST_BODY(FindDescriptorByKindAndName)(GuestContext& ctx, uint32_t self, uint32
 GUEST_BODY(FindDescriptorByName)(GuestContext& ctx, uint32_t self, uint32_t name) {
   uint32_t found = 0;
   walk_descriptors(ctx, self, [&](uint32_t, uint32_t listed) {
+    // A null element: see above.
     if (listed == 0 || !names_equal(ctx, descriptor_name(ctx, listed), name)) return false;
     found = listed;
     return true;

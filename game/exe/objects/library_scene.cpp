@@ -64,6 +64,8 @@ bool subscription_is_live(GuestContext& ctx, uint32_t self, uint32_t subscriptio
   return false;
 }
 bool subscription_is_listed(GuestContext& ctx, uint32_t self, uint32_t subscription) {
+  // An event a source appended without its subscription: the three words
+  // would be read from guest address 0.
   if (subscription == 0) return false;
   return subscription_is_live(ctx, self, subscription, ctx.read32(subscription + kSubscriptionTag),
                               ctx.read32(subscription + kSubscriptionSource),
@@ -174,6 +176,7 @@ void report_library_message(GuestContext& ctx, std::initializer_list<MessagePart
       toolkit::append_string(ctx, message, part.address);
     }
   }
+  // No part, no message string constructed: there is nothing to report.
   if (!built) return;
   toolkit::construct_error(ctx, error, message, 0);
   toolkit::send_error(ctx, error);
@@ -411,6 +414,8 @@ GUEST_BODY(StepObjectClock)(GuestContext& ctx, uint32_t self, float remaining, u
   for (; !toolkit::iterator_at_end(ctx, it); toolkit::iterator_next(ctx, it)) {
     const uint32_t event = event_at(ctx, it);
     const uint32_t s = GetHolderValue(ctx, event);
+    // A subscription removed since its event was collected is freed: its
+    // listener would be read from freed memory.
     if (!subscription_is_listed(ctx, self, s)) continue;
     if (call_virtual<uint32_t(uint32_t)>(ctx, ctx.read32(s + kSubscriptionListener), 8) != 0) {
       length = static_cast<float>(GetHolderKey(ctx, event));
@@ -434,6 +439,7 @@ GUEST_BODY(SetSceneViewObject)(GuestContext& ctx, uint32_t self, uint32_t object
 GUEST_BODY(AddClockSubscription)(GuestContext& ctx, uint32_t self, uint32_t tag, uint32_t source,
                                  uint32_t listener) {
   const uint32_t record = OperatorNew(ctx, kSubscriptionSize);
+  // No memory: the record would be built at guest address 0.
   if (record == 0) return;
   call_guest<Thiscall, uint32_t(uint32_t)>(ctx, kConstructClockSubscription, record);
   ctx.write32(record + kSubscriptionTag, tag);

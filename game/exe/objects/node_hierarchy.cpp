@@ -93,6 +93,7 @@ GUEST_BODY(RemoveNodeChild)(GuestContext& ctx, uint32_t self, uint32_t child) {
 
 GUEST_BODY(FindNodeByName)(GuestContext& ctx, uint32_t self, uint32_t name) {
   DepthGuard depth;
+  // The tree's shape comes from a file and may nest without end: see DepthGuard.
   if (depth.too_deep()) return 0;
   if (call_virtual<uint32_t(uint32_t, uint32_t)>(ctx, own_component_interface(ctx, self), 12, name) != 0)
     return own_node_interface(ctx, self);
@@ -106,6 +107,7 @@ GUEST_BODY(FindNodeByName)(GuestContext& ctx, uint32_t self, uint32_t name) {
 
 GUEST_BODY(BroadcastNodeValue)(GuestContext& ctx, uint32_t self, uint32_t value) {
   DepthGuard depth;
+  // The tree's shape comes from a file and may nest without end: see DepthGuard.
   if (depth.too_deep()) return;
   call_virtual<void(uint32_t, uint32_t)>(ctx, own_interface(ctx, self, 3), 16, value);
   for_each_child(ctx, self, [&](uint32_t child) {
@@ -116,6 +118,7 @@ GUEST_BODY(BroadcastNodeValue)(GuestContext& ctx, uint32_t self, uint32_t value)
 
 GUEST_BODY(UpdateChildNodes)(GuestContext& ctx, uint32_t self) {
   DepthGuard depth;
+  // The tree's shape comes from a file and may nest without end: see DepthGuard.
   if (depth.too_deep()) return;
   for_each_child(ctx, self, [&](uint32_t child) {
     call_virtual<void(uint32_t)>(ctx, child, kNodeVisitSlot);

@@ -112,6 +112,7 @@ GUEST_BODY(AttachNodeDriver)(GuestContext& ctx, uint32_t self, uint32_t code, ui
   if (is_root(ctx, nodes_of(ctx, node)) != 0) return 0;
   if (code == unset_code(ctx)) return 0;
   const uint32_t word = driver_word(node, code);
+  // A code past the three channels would store the driver over another field.
   if (word == 0) return 0;
   const uint32_t current = ctx.read32(word);
   if (current != 0) {
@@ -127,6 +128,7 @@ GUEST_BODY(AttachNodeDriver)(GuestContext& ctx, uint32_t self, uint32_t code, ui
 GUEST_BODY(DetachNodeDriver)(GuestContext& ctx, uint32_t self, uint32_t code) {
   if (code == unset_code(ctx)) return;
   const uint32_t word = driver_word(node_of_values(self), code);
+  // A code past the three channels has no driver word to let go of.
   if (word == 0 || ctx.read32(word) == 0) return;
   // The driver is forgotten before it is told: told with 1, it detaches
   // itself telling its target, this node, which then has no driver of the

@@ -87,6 +87,8 @@ bool read_string_checked(GuestContext& ctx, uint32_t result, uint32_t stream) {
 bool read_float_checked(GuestContext& ctx, uint32_t stream, float& value) {
   GuestFrame frame(ctx);
   const uint32_t local = frame.alloc(4);
+  // A dry stream is told apart from a 0.0, so that a loop whose count came
+  // from the file can end there.
   if (stream_read(ctx, stream, local, 4) == 0) return false;
   value = static_cast<float>(static_cast<double>(ctx.read_f32(local)));  // through the x87 stack
   return true;
@@ -422,6 +424,8 @@ bool read_named_value_node(GuestContext& ctx, uint32_t stream, uint32_t list) {
   GuestFrame frame(ctx);
   const uint32_t name = frame.alloc(tk::kStringSize), named = frame.alloc(12);
   float value = 0.0f;
+  // Nothing is appended once the stream is dry: the callers' counts come
+  // from the file.
   if (!read_float_checked(ctx, stream, value)) return false;
   if (!read_string_checked(ctx, name, stream)) {
     tk::destroy_string(ctx, name);
@@ -499,6 +503,7 @@ GUEST_BODY(ResolveBinding)(GuestContext& ctx, uint32_t self) {
   // group; it stays unresolved instead. So with a group that has no finder.
   if (source == 0 || group == 0) return ctx.read32(self + kBindResolved);
   const uint32_t finder = call_virtual<uint32_t(uint32_t)>(ctx, group, 4);
+  // Its slot 8 would be called through an object at guest address 0.
   if (finder == 0) return ctx.read32(self + kBindResolved);
   const uint32_t first = call_virtual<uint32_t(uint32_t, uint32_t)>(ctx, finder, 32, source + kTrackFirstName);
   if (first == 0) return ctx.read32(self + kBindResolved);

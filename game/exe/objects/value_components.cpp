@@ -103,6 +103,7 @@ GUEST_BODY(FindOrCreateComponentGroup)(GuestContext& ctx, uint32_t owner) {
   const uint32_t found = find_group(ctx, owner);
   if (found != 0) return found;
   const uint32_t block = OperatorNew(ctx, kComponentGroupSize);
+  // No memory: the group would be built at guest address 0.
   if (block == 0) return 0;
   ConstructObjectGroupA(ctx, block, 1u);
   toolkit::assign_string(ctx, block + kComponentGroupNameMember, kComponentGroupName);

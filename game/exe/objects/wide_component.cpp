@@ -23,7 +23,8 @@ uint32_t owner_scene(GuestContext& ctx, uint32_t self) {
 
 // BuildObjectTree with its depth. A null parent or tree node, or a
 // component outside any scene, ends the build as a failure where the calls
-// would otherwise go through guest address 0.
+// would otherwise go through guest address 0; so does a tree deeper than
+// kMaxTreeDepth, whose depth comes from the file.
 uint32_t build_tree(GuestContext& ctx, uint32_t self, uint32_t parent, uint32_t node, uint32_t depth) {
   if (depth > kMaxTreeDepth || parent == 0 || node == 0) return 0;
   HeldHandle held(ctx, ctx.read32(node + kNodeReference), false);

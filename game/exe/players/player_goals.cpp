@@ -152,7 +152,7 @@ GUEST_BODY(SetGoalDrawSkipCount)(GuestContext& ctx, int32_t count) {
 GUEST_BODY(SetGoalDrawSkipCountEntry)(GuestContext& ctx, int32_t count) { return SetGoalDrawSkipCount(ctx, count); }
 
 // A negative index names no player: reported like an index above the active
-// players.
+// players, as its goal bytes would be read from before the goal block.
 GUEST_BODY(EvaluatePlayerStatus)(GuestContext& ctx, int32_t p) {
   const int32_t active = CountActivePlayers(ctx);
   if (p > active || p < 0) {

@@ -57,6 +57,8 @@ bool format_name(GuestContext& ctx, uint32_t out, uint32_t format, A... args) {
   GuestFrame frame(ctx);
   const uint32_t scratch = frame.alloc(kFormatScratch);
   const uint32_t length = guest_wsprintf(ctx, scratch, format, args...);
+  // The texts formatted in come from the mission's files: a longer result
+  // would run past the name buffer.
   if (length >= kNameBufferSize) return false;
   guest_copy(ctx, out, scratch, length + 1);
   return true;
@@ -172,12 +174,16 @@ int32_t parse_file_objects(GuestContext& ctx, uint32_t text, bool add) {
     uint32_t fields[11];
     for (uint32_t& field : fields) {
       field = next();
+      // The text ends inside the entry: the missing tokens are null texts,
+      // which the name copy and the number reads would read at address 0.
       if (field == 0) {
         debug_log(ctx, "object file: entry cut short");
         return 0;
       }
     }
+    // Only asked whether the file reads whole: nothing is added.
     if (!add) continue;
+    // A name from the file longer than the buffer would be copied past it.
     if (read_guest_bytes_until_nul(ctx, fields[0], kFileNameBuffer).size() >= kFileNameBuffer) {
       debug_log(ctx, "object file: name too long");
       continue;

@@ -32,6 +32,7 @@ GUEST_BODY(SetUnitCells)(GuestContext& ctx, uint32_t id, uint32_t value, uint32_
     if (cell == 0) return 0;
   }
   const uint32_t unit = GetUnit(ctx, unit_id);
+  // A slot not in use: its type would be read through null, as above.
   if (unit == 0) return 0;
   const uint16_t word = static_cast<uint16_t>(value);
 

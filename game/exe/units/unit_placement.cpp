@@ -157,11 +157,14 @@ GUEST_BODY(CreateUnitInstance)(GuestContext& ctx, uint32_t unit) {
 
 int32_t CheckUnitTable(GuestContext& ctx, std::string_view units, std::string_view cells, uint32_t row_length,
                        int32_t ground_objects) {
+  // A short table would be read past its end, and a map without rows has no
+  // cell for any unit.
   if (units.size() < kUnitTableBytes || row_length == 0) return 0;
   GuestFrame frame(ctx);
   const uint32_t model = frame.alloc(kTypeModelNameSize);
   for (uint32_t id = 0; id < static_cast<uint32_t>(kUnitSlotCount); ++id) {
     const std::string_view unit = units.substr(kUnitRecordSize * id, kUnitRecordSize);
+    // A free slot gets no instance when the game is loaded.
     if (unit[kUnitInUse] == 0) continue;
     // As CreateUnitInstance finds them: the cell, its ground object, the model.
     const uint32_t x = static_cast<uint8_t>(unit[kUnitCellX]), y = static_cast<uint8_t>(unit[kUnitCellY]);

@@ -80,6 +80,7 @@ GUEST_BODY(FindFlaggedUnitOfPlayer)(GuestContext& ctx, uint32_t player) {
 GUEST_BODY(FindNextFlaggedUnitOfPlayer)(GuestContext& ctx, uint32_t player, uint32_t current) {
   const uint32_t next = find_next(ctx, player, current, is_ready_unit);
   if (next != kNoUnitId) return next;
+  // A current id past the 200 slots has no record to test: it is not given back.
   if (current < static_cast<uint32_t>(kUnitSlotCount) && in_use(ctx, unit_record(ctx, current))) return current;
   return kNoUnitId;
 }

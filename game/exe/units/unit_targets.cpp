@@ -35,7 +35,9 @@ GUEST_BODY(GetFreeCellAheadMarker)(GuestContext& ctx, uint32_t id, uint32_t out_
   if (unit_id == kNoUnitId) return -1;
   ctx.write32(out_x, static_cast<uint32_t>(-1));
   const uint32_t unit = GetUnit(ctx, unit_id);
-  if (unit == 0) return -1;  // callers pass units in use
+  // Callers pass units in use; a free slot's facing and cell would be read
+  // through null.
+  if (unit == 0) return -1;
 
   GuestFrame frame(ctx);
   const uint32_t nx = frame.alloc(4);

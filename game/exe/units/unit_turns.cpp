@@ -108,7 +108,8 @@ GUEST_BODY(RestoreOrderCounters)(GuestContext& ctx) {
   for (uint32_t id = 0; id < static_cast<uint32_t>(kUnitSlotCount); ++id) {
     const uint32_t unit = unit_record(ctx, id);
     if (ctx.read8(unit + kUnitInUse) == 0 || ctx.read8(unit + kUnitOrderCode) != kOrderSequenced) continue;
-    // Only players 0..3 have a counter.
+    // Only players 0..3 have a counter: an ownerless unit's (owner 255) would
+    // be read and raised far past the four.
     const uint8_t owner = ctx.read8(unit + kUnitOwner);
     if (owner >= kPlayerCount) continue;
     const int32_t sequence = ctx.read8(unit + kUnitOrderSequence);
@@ -125,6 +126,8 @@ GUEST_BODY(SetUnitOrderBytes)(GuestContext& ctx, uint32_t unit) {
   }
   if (GetUnitClassFlag(ctx, unit) == 0) return 0;
   const uint8_t owner = ctx.read8(unit + kUnitOwner);
+  // The counters are kept for players 0..3 only: an ownerless unit's would be
+  // written far past the four.
   if (owner >= kPlayerCount) {
     debug_log(ctx, "order bytes: no player's unit");
     return 0;
