@@ -70,8 +70,10 @@ class WalkResources {
   bool held_ = false;
 };
 
-// The extra cost of entering a cell. A terrain index without a record (the
-// table has 11) costs nothing extra.
+// The extra cost of entering a cell. The terrain index comes from the map
+// file, and the table has 11 records: for a larger index the lookup gives no
+// record, whose cost would be read from guest address 1, so it costs nothing
+// extra.
 int32_t terrain_cost(GuestContext& ctx, uint32_t cell) {
   const uint32_t terrain = GetTerrainRecord(ctx, ctx.read8(cell + kCellTerrainIndex));
   return terrain != 0 ? ctx.read8(terrain + kTerrainMoveCost) : 0;

@@ -322,8 +322,10 @@ struct SprayRun {
   }
 };
 
-// Modes 0 to 2 have settings; a mode no caller passes has none and sprays
-// nothing (false, after the look-ups).
+// Modes 0 to 2 have settings. The game has no pass count for another mode (it
+// is left unset, or taken from the cell arguments) and the table here has
+// three rows, so such a mode, which no caller passes, sprays nothing: false
+// after the look-ups, with the result 1 they earned.
 bool start_spray(GuestContext& ctx, uint32_t source_x, uint32_t source_y, uint32_t x, uint32_t y, uint32_t mode,
                  const int32_t (&lines)[5], const Spray (&settings)[3], SprayRun& run, int32_t& result) {
   const uint8_t m = static_cast<uint8_t>(mode);

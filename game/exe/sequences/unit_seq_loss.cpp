@@ -63,6 +63,8 @@ template <class OnUnit>
 Walk walk_line(GuestContext& ctx, uint32_t x, uint32_t y, Step step, int32_t limit, bool stop_at_unit,
                OnUnit on_unit) {
   Walk w;
+  // Without a step every step re-enters the start cell: a collecting walk
+  // would never end.
   if (!step.valid) return w;
   int32_t cx = static_cast<uint8_t>(x), cy = static_cast<uint8_t>(y);
   while (w.entered < limit) {
@@ -85,8 +87,10 @@ Walk walk_line(GuestContext& ctx, uint32_t x, uint32_t y, Step step, int32_t lim
   return w;
 }
 
-// The trail toward the end of a walk; a walk that entered no cell has no
-// trail to show.
+// The trail toward the end of a walk. A walk that entered no cell would give
+// the spawner a count of 0, for which its trail of 2 * count - 1 particles
+// has no length, and one that left the map at once has no end cell to aim
+// at: neither shows a trail.
 void flight_to(GuestContext& ctx, uint32_t x, uint32_t y, const Walk& w) {
   if (w.entered < 1 || w.end_cell == 0) return;
   SpawnParticlesKind62TowardCell(ctx, x, y, ctx.read8(w.end_cell + kCellGridX), ctx.read8(w.end_cell + kCellGridY),

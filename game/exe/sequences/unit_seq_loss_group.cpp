@@ -29,8 +29,10 @@ struct Victim {
 
 // Adds a unit once, however many cells of the set it covers (a second entry
 // would sink its model twice as fast, count its loss twice and end the scene
-// when its second removal finds the unit gone), and no more than the list
-// holds.
+// when its second removal finds the unit gone). The game's list has ten
+// entries, and a sinking group set by a mission script can hold more units
+// than that: the game would write the ones past the tenth over its other
+// locals, so they are left out.
 void collect(std::vector<Victim>& victims, uint32_t unit, uint16_t id) {
   if (victims.size() >= kVictimListSize) return;
   if (std::any_of(victims.begin(), victims.end(), [&](const Victim& v) { return v.unit == unit; })) return;

@@ -54,11 +54,13 @@ struct CellData {
 
 // The nine cells hand their terrain and decoration to the cells `ox`, `oy`
 // over. All nine are read before any is written, so cells of the block that
-// are also targets (a distance below 3) pass on what they held; a cell whose
-// target is off the map keeps its data; the cells left behind become terrain
-// 4 without decoration or mark. Occupants are left to the unit moves: a unit
-// refused its target cell stays where it is, and clearing its cell's
-// occupant would leave it on the map on a cell that no longer knows it.
+// are also targets (a distance below 3) pass on what they held. A cell whose
+// target is off the map keeps its data: there is no cell to take it (the
+// writes would go through null), and clearing it would lose the data
+// outright. The cells left behind become terrain 4 without decoration or
+// mark. Occupants are left to the unit moves: a unit refused its target cell
+// stays where it is, and clearing its cell's occupant would leave it on the
+// map on a cell that no longer knows it.
 void hand_over_cells(GuestContext& ctx, const std::vector<uint32_t>& cells, int32_t ox, int32_t oy) {
   std::vector<CellData> data;
   std::vector<uint32_t> targets;
