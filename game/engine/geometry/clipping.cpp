@@ -22,9 +22,9 @@ void interpolate_attributes(GuestContext& ctx, Format format, uint32_t n, uint32
 }
 
 // The next record of a stage's pool, the pool word advanced; 0 when the pool's
-// twelve records are taken. The corner counts come from the model data, and a
-// polygon with more corners than the game's models have would otherwise have
-// its new corners written over the globals that follow the pool.
+// twelve records are taken. A convex polygon never needs more; one from
+// damaged model data may, and would otherwise have its new corners written
+// over the globals that follow the pool.
 uint32_t take_record(GuestContext& ctx, uint32_t next_word, uint32_t pool) {
   const uint32_t next = ctx.read32(next_word);
   if (next - pool >= kClipPoolRecords * kPolygonVertexSize || (next - pool) % kPolygonVertexSize != 0) return 0;
