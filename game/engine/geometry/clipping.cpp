@@ -22,7 +22,9 @@ void interpolate_attributes(GuestContext& ctx, Format format, uint32_t n, uint32
 }
 
 // The next record of a stage's pool, the pool word advanced; 0 when the pool's
-// twelve records are taken.
+// twelve records are taken. A convex polygon never needs more; one from
+// damaged model data may, and would otherwise have its new corners written
+// over the globals that follow the pool.
 uint32_t take_record(GuestContext& ctx, uint32_t next_word, uint32_t pool) {
   const uint32_t next = ctx.read32(next_word);
   if (next - pool >= kClipPoolRecords * kPolygonVertexSize || (next - pool) % kPolygonVertexSize != 0) return 0;
@@ -68,7 +70,7 @@ void stage1_edge(GuestContext& ctx, Format format) {
 void stage2_edge(GuestContext& ctx, Format format, uint32_t along, uint32_t across) {
   const uint32_t bound = ctx.eax, p = ctx.ecx, q = ctx.edx;
   const uint32_t n = take_record(ctx, Clip::kClipPool2Next, Clip::kClipPool2);
-  if (n == 0) return;
+  if (n == 0) return;  // the pool is full: the corner is dropped rather than written past it
   append(ctx, n);
   const double b = f(ctx, bound), ps = f(ctx, p + along), qs = f(ctx, q + along);
   const double t = (b - ps) / (qs - ps);
@@ -95,7 +97,9 @@ void stage_result(GuestContext& ctx, uint32_t list, uint32_t end) {
 enum class Side { Inside, Low, High };
 
 // One pass over the n edges of `list` (slot n already holds slot 0), its
-// output from `out`; false when the pool or the output room ran out.
+// output from `out`; false when the pool or the output room ran out, so that
+// a polygon from damaged model data is refused instead of being written past
+// the fixed lists and pools.
 template <class Classify>
 bool clip_pass(GuestContext& ctx, uint32_t list, uint32_t n, uint32_t out, uint32_t out_end, uint32_t edge,
                uint32_t pool_next, uint32_t pool, Classify side_of, uint32_t low_bound, uint32_t high_bound) {
@@ -128,7 +132,9 @@ bool clip_pass(GuestContext& ctx, uint32_t list, uint32_t n, uint32_t out, uint3
   return true;
 }
 
-// A count the stage can take: 1 or more and no more than its list holds.
+// A count the stage can take: 1 or more and no more than its list holds. The
+// count comes from the model data; a larger one would have slot n written
+// past the list.
 bool count_fits(uint32_t n, uint32_t slots) { return n >= 1 && n < slots; }
 
 void stage1(GuestContext& ctx, uint32_t edge) {
@@ -167,6 +173,7 @@ void stage2(GuestContext& ctx, uint32_t x_edge, uint32_t y_edge) {
     return stage_result(ctx, first, first);
   const uint32_t first_end = ctx.edi;
   if (first_end == first) return stage_result(ctx, first, first);
+  // No slot left for the copy of the first entry that closes the list.
   if (first_end >= out_end) return stage_result(ctx, first, first);
   ctx.write32(first_end, ctx.read32(first));
   const uint32_t second = first_end + 4, count = (first_end - first) / 4;

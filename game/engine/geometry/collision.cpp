@@ -42,7 +42,9 @@ int32_t dot14(const Vec& a, const Vec& n) {
 }
 
 // The model an instance's handle names: 0 for an empty entry and for a
-// handle outside the table (the hide bit is no part of the handle).
+// handle outside the table (the hide bit is no part of the handle). The
+// handle comes with the scene's data; past the table it would take any word
+// that follows for a model.
 uint32_t model_of(GuestContext& ctx, uint32_t instance) {
   const uint32_t handle = ctx.read32(instance + kInstanceHandle) & 0x3FFFFFFFu;
   if (handle >= static_cast<uint32_t>(kHandleCount)) return 0;
@@ -51,7 +53,9 @@ uint32_t model_of(GuestContext& ctx, uint32_t instance) {
 
 // Runs a model's command list; the address of its end entry, or 0 when the
 // list names a command outside the table (or between its entries) or runs
-// on past the bound.
+// on past the bound. The codes come from the model file: one outside the
+// table would call through whatever word follows it, and a list without an
+// end entry would run on through memory.
 uint32_t run_to_end_entry(GuestContext& ctx, uint32_t at) {
   for (int n = 0; n < kMaxListCommands; ++n) {
     const int16_t word = ctx.read_i16(at);
@@ -121,7 +125,7 @@ ENGINE_BODY(WalkModelCore)(GuestContext& ctx) {
   for (uint32_t i = 0; i < 3; ++i) ctx.write32(Objects::kCurrentPosition + 4 * i, ctx.read32(instance + kInstancePosition + 4 * i));
   ctx.write32(Objects::kCurrentInstance, instance);
   const uint32_t model = model_of(ctx, instance);
-  if (model == 0) return;  // no model to walk
+  if (model == 0) return;  // its walk list would be read from guest address 0
   run_command_list(ctx, model + kModelWalkList + ctx.read32(model + kModelWalkList));
   ctx.edi = edi;
   ctx.ebp = ebp;
@@ -221,7 +225,7 @@ ENGINE_BODY(PointInsideFacePolygon)(GuestContext& ctx) {
   ctx.zf = 1;
   const uint32_t buffer = query_field(kQueryFaceBuffer);
   const uint32_t n = ctx.read32(buffer);
-  if (!corner_count_fits(n)) return;
+  if (!corner_count_fits(n)) return;  // more edges than the buffer holds would be read past its end
   const Vec normal = read_vec(ctx, query_field(kQueryNormal)), p = read_vec(ctx, query_field(kQueryPoint));
   const int64_t ax = std::llabs(normal.x), ay = std::llabs(normal.y), az = std::llabs(normal.z);
   // the two axes left after dropping the dominant one (ties: z, then y, then x)
@@ -313,7 +317,7 @@ ENGINE_BODY(TestModelInstanceCore)(GuestContext& ctx) {
   const uint32_t list_offset = ctx.read32(model + kModelCollisionList);
   if (list_offset == 0) return;
   const uint32_t end = run_to_end_entry(ctx, model + kModelCollisionList + list_offset);
-  if (end == 0) return;
+  if (end == 0) return;  // a damaged list has no end entry to take the tree from
   const uint32_t tree_offset = ctx.read32(end + 2);
   if (tree_offset == 0) return;
   ctx.write32(query_field(kQueryTreeRoot), end + 2 + tree_offset);

@@ -23,9 +23,12 @@ bool is_texture(uint32_t index) { return index < static_cast<uint32_t>(kTextureR
 uint32_t card_slot(uint32_t k) { return Glide::kGlideCardSlots + kCardSlotSize * k; }
 uint32_t card_slot_count(GuestContext& ctx) { return std::min(ctx.read32(Glide::kGlideCardSlotCount), kMaxCardSlots); }
 // A corner count a polygon record may hold: the scratch vertices' and the
-// vertex lists'.
+// vertex lists'. The counts come from the model data, and a larger one would
+// have the corners copied past those fixed buffers.
 bool fits(int32_t n) { return n >= 1 && n <= kMaxGlideVertices; }
-// A corner count the clippers may leave of such a record.
+// A corner count the clippers may leave of such a record; the emitters test
+// it too, since a count handed to them past it would fill the emitted
+// vertices past their buffer.
 bool clipped_fits(int32_t n) { return n >= 1 && n <= kMaxClippedGlideCorners; }
 
 }  // namespace

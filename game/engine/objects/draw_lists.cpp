@@ -117,7 +117,8 @@ int32_t walk(GuestContext& ctx, uint32_t instance, int depth, Walk& w) {
     walk_children(ctx, instance, depth, w);
     return 1;
   }
-  // A handle that names no object queues nothing and walks no children.
+  // A handle that names no object queues nothing and walks no children:
+  // the object's radius and flags would be read from guest address 0.
   const uint32_t object = object_of_handle(ctx, word);
   if (object == 0) return 1;
   ctx.write32(Objects::kCurrentObject, object);

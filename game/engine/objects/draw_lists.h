@@ -97,7 +97,9 @@ inline constexpr uint32_t kListSlots = 2000;
 
 // Bounds on data the engine only follows: a tree deeper than this, a walk
 // visiting more instances, a chain longer, a command list longer or a
-// polygon tree deeper is cut off there.
+// polygon tree deeper is cut off there. The links and trees come from the
+// scene and the model files: a link that leads back, or a damaged tree, would
+// otherwise walk for ever or run the recursion off the stack.
 inline constexpr int kMaxTreeDepth = 64;
 inline constexpr int kMaxWalkVisits = 100000;
 inline constexpr int kMaxChainLength = 100000;

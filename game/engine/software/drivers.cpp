@@ -217,6 +217,8 @@ void flush(GuestContext& ctx, uint32_t pointer_word, uint32_t base) {
     if (current < base + kCornerBytes) break;
     const uint32_t header = current - kCornerBytes;
     const uint32_t count = ctx.read32(header);
+    // Nor is one whose count names more corners than lie below its header:
+    // they would be read from before the queue.
     if (count > (header - base) / kCornerBytes) break;
     const uint32_t corners = header - kCornerBytes * count;
     current = corners;

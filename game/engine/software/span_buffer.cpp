@@ -258,7 +258,9 @@ class LineInsert {
   }
 
   // A new record [u, v] with the current stamp, linked in before r; 0 when
-  // the pool is full.
+  // the pool is full. The pool is a fixed block and a frame of many spans can
+  // fill it: records past its end would be written over whatever follows, so
+  // the span is left out of the line instead.
   uint32_t new_record(uint32_t r, int32_t u, int32_t v, uint32_t k0, uint32_t k1) {
     if (pool_room() == 0) return 0;
     const uint32_t n = ctx_.read32(Software::kSpanPoolNext);

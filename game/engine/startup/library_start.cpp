@@ -50,6 +50,8 @@ std::optional<uint32_t> call_argument(const PeImage& image, uint32_t routine, re
   return found.value;
 }
 
+// The bounds are constants read out of the library's code: only a pair that
+// lies inside one section is taken, so the start never runs words read past it.
 bool bounds_a_table(const PeImage& image, uint32_t begin, uint32_t end) {
   if (begin == 0 || end < begin || (end - begin) % 4 != 0 || (end - begin) / 4 > kMaxTableWords) return false;
   const std::span<const uint8_t> section = recomp::section_bytes(image, begin);
@@ -79,6 +81,8 @@ bool calls_through_register(const PeImage& image, uint32_t routine) {
 // routines it calls otherwise are read in turn).
 void collect_tables(const PeImage& image, uint32_t routine, int depth, std::set<uint32_t>& seen,
                     std::vector<InitializerTable>& tables) {
+  // Each routine is read once: calls that lead back, or a chain deeper than
+  // the start's, would otherwise keep the reading going.
   if (depth > kCallDepth || seen.size() >= kMaxRoutines || !seen.insert(routine).second) return;
   for (uint16_t k = 0; k < kMaxImportCalls; ++k)
     if (const std::optional<InitializerTable> t = table_of_call(image, routine, recomp::ImageAnchor::CallImport, k))
@@ -148,7 +152,7 @@ template <class Library>
 const std::vector<InitializerTable>& BindLibraryStart(recomp::GuestContext& ctx, const PeImage& library) {
   std::vector<InitializerTable>& tables = start_tables<Library>();
   tables.clear();
-  if (library.entry == 0) return tables;
+  if (library.entry == 0) return tables;  // no entry: the loader calls no start to bind
   std::set<uint32_t> seen;
   collect_tables(library, library.entry, 0, seen, tables);
   ctx.functions.set(library.entry, &recomp::emulated<recomp::Stdcall, LibraryStart<Library>>);

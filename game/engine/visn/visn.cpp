@@ -70,7 +70,7 @@ struct Decoder {
     valid += 16;
   }
   uint32_t take(int n) {
-    if (n == 0) return 0;
+    if (n == 0) return 0;  // a shift by 32 is undefined here; no bits read as 0
     const uint32_t v = window >> (32 - n);
     window <<= n;
     valid -= n;
@@ -135,7 +135,7 @@ void mark_coverage(Code& code, uint32_t branches) {
   code.one_covered.reset();
   int count[16] = {}, next_code[16] = {};
   for (int s = 0; s < code.n; ++s) {
-    if (code.lengths[s] > 15) return;
+    if (code.lengths[s] > 15) return;  // counted, it would write past the sixteen counts
     if (code.lengths[s] > 0) ++count[code.lengths[s]];
   }
   int c = 0;
@@ -212,7 +212,7 @@ bool build_code(GuestContext& ctx, int n, const CodeAt& at, Code& code) {
     for (int bit = l - 9; bit >= 0; --bit) {
       int e = ctx.read8(slot);
       if (e == 0) {
-        if (node > 255) return false;
+        if (node > 255) return false;  // the tables number nodes in a byte: node 256 would wrap onto a symbol
         e = node++;
         ctx.write8(slot, static_cast<uint8_t>(e));
         ctx.write8(at.zero + static_cast<uint32_t>(e - n), 0);
@@ -534,6 +534,8 @@ bool visn_decode(GuestContext& ctx, uint32_t image, uint32_t destination, int32_
     scale_quant_table(ctx, quality, Visn::kBaseQuantChroma, Visn::kQuantChroma);
   }
   const uint32_t mode = ctx.read8(image + 9);
+  // The mode comes from the image: above 2 it would take a routine from past
+  // the three-entry table.
   if (mode > 2) return false;
   const uint32_t routine = ctx.read32(Visn::kModeRoutines + 4 * mode);
   ctx.write32(Visn::kCurrentRoutine, routine);
@@ -542,6 +544,8 @@ bool visn_decode(GuestContext& ctx, uint32_t image, uint32_t destination, int32_
   else if (routine == Visn::kRows) layout = Layout::Blocks;
   else if (routine == Visn::kRowsHalf) layout = Layout::BlocksHalf;
   else return false;
+  // An image without whole units has no block to decode, and a destination
+  // width of 0 or less gives no row to write the blocks into.
   if (width_units == 0 || height_units == 0 || width <= 0) return false;
 
   d.source_end = image + kVisnMaxSource;

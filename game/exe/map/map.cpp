@@ -166,6 +166,8 @@ GUEST_BODY(LoadMapCells)(GuestContext& ctx, uint32_t file) {
 }
 
 int32_t CheckMapCells(GuestContext& ctx, std::string_view cells, uint32_t row_length) {
+  // Both come from the saved game: a row length of 0 would divide by zero
+  // below, and a cut-off cell would be read past the data.
   if (row_length == 0 || cells.size() % kMapCellSize != 0) return 0;
   const auto byte = [&](size_t at) { return static_cast<uint8_t>(cells[at]); };
   for (size_t i = 0; i * kMapCellSize < cells.size(); ++i) {

@@ -97,7 +97,7 @@ GUEST_BODY(UpdateCellHeight)(GuestContext& ctx, uint32_t object, uint32_t terrai
   for (int32_t i = 0; i < count; ++i) {
     const uint32_t cell = map_cell_at(ctx, i);
     const uint32_t o = ground_object(ctx, cell);
-    if (o == 0) continue;
+    if (o == 0) continue;  // a missing ground object would be read and written at guest address 0
     const int32_t ox = ctx.read_i32(o + kCellObjectX);
     const int32_t oy = ctx.read_i32(o + kCellObjectY);
     const int32_t probes[4][2] = {{ox - kProbeOffset, oy},
@@ -135,7 +135,7 @@ GUEST_BODY(ApplyToMarkedCellObjects)(GuestContext& ctx) {
     const uint32_t cell = map_cell_at(ctx, i);
     if (!is_picked(ctx, cell)) continue;
     const uint32_t o = ground_object(ctx, cell);
-    if (o == 0) continue;
+    if (o == 0) continue;  // a missing ground object would be read and written at guest address 0
     const int32_t ox = ctx.read_i32(o + kCellObjectX);
     const int32_t oy = ctx.read_i32(o + kCellObjectY);
     set_probe(ctx, start, direction, ox, oy);

@@ -103,7 +103,8 @@ GUEST_BODY(ReplaceUnitOnCell)(GuestContext& ctx, uint32_t unit, uint32_t target,
       if (code == 2) {
         ctx.write8(unit + kHitPoints, static_cast<uint8_t>(GetTypeValuePlusStrength(ctx, unit)));
       } else if (code == 6) {
-        // A facing outside 0..7 has no pattern: nobody is placed.
+        // The facing indexes the game's eight-entry table: a larger one would
+        // read a pattern from past its end. Such a unit places nobody.
         const uint8_t facing = ctx.read8(unit + kUnitFacing);
         if (facing >= kDirectionCount) return 1;
         const uint32_t start = jump_table_target(ctx, kTrioTable, facing);

@@ -28,6 +28,9 @@ int32_t operand(GuestContext& ctx, int32_t k) { return ctx.read_i32(script_var_o
 int32_t number(GuestContext& ctx, int32_t k) { return ctx.read_i32(script_num_arg(k)); }
 
 // Event variable or script variable of operand k, if the operand names one.
+// The index comes from the script (-1 when the statement leaves it out):
+// outside its table it would read whatever lies beside it, so such a test
+// is false.
 bool event_of(GuestContext& ctx, int32_t k, int32_t& value) {
   const int32_t i = operand(ctx, k);
   if (i < 0 || i >= kScriptEventVarCount) return false;
@@ -146,6 +149,8 @@ GUEST_BODY(ScriptTestMissionValue)(GuestContext& ctx) {
 
 GUEST_BODY(ScriptTestPlayerFlag)(GuestContext& ctx) {
   const int32_t player = number(ctx, 0);
+  // The number comes from the script; outside 0..3 it names no statistics
+  // record and would read whatever follows the table.
   if (player < 0 || player >= kPlayerCount) return 0;
   return ctx.read8(player_stats_record(player) + kStatsLossCount) != 0 ? 1 : 0;
 }

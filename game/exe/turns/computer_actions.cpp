@@ -370,7 +370,7 @@ GUEST_BODY(ScoreCellForUnit)(GuestContext& ctx, uint32_t cell, uint32_t score, u
     const int32_t nx = ctx.read_i32(n), ny = ctx.read_i32(n + 4);
     if (!large) {
       const uint32_t c = GetMapCell(ctx, static_cast<uint32_t>(nx), static_cast<uint32_t>(ny));
-      if (c == 0) continue;
+      if (c == 0) continue;  // a missing cell's fields would be read from guest address 0
       if (consider(c)) {
         ctx.write32(score, kOwnCellScore);
         return c;
@@ -380,7 +380,7 @@ GUEST_BODY(ScoreCellForUnit)(GuestContext& ctx, uint32_t cell, uint32_t score, u
     for (int32_t e = 0; e < 8; ++e) {
       if (GetNeighbourCell(ctx, e, nx, ny, n + 8, n + 12, 1) == 0) continue;
       const uint32_t c = GetMapCell(ctx, ctx.read32(n + 8), ctx.read32(n + 12));
-      if (c == 0) continue;
+      if (c == 0) continue;  // a missing cell's fields would be read from guest address 0
       if (consider(c)) {
         ctx.write32(score, kOwnCellScore);
         return c;

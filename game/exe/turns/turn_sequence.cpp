@@ -187,6 +187,7 @@ GUEST_BODY(BeginNextTurn)(GuestContext& ctx) {
   }
   int32_t result = AdvanceTurn(ctx, first);
   while (GetCurrentPlayer(ctx) == kComputerSide && result == 1) result = AdvanceTurn(ctx, 0);
+  // A negative result counts as above 3 too: it would index before the table.
   if (result < 0 || result > 3) return 1;
   const uint32_t target = jump_table_target(ctx, kTurnResultPhaseTable, static_cast<uint32_t>(result));
   switch (target) {
