@@ -45,9 +45,14 @@ constexpr std::pair<int, int> kTaggedCell{0, 9}, kSharedCell{0, 11};
 // The scenes round 2 plays at the shared object after scene 9, in this
 // order, and what each turns its parts 1 to 6 by over its frames: the cell
 // sound 80 frames of 12 (its first part still unturned, so forward), scene 2
-// 19 frames of 51, scenes 3 and 4 19 frames of 51 one way and the other.
-constexpr ScriptWord kPartScenes[] = {kCellSoundWord, kSequence2Word, kSequence3Word, kSequence4Word};
-constexpr int32_t kPartTurns[6] = {80 * 12 + 19 * 51 + 19 * 51, 0, 19 * 51, -80 * 12 - 19 * 51, 0, -19 * 51};
+// 19 frames of 51, scenes 3 and 4 19 frames of 51 one way and the other;
+// and last the decoration removal, which lowers the cell (its marker, the
+// drop's tag 23, odd) and turns parts 3 and 6 10 frames of 100 the other
+// way.
+constexpr ScriptWord kPartScenes[] = {kCellSoundWord, kSequence2Word, kSequence3Word, kSequence4Word,
+                                      kRemoveDecorationWord};
+constexpr int32_t kPartTurns[6] = {80 * 12 + 19 * 51 + 19 * 51, 0, 19 * 51 - 10 * 100, -80 * 12 - 19 * 51, 0,
+                                   -19 * 51 + 10 * 100};
 
 // The first mission's script with the drops at round 1's start after its
 // own statements (and the part scenes at round 2's, which one engine's run
@@ -244,13 +249,17 @@ void play_the_file_objects(const char* command, bool part_scenes) {
       const uint8_t* c = saved_cell(saved, first_mission(), {x, y});
       ASSERT_NE(c, nullptr) << command << ", cell " << x << ", " << y;
       // No cell is left picked; the shared drop's cell keeps the drop's
-      // marking, the one under the sunk object has its new terrain.
+      // marking (but for the removal), the one under the sunk object has its
+      // new terrain.
       EXPECT_NE(c[exe::kCellClass], exe::kCellPicked) << command << ", cell " << x << ", " << y;
       if (x == kTaggedCell.first && y == kTaggedCell.second) {
         EXPECT_EQ(c[exe::kCellTerrainIndex], 1) << command;
       }
+      // The removal lowered the shared drop's cell and counted its marker
+      // down.
       if (x == kSharedCell.first && y == kSharedCell.second) {
-        EXPECT_EQ(c[exe::kCellTerrainIndex], 2) << command;
+        EXPECT_EQ(c[exe::kCellTerrainIndex], part_scenes ? 1 : 2) << command;
+        EXPECT_EQ(c[exe::kCellMarker], part_scenes ? 22 : 23) << command;
       }
     }
   const std::vector<uint32_t> hits = entered(run.output);
