@@ -6,7 +6,8 @@
 // hidden; at round 2's start the script's scene 9 lays the cell under the
 // mission object onto it, sinks the object and takes it out of the table,
 // and (in one engine's run) the scenes that turn the parts of the object
-// nearest a cell turn the shared object's. Checked in guest memory, in the
+// nearest a cell turn the shared object's, a decoration removal lowers its
+// cell and turns two parts back, and a tag move slides it a cell. Checked in guest memory, in the
 // pictures and in the game saved after it, in both engines.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -48,7 +49,9 @@ constexpr std::pair<int, int> kTaggedCell{0, 9}, kSharedCell{0, 11};
 // 19 frames of 51, scenes 3 and 4 19 frames of 51 one way and the other;
 // and last the decoration removal, which lowers the cell (its marker, the
 // drop's tag 23, odd) and turns parts 3 and 6 10 frames of 100 the other
-// way.
+// way. Then the tag moves carry the cell's marker (now 22) to a cell beside
+// it, and the object with it, a fifth of a cell a frame.
+constexpr int kLoweredMarker = 22;
 constexpr ScriptWord kPartScenes[] = {kCellSoundWord, kSequence2Word, kSequence3Word, kSequence4Word,
                                       kRemoveDecorationWord};
 constexpr int32_t kPartTurns[6] = {80 * 12 + 19 * 51 + 19 * 51, 0, 19 * 51 - 10 * 100, -80 * 12 - 19 * 51, 0,
@@ -76,6 +79,8 @@ std::vector<uint8_t> drops_script(bool part_scenes) {
   if (part_scenes)
     for (const ScriptWord& scene : kPartScenes)
       road += std::string(scene.keyword) + " " + n(kSharedCell.first) + " " + n(kSharedCell.second) + ";\r\n";
+  if (part_scenes)
+    road += std::string(kMoveTagsWord.keyword) + " " + n(kLoweredMarker) + " " + n(kLoweredMarker) + ";\r\n";
   std::vector<uint8_t> script = first_mission_script();
   const std::string end = ":end\r\n";
   script.insert(script.end() - static_cast<std::ptrdiff_t>(end.size()), road.begin(), road.end());
@@ -230,8 +235,26 @@ void play_the_file_objects(const char* command, bool part_scenes) {
   const ObjectTables& sunk = tables[2];
   ASSERT_EQ(sunk.scene.size(), 1u) << command << run.output;
   EXPECT_EQ(sunk.scene[0].handle, handle_of(kSharedVariant)) << command;
+  const std::vector<uint8_t> saved = file_bytes(folder / "game/Save/Addn32.sav");
+  // The tag moves took the lowered marker from the shared drop's cell to
+  // one cell beside it, and slid the object there.
+  std::pair<int, int> moved{0, 0};
+  if (part_scenes) {
+    const uint8_t* from = saved_cell(saved, first_mission(), kSharedCell);
+    ASSERT_NE(from, nullptr) << command;
+    EXPECT_EQ(from[exe::kCellMarker], 0) << command;
+    int found = 0;
+    for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+      const uint8_t* c = saved_cell(saved, first_mission(), {kSharedCell.first + dx, kSharedCell.second + dy});
+      if (c == nullptr || c[exe::kCellMarker] != kLoweredMarker) continue;
+      moved = {dx, dy};
+      ++found;
+    }
+    EXPECT_EQ(found, 1) << command;
+  }
   EXPECT_EQ(std::vector({sunk.scene[0].x, sunk.scene[0].y, sunk.scene[0].z}),
-            std::vector({loaded.scene[1].x, loaded.scene[1].y, loaded.scene[1].z}))
+            std::vector({loaded.scene[1].x + 3200 * moved.first, loaded.scene[1].y + 3200 * moved.second,
+                         loaded.scene[1].z}))
       << command;
   // The part scenes found the shared object by its cell and turned its
   // parts, frame by frame, by what each scene turns them by.
@@ -243,23 +266,19 @@ void play_the_file_objects(const char* command, bool part_scenes) {
   const recomp::png_test::DecodedPng after = picture(folder, "sunk");
   EXPECT_EQ(shown_pixels(after, kTaggedVariant), 0) << command;
   EXPECT_GT(shown_pixels(after, kSharedVariant), 50) << command;
-  const std::vector<uint8_t> saved = file_bytes(folder / "game/Save/Addn32.sav");
   for (int y = 7; y <= 11; ++y)
     for (int x = 0; x <= 1; ++x) {
       const uint8_t* c = saved_cell(saved, first_mission(), {x, y});
       ASSERT_NE(c, nullptr) << command << ", cell " << x << ", " << y;
       // No cell is left picked; the shared drop's cell keeps the drop's
-      // marking (but for the removal), the one under the sunk object has its
-      // new terrain.
+      // marking (where no tag move took it), the one under the sunk object
+      // has its new terrain.
       EXPECT_NE(c[exe::kCellClass], exe::kCellPicked) << command << ", cell " << x << ", " << y;
       if (x == kTaggedCell.first && y == kTaggedCell.second) {
         EXPECT_EQ(c[exe::kCellTerrainIndex], 1) << command;
       }
-      // The removal lowered the shared drop's cell and counted its marker
-      // down.
-      if (x == kSharedCell.first && y == kSharedCell.second) {
-        EXPECT_EQ(c[exe::kCellTerrainIndex], part_scenes ? 1 : 2) << command;
-        EXPECT_EQ(c[exe::kCellMarker], part_scenes ? 22 : 23) << command;
+      if (x == kSharedCell.first && y == kSharedCell.second && !part_scenes) {
+        EXPECT_EQ(c[exe::kCellTerrainIndex], 2) << command;
       }
     }
   const std::vector<uint32_t> hits = entered(run.output);
