@@ -63,7 +63,8 @@ std::vector<std::pair<uint32_t, std::vector<uint8_t>>> result_key_patches() {
 std::string next_mission_by_keys() {
   std::string steps;
   for (const auto& [key, active] : {std::pair{9, 0}, {9, 1}, {9, 3}, {8, 1}})
-    steps += "key:" + std::to_string(key) + " frame " + expect_step(exe::kActiveTextWindow, static_cast<uint32_t>(active)) + " ";
+    steps += "key:" + std::to_string(key) + " frame " +
+             expect_step(exe::kActiveTextWindow, static_cast<uint32_t>(active)) + " ";
   return steps + "key:13 frame frame ";
 }
 constexpr char kToTheSecondBriefing[] = "move:150,200 frame click:150,200 frame click:150,200 frame ";
@@ -141,7 +142,8 @@ TEST(SyntheticCampaign, WinsTheFirstMissionGivesUpTheSecondAndWinsItFromItsSaveT
   recomp::testkit::TempFolder folder;
   write_folder(game_files({.patches = result_key_patches()}), folder / "game");
   const std::string script =
-      to_the_won_result(to_the_first_rounds_attack()) + next_mission_by_keys() + expect_step(exe::kScreenState, 2) + " " +
+      to_the_won_result(to_the_first_rounds_attack()) + next_mission_by_keys() + expect_step(exe::kScreenState, 2) +
+      " " +
       expect_step(exe::kPreviousScreenState, 6) + " " + expect_step(exe::kPrepPage, exe::kPrepMapPage) + " " +
       expect_step(exe::kPrepMissionOption, 2) + " " + kToTheSecondBriefing +
       expect_step(exe::kPrepPage, exe::kPrepBriefingPage) + " " + kToTheGame + expect_step(exe::kScreenState, 3) +

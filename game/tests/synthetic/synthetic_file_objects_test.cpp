@@ -7,8 +7,9 @@
 // mission object onto it, sinks the object and takes it out of the table,
 // and (in one engine's run) the scenes that turn the parts of the object
 // nearest a cell turn the shared object's, a decoration removal lowers its
-// cell and turns two parts back, and a tag move slides it a cell. Checked in guest memory, in the
-// pictures and in the game saved after it, in both engines.
+// cell and turns two parts back, and a tag move slides it a cell. Checked
+// in guest memory, in the pictures and in the game saved after it, in both
+// engines.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -76,11 +77,11 @@ std::vector<uint8_t> drops_script(bool part_scenes) {
   road += std::string(kSequence9Word.keyword) + " " + n(kTaggedCell.first) + " " + n(kTaggedCell.second) + ";\r\n";
   // Then the scenes that turn the parts of the object nearest a cell, at the
   // shared object's.
-  if (part_scenes)
+  if (part_scenes) {
     for (const ScriptWord& scene : kPartScenes)
       road += std::string(scene.keyword) + " " + n(kSharedCell.first) + " " + n(kSharedCell.second) + ";\r\n";
-  if (part_scenes)
     road += std::string(kMoveTagsWord.keyword) + " " + n(kLoweredMarker) + " " + n(kLoweredMarker) + ";\r\n";
+  }
   std::vector<uint8_t> script = first_mission_script();
   const std::string end = ":end\r\n";
   script.insert(script.end() - static_cast<std::ptrdiff_t>(end.size()), road.begin(), road.end());

@@ -296,7 +296,8 @@ void print_object_tables(recomp::GuestContext& ctx) {
     const uint32_t record = ctx.read32(exe::kSceneObjectTable) + exe::kSceneObjectSize * static_cast<uint32_t>(i);
     line += "; " + object_record(ctx, record) + " tag " + std::to_string(ctx.read8(record + exe::kSceneObjectTagChar)) +
             " " + std::to_string(ctx.read8(record + exe::kSceneObjectTagNumber)) + " parts";
-    for (uint32_t part = 0; part < 6; ++part) line += " " + std::to_string(ctx.read16(record + exe::kObjectWords + 2 * part));
+    for (uint32_t part = 0; part < 6; ++part)
+      line += " " + std::to_string(ctx.read16(record + exe::kObjectWords + 2 * part));
   }
   line += "; files " + std::to_string(files) + " shown " + std::to_string(ctx.read_i32(exe::kFileObjectsShown));
   for (int32_t i = 0; i < files; ++i)

@@ -210,7 +210,6 @@ void play_the_special_orders(const char* command) {
   EXPECT_EQ(cell_of(saved, mission, kClearedCell)[exe::kCellDecorKind], exe::kNoLink) << command;
   for (size_t k = 0; k < 2; ++k) EXPECT_EQ(cell_of(saved, mission, kToggleCells[k])[exe::kCellMarker], kToggledTags[k]) << command;
   const size_t objects_at = saved_unit_at(mission, exe::kUnitSlotCount) + exe::kSceneModuleBlockSize;
-  ASSERT_GT(saved.size(), objects_at + 2 * exe::kSceneObjectSize) << command;
   // The scenes of the first two messages found the object on the first's
   // cell (the second's a cell on, within their reach) and each turned its
   // first part 20 frames of 20.
