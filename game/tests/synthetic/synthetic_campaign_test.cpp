@@ -46,6 +46,27 @@ std::string to_the_won_result(const std::string& first_round) {
 // campaign map (region 52, left of the middle of the view with entry 2's
 // camera) chosen and confirmed opens its briefing.
 constexpr char kNextMission[] = "click:260,430 frame frame ";
+
+// A copy whose result screen's key table leads the edit codes of Tab (0)
+// and Backspace (1) to the next and the previous open window, and Enter's
+// (2) to the active window's choice; every other code does nothing.
+std::vector<std::pair<uint32_t, std::vector<uint8_t>>> result_key_patches() {
+  constexpr uint32_t kBodies[] = {0x45dae2, 0x45daf6, 0x45dafd, 0x45db24, 0x45da62, 0x45dc30};
+  std::vector<uint8_t> table;
+  for (uint32_t body : kBodies)
+    for (int k = 0; k < 4; ++k) table.push_back(static_cast<uint8_t>(body >> 8 * k));
+  return {{exe::kResultKeyTable, table}, {exe::kResultKeyBytes, {2, 1, 3, 5, 5, 5, 5, 5, 5, 5, 5, 5}}};
+}
+// The summary's next mission chosen by keys: from no active window Tab
+// makes each next open window (0, 1 and 3 on the won summary) the active
+// one, Backspace the one before, and Enter chooses window 1.
+std::string next_mission_by_keys() {
+  std::string steps;
+  for (const auto& [key, active] : {std::pair{9, 0}, {9, 1}, {9, 3}, {8, 1}})
+    steps += "key:" + std::to_string(key) + " frame " +
+             expect_step(exe::kActiveTextWindow, static_cast<uint32_t>(active)) + " ";
+  return steps + "key:13 frame frame ";
+}
 constexpr char kToTheSecondBriefing[] = "move:150,200 frame click:150,200 frame click:150,200 frame ";
 
 // A click on the overlay list's row 7, in the middle of its width: slot 7
@@ -106,7 +127,8 @@ uint16_t ending_colour(char style) {
 constexpr uint16_t kEndingRuleColour = 0x632c;
 
 // The campaign's road in the add-on: the first mission won, the next
-// mission chosen on the result screen: past the turn screen, which passes
+// mission chosen on the result screen by keys (in a copy whose key table
+// leads them there): past the turn screen, which passes
 // itself on, the campaign map opens on the second mission's entry (whose
 // site is the second region), its briefing and start load it. After its
 // deployment round player 0 gives up: every player is out, and the summary
@@ -118,9 +140,10 @@ constexpr uint16_t kEndingRuleColour = 0x632c;
 // campaign's ending page.
 TEST(SyntheticCampaign, WinsTheFirstMissionGivesUpTheSecondAndWinsItFromItsSaveToTheEnding) {
   recomp::testkit::TempFolder folder;
-  write_folder(game_files(), folder / "game");
+  write_folder(game_files({.patches = result_key_patches()}), folder / "game");
   const std::string script =
-      to_the_won_result(to_the_first_rounds_attack()) + kNextMission + expect_step(exe::kScreenState, 2) + " " +
+      to_the_won_result(to_the_first_rounds_attack()) + next_mission_by_keys() + expect_step(exe::kScreenState, 2) +
+      " " +
       expect_step(exe::kPreviousScreenState, 6) + " " + expect_step(exe::kPrepPage, exe::kPrepMapPage) + " " +
       expect_step(exe::kPrepMissionOption, 2) + " " + kToTheSecondBriefing +
       expect_step(exe::kPrepPage, exe::kPrepBriefingPage) + " " + kToTheGame + expect_step(exe::kScreenState, 3) +

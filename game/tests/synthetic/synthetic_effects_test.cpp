@@ -80,8 +80,10 @@ constexpr int32_t kSpreadTag = 25, kMovedTag = 27, kMovedLossTag = 28;
 constexpr std::pair<int, int> kDecoratedBlock{12, 11};
 // An object dropped on (3, 5) with tag kLiftTag, lifted with the rifleman
 // placed on it kLiftFrames frames of 800, then the block around it, with a
-// second rifleman on (4, 5), carried one cell south (direction 1), the object's parts then drawn apart by the
-// decoration removal at the cell, which raises it again; the emergence at
+// second rifleman on (4, 5), carried one cell south (direction 1), and the
+// cell raised again by the decoration removal there (the object, a cell
+// south by then, too far from it for the removal's scene to find it); the
+// emergence at
 // kEmergeCell tried kEmergeTries times, each a draw of 3 in 16 (its first
 // success empties the tag).
 constexpr std::pair<int, int> kLiftCell{3, 5}, kRiderCell{4, 5};

@@ -4,9 +4,12 @@
 // quick load of it bind both to the variants their tags name and read the
 // mission's object file into the file-object table, whose objects stay
 // hidden; at round 2's start the script's scene 9 lays the cell under the
-// mission object onto it, sinks the object and takes it out of the table.
-// Checked in guest memory, in the pictures and in the game saved after it,
-// in both engines.
+// mission object onto it, sinks the object and takes it out of the table,
+// and (in one engine's run) the scenes that turn the parts of the object
+// nearest a cell turn the shared object's, a decoration removal lowers its
+// cell and turns two parts back, and a tag move slides it a cell. Checked
+// in guest memory, in the pictures and in the game saved after it, in both
+// engines.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -41,9 +44,24 @@ std::string n(int32_t v) { return std::to_string(v); }
 // each marked and at a height of 2 script units.
 constexpr std::pair<int, int> kTaggedCell{0, 9}, kSharedCell{0, 11};
 
+// The scenes round 2 plays at the shared object after scene 9, in this
+// order, and what each turns its parts 1 to 6 by over its frames: the cell
+// sound 80 frames of 12 (its first part still unturned, so forward), scene 2
+// 19 frames of 51, scenes 3 and 4 19 frames of 51 one way and the other;
+// and last the decoration removal, which lowers the cell (its marker, the
+// drop's tag 23, odd) and turns parts 3 and 6 10 frames of 100 the other
+// way. Then the tag moves carry the cell's marker (now 22) to a cell beside
+// it, and the object with it, a fifth of a cell a frame.
+constexpr int kLoweredMarker = 22;
+constexpr ScriptWord kPartScenes[] = {kCellSoundWord, kSequence2Word, kSequence3Word, kSequence4Word,
+                                      kRemoveDecorationWord};
+constexpr int32_t kPartTurns[6] = {80 * 12 + 19 * 51 + 19 * 51, 0, 19 * 51 - 10 * 100, -80 * 12 - 19 * 51, 0,
+                                   -19 * 51 + 10 * 100};
+
 // The first mission's script with the drops at round 1's start after its
-// own statements.
-std::vector<uint8_t> drops_script() {
+// own statements (and the part scenes at round 2's, which one engine's run
+// plays: they draw nothing of their own).
+std::vector<uint8_t> drops_script(bool part_scenes) {
   constexpr int kTurnStartEvent = 5;
   std::string road = "# the file objects' road: round 1;\r\n";
   for (const auto& [at, name] : {std::pair{kTaggedCell, kTaggedDrop}, std::pair{kSharedCell, kSharedDrop}}) {
@@ -57,6 +75,13 @@ std::vector<uint8_t> drops_script() {
   road += ">" + std::string(kEventEqualsKeyword) + " _A " + n(kTurnStartEvent) + ";\r\n";
   road += "&" + std::string(kTurnInRangeKeyword) + " 2 2;\r\n";
   road += std::string(kSequence9Word.keyword) + " " + n(kTaggedCell.first) + " " + n(kTaggedCell.second) + ";\r\n";
+  // Then the scenes that turn the parts of the object nearest a cell, at the
+  // shared object's.
+  if (part_scenes) {
+    for (const ScriptWord& scene : kPartScenes)
+      road += std::string(scene.keyword) + " " + n(kSharedCell.first) + " " + n(kSharedCell.second) + ";\r\n";
+    road += std::string(kMoveTagsWord.keyword) + " " + n(kLoweredMarker) + " " + n(kLoweredMarker) + ";\r\n";
+  }
   std::vector<uint8_t> script = first_mission_script();
   const std::string end = ":end\r\n";
   script.insert(script.end() - static_cast<std::ptrdiff_t>(end.size()), road.begin(), road.end());
@@ -67,6 +92,7 @@ std::vector<uint8_t> drops_script() {
 struct ObjectRecord {
   int32_t handle = 0, x = 0, y = 0, z = 0, angles[3] = {};
   int tag_char = -1, tag_number = -1;
+  std::vector<int32_t> parts;
 };
 struct ObjectTables {
   std::vector<ObjectRecord> scene, files;
@@ -95,6 +121,8 @@ std::vector<ObjectTables> objects_lines(const std::string& output) {
       r.handle = std::atoi(word.c_str());
       words >> word >> r.x >> r.y >> r.z >> word >> r.angles[0] >> r.angles[1] >> r.angles[2];
       if (words >> word) words >> r.tag_char >> r.tag_number;
+      if (words >> word)
+        for (int32_t part; words >> part;) r.parts.push_back(part);
       into->push_back(r);
     }
     found.push_back(t);
@@ -119,11 +147,11 @@ int shown_pixels(const recomp::png_test::DecodedPng& shot, const char* name) {
   return count_colour(shot, {60, 34, 580, 374}, colour_of(name), 2).first;
 }
 
-void play_the_file_objects(const char* command) {
+void play_the_file_objects(const char* command, bool part_scenes) {
   recomp::testkit::TempFolder folder;
   const EngineCommandLine command_line(command);
   Files files = game_files();
-  files[std::string("Maps/") + kFirstMissionName + kScriptExtension] = drops_script();
+  files[std::string("Maps/") + kFirstMissionName + kScriptExtension] = drops_script(part_scenes);
   const std::string text = object_file_text();
   files[kFirstObjectFile] = std::vector<uint8_t>(text.begin(), text.end());
   write_folder(files, folder / "game");
@@ -208,24 +236,49 @@ void play_the_file_objects(const char* command) {
   const ObjectTables& sunk = tables[2];
   ASSERT_EQ(sunk.scene.size(), 1u) << command << run.output;
   EXPECT_EQ(sunk.scene[0].handle, handle_of(kSharedVariant)) << command;
+  const std::vector<uint8_t> saved = file_bytes(folder / "game/Save/Addn32.sav");
+  // The tag moves took the lowered marker from the shared drop's cell to
+  // one cell beside it, and slid the object there.
+  std::pair<int, int> moved{0, 0};
+  if (part_scenes) {
+    const uint8_t* from = saved_cell(saved, first_mission(), kSharedCell);
+    ASSERT_NE(from, nullptr) << command;
+    EXPECT_EQ(from[exe::kCellMarker], 0) << command;
+    int found = 0;
+    for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+      const uint8_t* c = saved_cell(saved, first_mission(), {kSharedCell.first + dx, kSharedCell.second + dy});
+      if (c == nullptr || c[exe::kCellMarker] != kLoweredMarker) continue;
+      moved = {dx, dy};
+      ++found;
+    }
+    EXPECT_EQ(found, 1) << command;
+  }
   EXPECT_EQ(std::vector({sunk.scene[0].x, sunk.scene[0].y, sunk.scene[0].z}),
-            std::vector({loaded.scene[1].x, loaded.scene[1].y, loaded.scene[1].z}))
+            std::vector({loaded.scene[1].x + 3200 * moved.first, loaded.scene[1].y + 3200 * moved.second,
+                         loaded.scene[1].z}))
       << command;
+  // The part scenes found the shared object by its cell and turned its
+  // parts, frame by frame, by what each scene turns them by.
+  ASSERT_EQ(sunk.scene[0].parts.size(), 6u) << command << run.output;
+  ASSERT_EQ(loaded.scene[1].parts.size(), 6u) << command << run.output;
+  for (size_t part = 0; part < 6; ++part)
+    EXPECT_EQ(sunk.scene[0].parts[part], (loaded.scene[1].parts[part] + (part_scenes ? kPartTurns[part] : 0)) & 0xffff)
+        << command << ", part " << part + 1;
   const recomp::png_test::DecodedPng after = picture(folder, "sunk");
   EXPECT_EQ(shown_pixels(after, kTaggedVariant), 0) << command;
   EXPECT_GT(shown_pixels(after, kSharedVariant), 50) << command;
-  const std::vector<uint8_t> saved = file_bytes(folder / "game/Save/Addn32.sav");
   for (int y = 7; y <= 11; ++y)
     for (int x = 0; x <= 1; ++x) {
       const uint8_t* c = saved_cell(saved, first_mission(), {x, y});
       ASSERT_NE(c, nullptr) << command << ", cell " << x << ", " << y;
       // No cell is left picked; the shared drop's cell keeps the drop's
-      // marking, the one under the sunk object has its new terrain.
+      // marking (where no tag move took it), the one under the sunk object
+      // has its new terrain.
       EXPECT_NE(c[exe::kCellClass], exe::kCellPicked) << command << ", cell " << x << ", " << y;
       if (x == kTaggedCell.first && y == kTaggedCell.second) {
         EXPECT_EQ(c[exe::kCellTerrainIndex], 1) << command;
       }
-      if (x == kSharedCell.first && y == kSharedCell.second) {
+      if (x == kSharedCell.first && y == kSharedCell.second && !part_scenes) {
         EXPECT_EQ(c[exe::kCellTerrainIndex], 2) << command;
       }
     }
@@ -252,9 +305,11 @@ TEST(SyntheticFileObjects, TheObjectFileIsWrittenInTheExecutablesWords) {
   EXPECT_EQ(texts["scenes.file_object_entry"], kObjectFileEntry);
 }
 
-TEST(SyntheticFileObjects, ALoadBindsTheTaggedObjectsAndReadsTheObjectFileGlide) { play_the_file_objects(kEngines[0]); }
+TEST(SyntheticFileObjects, ALoadBindsTheTaggedObjectsAndReadsTheObjectFileGlide) {
+  play_the_file_objects(kEngines[0], true);
+}
 TEST(SyntheticFileObjects, ALoadBindsTheTaggedObjectsAndReadsTheObjectFileSoftwareEngine) {
-  play_the_file_objects(kEngines[1]);
+  play_the_file_objects(kEngines[1], false);
 }
 
 }  // namespace

@@ -702,6 +702,8 @@ std::map<int, std::string> prep_bank_texts() {
           {18, "Armour"},      {19, "Guns"},  {20, "Scouts"}, {21, "Special"}};
 }
 
+std::string prep_bank_path() { return std::string(kText) + kLanguage + "/" + kPrepBank0.text; }
+
 // ---- the files and their names ----
 
 void add_start_up_files(Files& files) {
@@ -755,7 +757,7 @@ void add_start_up_files(Files& files) {
   // The between-mission screen: its two text banks (text 0 of bank 0 names
   // the picture shown while the screen sets up), its data file, background
   // and text-window pictures.
-  files[texts + kPrepBank0.text] = text_bank_file(prep_bank_texts());
+  files[prep_bank_path()] = text_bank_file(prep_bank_texts());
   files[texts + kPrepBank1.text] = text_bank_file({{0, "Roster"}});
   files[kSets + std::string(kPrepData.text)] = bytes("synthetic between-mission data");
   files[kPictures + std::string(kPrepBackground.text)] = screen_picture_file(176);

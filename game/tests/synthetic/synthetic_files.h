@@ -172,6 +172,7 @@ std::vector<std::pair<int, std::string>> ending_lines();
 inline constexpr uint8_t kEndingPictureColour = 128;
 std::map<int, std::string> session_bank_texts();  // the session screen's bank 0
 std::map<int, std::string> prep_bank_texts();     // the between-mission screen's bank 0
+std::string prep_bank_path();                     // and its file in the game folder
 std::map<int, std::string> result_bank_texts();   // the result screen's bank
 
 // ---- the start-up's and the session screen's files ----

@@ -100,9 +100,10 @@ constexpr char kPartsMark[] = "parts";
 constexpr char kViewMark[] = "view";
 constexpr char kBlocksMark[] = "blocks";
 // "objects" says what the scene-object and file-object tables hold:
-// "objects: scene N; H at X Y Z turn A1 A2 A3 tag C T; ... files M shown S;
-// H at X Y Z turn A1 A2 A3; ..." (each record's engine handle, position,
-// angles and, for a scene object, its tag's character and number).
+// "objects: scene N; H at X Y Z turn A1 A2 A3 tag C T parts P1 .. P6; ...
+// files M shown S; H at X Y Z turn A1 A2 A3; ..." (each record's engine
+// handle, position, angles and, for a scene object, its tag's character and
+// number and the first six of the part angles the scenes turn).
 constexpr char kObjectsMark[] = "objects";
 std::vector<uint32_t>& named_blocks() {
   static std::vector<uint32_t> blocks;
@@ -333,7 +334,9 @@ void print_object_tables(recomp::GuestContext& ctx) {
   for (int32_t i = 0; i < scenes; ++i) {
     const uint32_t record = ctx.read32(exe::kSceneObjectTable) + exe::kSceneObjectSize * static_cast<uint32_t>(i);
     line += "; " + object_record(ctx, record) + " tag " + std::to_string(ctx.read8(record + exe::kSceneObjectTagChar)) +
-            " " + std::to_string(ctx.read8(record + exe::kSceneObjectTagNumber));
+            " " + std::to_string(ctx.read8(record + exe::kSceneObjectTagNumber)) + " parts";
+    for (uint32_t part = 0; part < 6; ++part)
+      line += " " + std::to_string(ctx.read16(record + exe::kObjectWords + 2 * part));
   }
   line += "; files " + std::to_string(files) + " shown " + std::to_string(ctx.read_i32(exe::kFileObjectsShown));
   for (int32_t i = 0; i < files; ++i)

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -146,6 +147,11 @@ TEST(SyntheticPreviews, TheBriefingsPicturesAndTheKeywordCommands) {
   EXPECT_NE(balance[0], 500);
 }
 
+// The unit page's tips of its class picture and its description box (the
+// screen's bank texts 160 on, by part), and their colour.
+constexpr int kClassTipText = 168, kDescriptionTipText = 167;
+constexpr uint16_t kTipColour = 0xff19;
+
 // The share of the sampled pixels of the area whose colour differs between
 // the two pictures.
 double changed_share(const recomp::png_test::DecodedPng& a, const recomp::png_test::DecodedPng& b, Area area) {
@@ -179,9 +185,17 @@ std::string training_entry_click(int k) {
 // records, switched there to the classes, whose first entry goes back;
 // back on the roster page, the keyword's third command
 // raises the training of every unit of player 0's roster to its most.
+// Where the mouse rests on one of the page's parts, the part's tip (a text
+// of the screen's bank, whose copy gives two) shows above it in a dimmed
+// box, moved left to end at the screen's edge where it would run past it.
 TEST(SyntheticPreviews, TheUnitPagesClassPictureAndTheTrainingCommand) {
   recomp::testkit::TempFolder folder;
-  write_folder(front_end_game_files(), folder / "game");
+  Files files = front_end_game_files();
+  std::map<int, std::string> bank = prep_bank_texts();
+  bank[kClassTipText] = "Class";
+  bank[kDescriptionTipText] = "The class and its orders, in full";
+  files[prep_bank_path()] = text_bank_file(bank);
+  write_folder(files, folder / "game");
   const uint32_t unit = exe::roster_entry(0, 0);
   const auto on_page = [](int32_t page) { return expect_word(exe::kPrepPage, static_cast<uint32_t>(page)); };
   std::string frames;
@@ -194,6 +208,7 @@ TEST(SyntheticPreviews, TheUnitPagesClassPictureAndTheTrainingCommand) {
       on_page(exe::kPrepRosterPage) + on_prep_page(exe::kPrepRosterPage, 27) + on_prep_page(exe::kPrepPurchasePage, 1) +
       on_page(exe::kPrepRosterPage) + on_prep_page(exe::kPrepRosterPage, 0) + on_page(exe::kPrepUnitPage) +
       "move:320,460 frame " + frames + expect_word(exe::kPrepModelShown, 0) +
+      "move:100,120 frame shot:tipleft move:560,100 frame shot:tipright move:320,460 frame " +
       // The picture switched off (the event box in its place) and on
       // again; the previous choice; the next unit and back.
       unit_page(8) + expect_word(exe::kPrepAnimationOff, 1) + "wait:0.6 " + unit_page(8) +
@@ -233,6 +248,22 @@ TEST(SyntheticPreviews, TheUnitPagesClassPictureAndTheTrainingCommand) {
       EXPECT_EQ(changed_share(before, shot, {0, 0, 640, 160}), 0.0) << k;
       EXPECT_EQ(changed_share(before, shot, {0, 240, 460, 440}), 0.0) << k;
     }
+  }
+  // The tips: the class's above the mouse at (100, 120), the description's,
+  // wider than what is left of the screen right of (560, 100), ending at
+  // its edge; each a dimmed box (the page around it as it was) with its
+  // text.
+  const recomp::png_test::DecodedPng still = picture(folder, "unit0");
+  const struct {
+    const char* shot;
+    Area box, text, around;
+  } tips[] = {{"tipleft", {100, 105, 112, 116}, {98, 100, 200, 120}, {60, 60, 200, 100}},
+              {"tipright", {460, 85, 636, 96}, {400, 80, 640, 100}, {400, 60, 640, 80}}};
+  for (const auto& tip : tips) {
+    const recomp::png_test::DecodedPng shot = picture(folder, tip.shot);
+    EXPECT_GT(changed_share(still, shot, tip.box), 0.5) << tip.shot;
+    EXPECT_GT(count_colour(shot, tip.text, kTipColour, 1).first, 0) << tip.shot;
+    EXPECT_EQ(changed_share(still, shot, tip.around), 0.0) << tip.shot;
   }
   // Before the first class the choice goes over to the order records,
   // whose first, without a page of its own, shows the shared info page in

@@ -100,10 +100,11 @@ std::vector<uint8_t> mission_file_with(const MissionLayout& m, const std::vector
 }
 
 std::vector<PlacedObject> special_mission_objects() {
-  // One on each toggle's cell, at its height.
+  // One on each toggle's cell and one on the first message's, at its
+  // height.
   MissionLayout m = special_mission();
   std::vector<PlacedObject> objects;
-  for (const Cell& at : kToggleCells)
+  for (const Cell& at : {kToggleCells[0], kToggleCells[1], kMessageObjectCell})
     objects.push_back({kToggleModel, at.first * exe::kWorldCell, at.second * exe::kWorldCell, cell_at(m, at).height});
   return objects;
 }

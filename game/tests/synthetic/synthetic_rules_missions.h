@@ -96,8 +96,10 @@ inline constexpr uint8_t kToggledTags[2] = {37, 36}, kMarkedTag = 71;
 inline constexpr uint8_t kFreeTeleportTag = 6, kGuardedTeleportTag = 7;
 inline constexpr uint8_t kEntranceTerrain = 9, kExitTerrain = 10, kPondTerrain = 7, kPondKind = 3;
 // The scene objects the toggles turn, one on each toggle's cell (scene
-// objects 0 and 1): the tank's model.
+// objects 0 and 1), and the one the first two messages' scenes turn, on
+// the first's cell (scene object 2): the tank's model.
 inline constexpr char kToggleModel[] = "tank.3do";
+inline constexpr Cell kMessageObjectCell{3, 15};
 // Mission value 9 counts the special order's events.
 inline constexpr int32_t kSpecialEventsIndex = 9;
 

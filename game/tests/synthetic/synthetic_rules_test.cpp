@@ -210,10 +210,14 @@ void play_the_special_orders(const char* command) {
   EXPECT_EQ(cell_of(saved, mission, kClearedCell)[exe::kCellDecorKind], exe::kNoLink) << command;
   for (size_t k = 0; k < 2; ++k) EXPECT_EQ(cell_of(saved, mission, kToggleCells[k])[exe::kCellMarker], kToggledTags[k]) << command;
   const size_t objects_at = saved_unit_at(mission, exe::kUnitSlotCount) + exe::kSceneModuleBlockSize;
-  ASSERT_GT(saved.size(), objects_at + 2 * exe::kSceneObjectSize) << command;
-  for (size_t k = 0; k < 2; ++k) {
+  // The scenes of the first two messages found the object on the first's
+  // cell (the second's a cell on, within their reach) and each turned its
+  // first part 20 frames of 20.
+  ASSERT_GT(saved.size(), objects_at + 3 * exe::kSceneObjectSize) << command;
+  constexpr int kFirstParts[3] = {-800, 800, 2 * 20 * 20};
+  for (size_t k = 0; k < 3; ++k) {
     const size_t at = objects_at + exe::kSceneObjectSize * k + exe::kObjectWords;
-    EXPECT_EQ(static_cast<int16_t>(saved[at] | saved[at + 1] << 8), k == 0 ? -800 : 800) << command << ", object " << k;
+    EXPECT_EQ(static_cast<int16_t>(saved[at] | saved[at + 1] << 8), kFirstParts[k]) << command << ", object " << k;
   }
   const uint8_t* marked = cell_of(saved, mission, kMarkCell);
   EXPECT_EQ(marked[exe::kCellMarker], kMarkedTag) << command;

@@ -4,7 +4,8 @@
 // result. Checked while each volley plays (the effects it lists frame by
 // frame, gone when it ends), in its picture (its particles where the
 // camera shows the attacker's and the target's cells), in the routines the
-// run entered and in the game saved after the round, in both engines.
+// run entered and in the game saved after the round, in both engines; and
+// in the software engine's runs, in the game saved at round 2's start.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -228,7 +229,7 @@ using SavedChecks = std::function<void(const std::vector<uint8_t>& saved, const 
 void play_the_volleys(const char* command, const char* mission_name, const std::vector<Volley>& volleys,
                       const std::vector<Show>& shows, const std::vector<uint32_t>& spawners,
                       const std::vector<std::string>& ambient, const std::vector<std::string>& never,
-                      const SavedChecks& also) {
+                      const SavedChecks& also, const SavedChecks& next_round = nullptr) {
   ASSERT_EQ(shows.size(), volleys.size());
   const MissionLayout mission = volleys_mission(mission_name, volleys);
   recomp::testkit::TempFolder folder;
@@ -245,7 +246,10 @@ void play_the_volleys(const char* command, const char* mission_name, const std::
     if (k > 0) script += std::string(kTheCellTowardRow0) + selected(volley_attacker(k)) + kCellView;
     script += camera.peeks() + volley_step(k, volleys[k]);
   }
-  script += std::string(kQuickSave) + "hits:400000 quit";
+  script += std::string(kQuickSave);
+  // Then, where asked, on to round 2, whose start the game saves.
+  if (next_round) script += to_the_next_round(2);
+  script += "hits:400000 quit";
 
   const EngineCommandLine command_line(command);
   const GameRun run = run_game(folder, script, std::string("--addon --mission=") + mission_name);
@@ -318,6 +322,7 @@ void play_the_volleys(const char* command, const char* mission_name, const std::
   }
   SCOPED_TRACE(command);
   also(saved, mission);
+  if (next_round) next_round(file_bytes(folder / "game/Save/Addn33.sav"), mission);
 }
 
 // The impacts' decorations in a saved game: the kind (a mark, a wreck, a
@@ -384,6 +389,13 @@ void check_mission_a(const std::vector<uint8_t>& saved, const MissionLayout& mis
     EXPECT_EQ(decoration(saved, mission, c), std::pair(kMark, 3)) << c.first << "," << c.second;
   for (int dy = -1; dy <= 1; ++dy) EXPECT_EQ(decoration(saved, mission, {bx + 1, by + dy}).first, exe::kDecorNone);
 }
+// Round 2's start counted the flash an impact laid down a turn (the next
+// takes it away).
+SavedChecks flash_counted_down(std::pair<uint8_t, uint8_t> at) {
+  return [at](const std::vector<uint8_t>& saved, const MissionLayout& mission) {
+    EXPECT_EQ(decoration(saved, mission, at), std::pair(kFlash, 1));
+  };
+}
 // Mission B's emitters: their models, which never age, in every frame of
 // every volley.
 const std::vector<std::string> kEmitterModels = {"54/1", "55/1", "57/1"};
@@ -400,7 +412,7 @@ TEST(SyntheticEffects, TheFirstVolleysPlayEachClasssLaunchAndImpactUnderGlide) {
 }
 TEST(SyntheticEffects, TheFirstVolleysPlayEachClasssLaunchAndImpactInTheSoftwareEngine) {
   play_the_volleys(kEngines[1], kVolleysMissionA, volleys_a(), shows_a(), kSpawnersA, {}, kLossModels,
-                   check_mission_a);
+                   check_mission_a, flash_counted_down(volleys_a()[1].target));
 }
 TEST(SyntheticEffects, TheSecondVolleysPlayEachClasssLaunchAndImpactUnderGlide) {
   play_the_volleys(kEngines[0], kVolleysMissionB, volleys_b(), shows_b(), kSpawnersB, kEmitterModels, {},
@@ -408,7 +420,7 @@ TEST(SyntheticEffects, TheSecondVolleysPlayEachClasssLaunchAndImpactUnderGlide) 
 }
 TEST(SyntheticEffects, TheSecondVolleysPlayEachClasssLaunchAndImpactInTheSoftwareEngine) {
   play_the_volleys(kEngines[1], kVolleysMissionB, volleys_b(), shows_b(), kSpawnersB, kEmitterModels, {},
-                   check_mission_b);
+                   check_mission_b, flash_counted_down(volleys_b()[8].target));
 }
 
 }  // namespace
