@@ -24,7 +24,9 @@ namespace {
 constexpr uint8_t kOwnCellClass = 50;
 constexpr uint8_t kActed = 3;
 constexpr uint8_t kActedThird = 5;
-// Facings and direction handles are 0..7; a replayed message may carry more.
+// Facings are 0..7; a replayed message may carry more, and the unit would
+// keep a facing that indexes past the direction tables wherever it is turned
+// or drawn.
 constexpr uint32_t kLastFacing = 7;
 
 void send_order(GuestContext& ctx, uint16_t code, std::initializer_list<int32_t> args, uint32_t unit = 0) {
@@ -147,7 +149,6 @@ GUEST_BODY(IsLocalNetworkTurn)(GuestContext& ctx) {
 
 GUEST_BODY(IssueMoveOrder)(GuestContext& ctx, int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t handle) {
   send_order(ctx, kOrderMove, {x, y, dx, dy, handle & 0xff});
-  if (static_cast<uint32_t>(handle) > kLastFacing) return 0;
   GuestFrame frame(ctx);
   const uint32_t others = frame.alloc(4);
   const uint32_t steps = frame.alloc(4);
@@ -244,6 +245,7 @@ GUEST_BODY(IssueSpecialOrder)(GuestContext& ctx, int32_t x, int32_t y, int32_t k
 
 GUEST_BODY(IssueFacingOrder)(GuestContext& ctx, int32_t x, int32_t y, int32_t facing) {
   send_order(ctx, kOrderFacing, {x, y, facing});
+  // A peer's facing past 7 is refused before it reaches the unit (kLastFacing).
   if (static_cast<uint32_t>(facing) > kLastFacing) return 0;
   if (SetUnitFacing(ctx, x, y, static_cast<uint32_t>(facing)) == 0) return 0;
   SetShowActionsFlag(ctx, 1);
