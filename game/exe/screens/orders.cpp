@@ -24,10 +24,6 @@ namespace {
 constexpr uint8_t kOwnCellClass = 50;
 constexpr uint8_t kActed = 3;
 constexpr uint8_t kActedThird = 5;
-// Facings are 0..7; a replayed message may carry more, and the unit would
-// keep a facing that indexes past the direction tables wherever it is turned
-// or drawn.
-constexpr uint32_t kLastFacing = 7;
 
 void send_order(GuestContext& ctx, uint16_t code, std::initializer_list<int32_t> args, uint32_t unit = 0) {
   if (IsLocalNetworkTurn(ctx) == 1) send_order_message(ctx, code, args, unit);
@@ -121,7 +117,7 @@ int32_t place_arrival(GuestContext& ctx, int32_t x, int32_t y, uint32_t record, 
   if (IsMultiSideGame(ctx) == 1 && GetTurnCounter(ctx) == 0 && cls >= kCellDeployFirst && cls <= kCellDeployLast) {
     ctx.write8(cell + kCellClass, kCellPlain);
   }
-  if (facing <= kLastFacing) SetUnitFacing(ctx, x, y, facing);
+  SetUnitFacing(ctx, x, y, facing);
   return 1;
 }
 
@@ -245,8 +241,6 @@ GUEST_BODY(IssueSpecialOrder)(GuestContext& ctx, int32_t x, int32_t y, int32_t k
 
 GUEST_BODY(IssueFacingOrder)(GuestContext& ctx, int32_t x, int32_t y, int32_t facing) {
   send_order(ctx, kOrderFacing, {x, y, facing});
-  // A peer's facing past 7 is refused before it reaches the unit (kLastFacing).
-  if (static_cast<uint32_t>(facing) > kLastFacing) return 0;
   if (SetUnitFacing(ctx, x, y, static_cast<uint32_t>(facing)) == 0) return 0;
   SetShowActionsFlag(ctx, 1);
   return 1;
