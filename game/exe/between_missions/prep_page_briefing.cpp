@@ -41,6 +41,9 @@ void open_window_word(GuestContext& ctx, int32_t n) {
 
 // Formats into a scratch buffer and copies the text into the 264-byte
 // `out`; false, with `out` left empty, when the text is longer than 263.
+// The names come from the briefing file and the data paths: formatted in
+// place, a longer one would run over the buffers behind `out`. A picture
+// name that does not fit counts as a missing file.
 template <class... X>
 bool format_path(GuestContext& ctx, uint32_t out, uint32_t format, X... values) {
   GuestFrame frame(ctx);

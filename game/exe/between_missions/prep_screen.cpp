@@ -389,6 +389,7 @@ GUEST_BODY(RedrawPrepScreen)(GuestContext& ctx) {
 GUEST_BODY(PrepScreenHandler)(GuestContext& ctx, uint32_t message, uint32_t code, uint32_t wparam,
                               uint32_t lparam) {
   if (HandleDisplayMessage(ctx, message, wparam, DrawLobbyScreen.address) != 0) return 1;
+  // After a failed entry the pages would read through the missing data block.
   if (!prep::ready(ctx)) return leave_unready(ctx, message, code);
   if (IsEngineDisplaySetUp(ctx) == 0) {
     GuestFrame frame(ctx);

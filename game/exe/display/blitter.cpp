@@ -160,7 +160,8 @@ GUEST_BODY(SetBlitPalette)(GuestContext& ctx, uint32_t palette) {
   return palette;
 }
 
-// A destination of 0 is a screen lock that failed: nothing is drawn.
+// A destination of 0 is a screen lock that failed: nothing is drawn, since
+// the rows would be written from guest address 0 on.
 
 GUEST_BODY(BlitClipped)(GuestContext& ctx, uint32_t set, uint32_t frame, uint32_t dest, int32_t pitch, int32_t x,
                         int32_t y) {

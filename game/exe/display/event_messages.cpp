@@ -93,7 +93,9 @@ void prepare_page(GuestContext& ctx, int32_t x, int32_t y, int32_t width, int32_
   ctx.write32(kPage + kMarkupIndent, static_cast<uint32_t>(kPageIndent));
 }
 
-// Moves a formatted name into the page; false when it does not fit.
+// Moves a formatted name into the page; false when it does not fit. The
+// name part comes from a script or a caller: a longer name would run over the
+// page's fields behind the name, and the opener fails instead.
 bool take_file_name(GuestContext& ctx, uint32_t formatted) {
   if (read_guest_bytes_until_nul(ctx, formatted, kMarkupFileNameSize).size() >= kMarkupFileNameSize) return false;
   copy_guest_text(ctx, kPage + kMarkupFileName, formatted, kMarkupFileNameSize);

@@ -39,7 +39,9 @@ bool double_byte_language(GuestContext& ctx) {
 }
 
 // The frame record of glyph `c` (33..255) of the slot's picture set, or 0
-// when the slot holds no picture set (its font file could not be read).
+// when the slot holds no picture set (its font file could not be read): its
+// block word then names no block, or one that is not its own, and the frame
+// would be read outside the block table or from another block's data.
 uint32_t glyph_frame(GuestContext& ctx, int32_t slot, uint8_t c) {
   const int32_t block = slot_word(ctx, slot, kFontBlock);
   if (block < 0 || block >= kMemoryBlockCount) return 0;

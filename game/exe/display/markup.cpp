@@ -132,7 +132,7 @@ uint32_t break_into_lines(GuestContext& ctx, int32_t s, uint32_t text, uint32_t 
       x = 0;
       if (!new_line(p)) return k;
       ++p;
-      if (p >= size) break;
+      if (p >= size) break;  // the mark was the text's last byte: nothing follows to measure
     }
     c = byte(p);
     if (c < 32) {
@@ -174,7 +174,9 @@ uint32_t break_into_lines(GuestContext& ctx, int32_t s, uint32_t text, uint32_t 
   return k;
 }
 
-// The line start of line `line`, or -1 past the entries recorded.
+// The line start of line `line`, or -1 past the entries recorded: the slots
+// beyond them still hold an earlier text's offsets, and beyond the table's
+// 100 entries lies the next field.
 int64_t recorded_line_start(GuestContext& ctx, int32_t s, uint32_t line) {
   if (line > ctx.read32(markup_section(s) + kMarkupLineCount) || line >= kMarkupLineStartCount) return -1;
   return ctx.read16(line_start_slot(s, line));
@@ -393,7 +395,8 @@ GUEST_BODY(DrawMarkupPage)(GuestContext& ctx, int32_t s, uint32_t pixels, int32_
       ctx.write32(pen, static_cast<uint32_t>(x0));
       y += GetFontLineHeight(ctx, font);
       if (y >= bottom) return 1;
-      if (line == line_count) return 1;  // past the text's last line
+      // Past the text's last line the next line start would be an earlier text's.
+      if (line == line_count) return 1;
       start = recorded_line_start(ctx, s, ++line);
       if (++lines == line_limit) return 1;
       if (++words == word_limit) return 1;

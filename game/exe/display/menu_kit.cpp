@@ -49,6 +49,8 @@ uint32_t block_data(GuestContext& ctx, uint32_t index_word) {
   return ctx.read32(memory_block_entry(ctx.read_i32(index_word)) + kBlockData);
 }
 
+// Item numbers come from menu scripts and callers: one outside the table
+// would be read and written past the item records.
 bool is_item(int32_t n) { return n >= 0 && n < kMenuItemCount; }
 bool item_in_use(GuestContext& ctx, int32_t n) { return ctx.read32(menu_item(n) + kMenuItemInUse) != 0; }
 

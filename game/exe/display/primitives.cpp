@@ -122,7 +122,7 @@ GUEST_BODY(DrawLine)(GuestContext& ctx, uint32_t base, int32_t x, int32_t y, uin
 
 GUEST_BODY(ScaleBlit2x)(GuestContext& ctx, uint32_t src, uint32_t dst, int32_t src_pitch, int32_t dst_pitch,
                         uint32_t row_bytes, int32_t rows) {
-  if (src == 0 || dst == 0) return;
+  if (src == 0 || dst == 0) return;  // a failed lock: the rows would run from guest address 0
   const uint32_t pairs = row_bytes >> 2;
   for (int32_t row = 0; row < rows; ++row) {
     uint32_t from = src, to = dst;

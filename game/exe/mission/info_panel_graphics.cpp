@@ -161,6 +161,8 @@ GUEST_BODY(DrawUnitDetailPanel)(GuestContext& ctx, uint32_t unit, uint32_t pixel
   const InfoPanelSlot& s = info_panel_slot(2);
   SetBlitPalette(ctx, block_data_of(ctx, s.colour_table));
   SetClipRect(ctx, 0, 0, kPanelClipWidth, kPanelClipHeight);
+  // Cell positions exist for the two layouts the callers use; another would
+  // read past them.
   if (layout != 0 && layout != 1) return;
   const uint8_t posture = ctx.read8(unit + kUnitBonusMoves);
   const uint32_t set = block_data_of(ctx, s.picture_block);

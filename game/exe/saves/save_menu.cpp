@@ -46,7 +46,9 @@ bool in_use(GuestContext& ctx, int32_t slot) { return ctx.read32(save_slot(slot)
 std::string text_at(GuestContext& ctx, uint32_t at) { return read_guest_bytes_until_nul(ctx, at, 4096); }
 
 
-// The overlay draws and acts only with everything its entry loaded.
+// The overlay draws and acts only with everything its entry loaded: after a
+// failed entry its pictures and colours would be read through blocks it never
+// had.
 bool ready(GuestContext& ctx) {
   return block_data_of(ctx, kSaveMenuBackdropBlock) != 0 && block_data_of(ctx, kSaveMenuPictureBlock) != 0 &&
          block_data_of(ctx, kSaveMenuPaletteBlock) != 0;

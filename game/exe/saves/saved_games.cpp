@@ -75,7 +75,8 @@ std::string guest_field(GuestContext& ctx, uint32_t at, uint32_t size) {
 
 // The bytes of the file that a load reads, up to the size of the largest
 // saved game (an older, longer file keeps a tail no load reads); the file is
-// at its start again afterwards.
+// at its start again afterwards. A file that cannot be sized or read whole
+// cannot be checked, so it is refused rather than loaded unchecked.
 bool stage_saved_game(GuestContext& ctx, uint32_t handle, std::string& bytes) {
   GuestFrame frame(ctx);
   const uint32_t size_word = frame.alloc(4);
@@ -181,7 +182,7 @@ using SaveStep = int32_t (*)(GuestContext&, uint32_t);
 // player saving into a folder no one may write to would lose the round
 // without knowing it.
 void say_not_saved(GuestContext& ctx, uint32_t path) {
-  if (ctx.host == nullptr) return;
+  if (ctx.host == nullptr) return;  // no window to tell it in (a run without a host)
   const std::string guest_path = read_guest_cstr(ctx, path);
   std::string file = recomp::guest_path_to_host(ctx, guest_path);
   if (file.empty()) file = guest_path;

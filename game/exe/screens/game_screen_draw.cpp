@@ -221,6 +221,8 @@ void draw_overlays(GuestContext& ctx, uint32_t pixels, int32_t pitch) {
 // The picture around the 3D view: the whole cached picture, or the four
 // strips round the view.
 void copy_background(GuestContext& ctx, const Picture& pic, uint32_t pixels, int32_t pitch) {
+  // No picture block (an entry that failed before making it): the rows would
+  // be read from guest address 0 on.
   if (pic.data == 0) return;
   const auto r = static_cast<uint32_t>(pic.row_bytes);
   const auto s = static_cast<uint32_t>(pitch);

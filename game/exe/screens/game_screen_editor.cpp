@@ -218,6 +218,7 @@ int32_t remove_thing(GuestContext& ctx) {
   const uint32_t object = PickCellAtScreenPoint(ctx, p.x, p.y, 50, 50, 0, out);
   if (object == 0) return 1;
   const uint32_t cell = GetMapCell(ctx, ctx.read8(object + 68), ctx.read8(object + 69));
+  // Cell bytes off the map name no cell; its unit id would be read from guest address 7.
   if (cell == 0) return 1;
   const std::optional<uint32_t> unit = occupant(ctx, cell);
   if (!unit) return 0;
@@ -522,6 +523,7 @@ int32_t button(GuestContext& ctx, uint32_t message) {
       SetCursorKind(ctx, 0);
       return 1;
     default:
+      // The double-click entries lead to the handler's plain exit.
       if (target > GameCommandHandler.address && target < kHandlerEnd) return 0;
       bad_jump_target(GameCommandHandler.address, target);
   }

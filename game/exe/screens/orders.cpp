@@ -24,8 +24,6 @@ namespace {
 constexpr uint8_t kOwnCellClass = 50;
 constexpr uint8_t kActed = 3;
 constexpr uint8_t kActedThird = 5;
-// Facings and direction handles are 0..7; a replayed message may carry more.
-constexpr uint32_t kLastFacing = 7;
 
 void send_order(GuestContext& ctx, uint16_t code, std::initializer_list<int32_t> args, uint32_t unit = 0) {
   if (IsLocalNetworkTurn(ctx) == 1) send_order_message(ctx, code, args, unit);
@@ -119,7 +117,7 @@ int32_t place_arrival(GuestContext& ctx, int32_t x, int32_t y, uint32_t record, 
   if (IsMultiSideGame(ctx) == 1 && GetTurnCounter(ctx) == 0 && cls >= kCellDeployFirst && cls <= kCellDeployLast) {
     ctx.write8(cell + kCellClass, kCellPlain);
   }
-  if (facing <= kLastFacing) SetUnitFacing(ctx, x, y, facing);
+  SetUnitFacing(ctx, x, y, facing);
   return 1;
 }
 
@@ -147,7 +145,6 @@ GUEST_BODY(IsLocalNetworkTurn)(GuestContext& ctx) {
 
 GUEST_BODY(IssueMoveOrder)(GuestContext& ctx, int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t handle) {
   send_order(ctx, kOrderMove, {x, y, dx, dy, handle & 0xff});
-  if (static_cast<uint32_t>(handle) > kLastFacing) return 0;
   GuestFrame frame(ctx);
   const uint32_t others = frame.alloc(4);
   const uint32_t steps = frame.alloc(4);
@@ -244,7 +241,6 @@ GUEST_BODY(IssueSpecialOrder)(GuestContext& ctx, int32_t x, int32_t y, int32_t k
 
 GUEST_BODY(IssueFacingOrder)(GuestContext& ctx, int32_t x, int32_t y, int32_t facing) {
   send_order(ctx, kOrderFacing, {x, y, facing});
-  if (static_cast<uint32_t>(facing) > kLastFacing) return 0;
   if (SetUnitFacing(ctx, x, y, static_cast<uint32_t>(facing)) == 0) return 0;
   SetShowActionsFlag(ctx, 1);
   return 1;

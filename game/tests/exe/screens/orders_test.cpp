@@ -452,8 +452,6 @@ TEST_F(Orders, ReplayedMessagesOutsideTheGameAreRefused) {
       {"special off the map", [&] { return call(IssueSpecialOrder, -1, 2, 1); }},
       {"select off the map", [&] { return call(IssueSelectOrder, 2, 60); }},
       {"deselect off the map", [&] { return call(IssueDeselectOrder, 8, 2); }},
-      {"facing 8", [&] { return call(IssueFacingOrder, 2, 2, 8); }},
-      {"move to handle 9", [&] { return call(IssueMoveOrder, 2, 2, 3, 3, 9); }},
       {"place off the map", [&] { return call(IssuePlaceOrder, 2, 99, kRecord, 1u); }},
       {"remove nothing", [&] { return call(IssueRemoveOrder, 5, 5); }},
   };
@@ -465,10 +463,18 @@ TEST_F(Orders, ReplayedMessagesOutsideTheGameAreRefused) {
     }
     EXPECT_EQ(selected(), 3) << c.what;
   }
-  // An arrival with a facing past 7 keeps the record's facing.
+  // Facings and handles past 7 are passed on as they came: the rules that
+  // read a unit's facing bound it themselves, and the move rule does not
+  // read the handle.
   log.clear();
   EXPECT_EQ(call(IssuePlaceOrder, 5, 5, kRecord, 12u), 1);
-  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(log, (std::vector<std::string>{"facing 12"}));
+  log.clear();
+  EXPECT_EQ(call(IssueFacingOrder, 2, 2, 8), 1);
+  EXPECT_EQ(log, (std::vector<std::string>{"facing 8", "view changed"}));
+  log.clear();
+  EXPECT_EQ(call(IssueMoveOrder, 2, 2, 3, 3, 9), 1);
+  EXPECT_EQ(log, (std::vector<std::string>{"route", "move 9 0", "reaction"}));
   EXPECT_TRUE(sent.empty());
 }
 
