@@ -505,7 +505,8 @@ bool holds_disc(const std::string& target, const std::string& identity) {
   uint64_t have = 0;
   while (have < bytes.size()) {
     uint64_t done = 0;
-    // A failed read or the file's end: reading on would loop for ever.
+    // A failed read ends it as the file's end does: at the end, reading on
+    // would loop for ever.
     if (sys::read_file(file, bytes.data() + have, bytes.size() - have, done) || done == 0) break;
     have += done;
   }
