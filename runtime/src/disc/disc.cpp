@@ -58,6 +58,8 @@ std::string read_error_text(std::FILE* file) {
 }
 
 bool seek_to(std::FILE* file, uint64_t offset) {
+  // fseeko takes a signed offset: a larger one, from a sector number on a
+  // damaged disc, would wrap round to a place before the start.
   if (offset > uint64_t(INT64_MAX)) return false;
   return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
 }
@@ -214,6 +216,9 @@ DiscResult<DiscImage> open_disc_image(const std::string& path) {
 std::optional<std::string> stream_disc_data(const DiscImage& image, uint32_t first_sector, uint32_t length,
                                             const std::function<bool(const uint8_t*, size_t)>& sink) {
   if (length == 0) return std::nullopt;
+  // Said before any read: an image without its data file would be read
+  // through a null stream, and a file that runs past the image's end is a
+  // cut copy, which the callers tell apart from a damaged one by this.
   if (!image.file || !extent_inside(image, first_sector, length)) return "it lies beyond the end of the image";
   std::FILE* file = image.file.get();
   std::vector<uint8_t> chunk(std::min<size_t>(length, kChunkSize));
@@ -240,6 +245,8 @@ std::optional<std::string> stream_disc_data(const DiscImage& image, uint32_t fir
       }
     }
     remaining -= static_cast<uint32_t>(filled);
+    // The receiver failed or asked to stop and says why itself: reading on
+    // would only be thrown away.
     if (!sink(chunk.data(), filled)) return std::string();
   }
   return std::nullopt;
@@ -266,7 +273,7 @@ std::vector<DiscFile> list_disc_files(const DiscImage& image) {
   if (!volume) return list;
   const uint8_t* root = volume.value->data() + 156;
   const uint64_t first = uint64_t(le32(root + 2)) + root[1];
-  if (first > UINT32_MAX) return list;
+  if (first > UINT32_MAX) return list;  // beyond any image: the sector number would wrap round
   walk_disc_directory(image, static_cast<uint32_t>(first), le32(root + 10), "", 0, list);
   return list;
 }
@@ -347,7 +354,7 @@ bool has_long_names(const DiscImage& image) {
   if (!volume) return false;
   const uint8_t* root = volume.value->data() + 156;
   const uint64_t first = uint64_t(le32(root + 2)) + root[1];
-  if (first > UINT32_MAX) return false;
+  if (first > UINT32_MAX) return false;  // beyond any image: the sector number would wrap round
   DiscResult<std::vector<uint8_t>> dir = read_disc_data(image, static_cast<uint32_t>(first), kDiscUserDataSize);
   if (!dir) return false;
   const std::vector<uint8_t>& d = *dir.value;
@@ -498,6 +505,8 @@ bool holds_disc(const std::string& target, const std::string& identity) {
   uint64_t have = 0;
   while (have < bytes.size()) {
     uint64_t done = 0;
+    // A failed read ends it as the file's end does: at the end, reading on
+    // would loop for ever.
     if (sys::read_file(file, bytes.data() + have, bytes.size() - have, done) || done == 0) break;
     have += done;
   }

@@ -71,6 +71,8 @@ bool mod_enabled(const GuestContext& ctx, std::string_view id) {
 }
 
 std::optional<uint64_t> mod_value(const GuestContext& ctx, std::string_view id) {
+  // A context without the runtime's state (a tool's, or one made before the
+  // start) has no options; the host would be read through null.
   if (!ctx.host) return std::nullopt;
   return ctx.host->mod_value(id);
 }
@@ -81,6 +83,9 @@ uint64_t frame_period_ns(double rate) {
   const double seconds = 1.0 / rate;
   const double whole = std::floor(seconds);
   constexpr double kLimit = static_cast<double>(std::numeric_limits<uint64_t>::max() / 1'000'000'000u);
+  // A rate so small (or not a number) that its period doesn't fit the
+  // nanosecond count: the conversion would be undefined and could give a
+  // short period; the longest stands instead.
   if (!(whole < kLimit)) return std::numeric_limits<uint64_t>::max();
   const auto ns = static_cast<uint64_t>(std::llround((seconds - whole) * 1e9));
   return static_cast<uint64_t>(whole) * 1'000'000'000u + ns;
@@ -147,6 +152,8 @@ uint32_t call_guest_cdecl(GuestContext& ctx, uint32_t target, std::initializer_l
 
 std::optional<std::vector<uint8_t>> read_host_file(const std::string& host_path) {
   std::error_code ec;
+  // Only a file is read whole: a folder may open as a stream and read as
+  // nothing, which would pass for an empty file, and a device may never end.
   if (host_path.empty() || !std::filesystem::is_regular_file(sys::to_path(host_path), ec)) return std::nullopt;
   std::ifstream in(sys::to_path(host_path), std::ios::binary);
   if (!in) return std::nullopt;

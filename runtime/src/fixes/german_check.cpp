@@ -27,6 +27,8 @@ std::optional<CheckReport> check_german_texts(const std::string& folder, std::st
   std::vector<uint8_t> start;
   if (is_scrambled_text(*bytes)) {
     const std::optional<uint8_t> key = text_key_of(*bytes, text_key());
+    // Without a key the texts can't be read; like a file that can't be read
+    // at all, that tells nothing about their language.
     if (!key) return std::nullopt;
     start.assign(bytes->begin() + 1, bytes->begin() + 1 + std::min(bytes->size() - 1, kLookedAt));
     transform_text(start, *key);

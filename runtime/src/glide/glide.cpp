@@ -463,6 +463,7 @@ std::optional<RgbPicture> glide_capture(HostState& host) {
   std::optional<GlideGlCapture> read;
   if (s->gl) {
     read = glide_gl_capture(*s->gl, s->finished());
+    // A read-back shorter than its size says would be copied past its end.
     if (!read || read->pixels.size() < size_t{read->width} * read->height) return std::nullopt;
     pixels = read->pixels.data();
     width = read->width;

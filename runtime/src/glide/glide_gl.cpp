@@ -613,6 +613,9 @@ void glide_gl_draw(GlideGlBackend& b, uint32_t target, TriangleBatch& batch) {
 
 void glide_gl_clear(GlideGlBackend& b, uint32_t target, bool clear_color, uint32_t color, bool clear_depth,
                     float depth) {
+  // The game's buffer number: only 0 and 1 are colour buffers; a larger one
+  // would reach the runtime's own background, cursor and read-back targets,
+  // or past them all. The same holds below.
   if (target > kColor1 || (!clear_color && !clear_depth)) return;
   const GlTable& g = *b.gl;
   bind_color_target(b, target);
@@ -634,7 +637,7 @@ void glide_gl_clear(GlideGlBackend& b, uint32_t target, bool clear_color, uint32
 }
 
 void glide_gl_composite_lfb(GlideGlBackend& b, uint32_t target, const uint16_t* pixels) {
-  if (target > kColor1 || !pixels) return;
+  if (target > kColor1 || !pixels) return;  // not a colour buffer, or no pixels
   const GlTable& g = *b.gl;
   bind_color_target(b, target);
   g.glBindTexture(gl::kTexture2D, b.picture_texture);
@@ -650,7 +653,7 @@ void glide_gl_composite_lfb(GlideGlBackend& b, uint32_t target, const uint16_t* 
 }
 
 void glide_gl_read_lfb(GlideGlBackend& b, uint32_t target, uint16_t* destination) {
-  if (target > kColor1 || !destination) return;
+  if (target > kColor1 || !destination) return;  // not a colour buffer, or nowhere to copy to
   std::vector<uint16_t>& kept = b.read_back[target];
   if (!b.read_back_current[target]) {
     const GlTable& g = *b.gl;
@@ -667,7 +670,7 @@ void glide_gl_read_lfb(GlideGlBackend& b, uint32_t target, uint16_t* destination
 }
 
 std::optional<GlideGlCapture> glide_gl_capture(GlideGlBackend& b, uint32_t target) {
-  if (target > kColor1) return std::nullopt;
+  if (target > kColor1) return std::nullopt;  // not a colour buffer
   const GlTable& g = *b.gl;
   GlideGlCapture capture;
   capture.width = static_cast<uint32_t>(b.width);
@@ -680,13 +683,13 @@ std::optional<GlideGlCapture> glide_gl_capture(GlideGlBackend& b, uint32_t targe
 }
 
 void glide_gl_save_rect(GlideGlBackend& b, uint32_t target, int32_t x, int32_t y, int32_t width, int32_t height) {
-  if (target > kColor1 || width <= 0 || height <= 0) return;
+  if (target > kColor1 || width <= 0 || height <= 0) return;  // not a colour buffer, or nothing to save
   blit(*b.gl, b.targets[target].framebuffer, x, y, x + width, y + height, b.targets[kCursor].framebuffer, 0, 0, width,
        height);
 }
 
 void glide_gl_save_background(GlideGlBackend& b, uint32_t target, const std::optional<GlideGlRect>& saved) {
-  if (target > kColor1) return;
+  if (target > kColor1) return;  // not a colour buffer
   const GlTable& g = *b.gl;
   blit(g, b.targets[target].framebuffer, 0, 0, b.width, b.height, b.targets[kBackground].framebuffer, 0, 0, b.width,
        b.height);
@@ -696,7 +699,7 @@ void glide_gl_save_background(GlideGlBackend& b, uint32_t target, const std::opt
 }
 
 void glide_gl_restore_background(GlideGlBackend& b, uint32_t target) {
-  if (target > kColor1) return;
+  if (target > kColor1) return;  // not a colour buffer
   b.read_back_current[target] = false;
   blit(*b.gl, b.targets[kBackground].framebuffer, 0, 0, b.width, b.height, b.targets[target].framebuffer, 0, 0,
        b.width, b.height);

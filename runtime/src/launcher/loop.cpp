@@ -112,6 +112,8 @@ void launcher_move(LauncherSession& s, int step) {
 }
 
 void launcher_activate(LauncherSession& s, int step) {
+  // A selection that is no row (an empty list, or a position kept from a
+  // longer list) would be read past the list's end.
   if (s.selected >= s.rows.size()) return;
   const LauncherRow row = s.rows[s.selected];
   const int forward = step != 0 ? step : 1;

@@ -93,6 +93,7 @@ std::optional<std::string> launcher_value_text(const GameDescription& descriptio
     case LauncherRowKind::AddOnRow:
       return boxed(index < settings.add_on_flags.size() && settings.add_on_flags[index] ? "On" : "Off");
     case LauncherRowKind::ModRow: {
+      // Either list read past its end would give no option at all.
       if (index >= description.mod_options.size() || index >= settings.mod_values.size()) return std::nullopt;
       const ModOption& option = description.mod_options[index];
       const uint64_t choice = settings.mod_values[index];

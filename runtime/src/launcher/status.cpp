@@ -369,6 +369,8 @@ bool open_path_dialog(PathChoice choice, sdl3::Window* window, const std::string
     g_dialog_failed = true;
     return false;
   }
+  // One program dialog at a time: a second click would stack another window
+  // on the first, and the two answers would race for the one pending path.
   bool expected = false;
   if (!g_dialog_open.compare_exchange_strong(expected, true)) return false;
   const uint64_t generation = g_dialog_generation.load();

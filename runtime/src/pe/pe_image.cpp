@@ -112,7 +112,9 @@ void read_exports(const Bytes& img, uint32_t base, uint32_t dir, uint32_t dir_si
 }
 
 // False when the tables name more imports than the image has words: only
-// tables shared between descriptors can do that, and no linker makes them.
+// tables shared between descriptors can do that, and no linker makes them;
+// a damaged file could name one table for every descriptor and so ask for
+// millions of imports, each bound and filled at the start.
 bool read_imports(const Bytes& img, uint32_t base, uint32_t dir, std::vector<PeImport>& out) {
   const uint64_t limit = img.data.size() / 4;
   for (uint64_t at = dir;; at += kImportDescriptorSize) {

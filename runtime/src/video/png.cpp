@@ -58,6 +58,8 @@ std::optional<std::string> png_refusal(uint32_t width, uint32_t height, size_t s
   if (size / 3 / width < height)
     return "only " + std::to_string(size) + " pixel bytes for a picture of " + std::to_string(width) + " x " +
            std::to_string(height);
+  // A chunk's length is a 31-bit number: a longer row or image data would
+  // have its length wrap round in the file and the picture not decode.
   if (1 + uint64_t{width} * 3 > kLargestChunk) return "the picture is too large for a PNG file";
   const uint64_t filtered = filtered_size(width, height);
   const uint64_t blocks = (filtered + kStoredBlockBytes - 1) / kStoredBlockBytes;

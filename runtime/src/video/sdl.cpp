@@ -43,6 +43,8 @@ void choose_video_drivers(const SdlLibrary* sdl) {
   const auto count = reinterpret_cast<int (*)()>(sdl_symbol(sdl, "SDL_GetNumVideoDrivers"));
   const auto driver = reinterpret_cast<const char* (*)(int)>(sdl_symbol(sdl, "SDL_GetVideoDriver"));
   const auto set_hint = reinterpret_cast<bool (*)(const char*, const char*)>(sdl_symbol(sdl, "SDL_SetHint"));
+  // An SDL without one of these leaves the choice to itself: the missing
+  // one would be called through null.
   if (!count || !driver || !set_hint) return;
   std::vector<std::string> drivers;
   for (int i = 0, n = count(); i < n; ++i)

@@ -532,6 +532,8 @@ uint64_t frame_interval_for_rate(float hz) {
 
 uint64_t display_frame_interval(const VideoState& video) {
   const SdlFunctions& f = video.sdl;
+  // Without a window, or with an SDL that lacks these, the display is
+  // unknown: the usual period stands rather than a call through null.
   if (!video.window || !f.SDL_GetDisplayForWindow || !f.SDL_GetCurrentDisplayMode) return kDefaultFrameNs;
   const sdl3::DisplayMode* mode = f.SDL_GetCurrentDisplayMode(f.SDL_GetDisplayForWindow(video.window));
   return frame_interval_for_rate(mode ? mode->refresh_rate : 0.0f);
@@ -539,6 +541,8 @@ uint64_t display_frame_interval(const VideoState& video) {
 
 void replace_frame_texture(VideoState& video, int32_t width, int32_t height) {
   SdlFunctions& f = video.sdl;
+  // Only the SDL renderer has a frame texture (the call would go through
+  // null elsewhere), and SDL refuses a texture without pixels.
   if (!video.renderer || !f.SDL_CreateTexture || width <= 0 || height <= 0) return;
   sdl3::Texture* texture = f.SDL_CreateTexture(video.renderer, sdl3::kPixelXrgb8888, sdl3::kTextureStreaming, width, height);
   if (!texture) return;
@@ -619,6 +623,8 @@ InputEvent input_event_from_sdl(const sdl3::Event& e) {
 
 bool poll_screen_event(VideoState& video, InputEvent& event) {
   SdlFunctions& f = video.sdl;
+  // A state whose window never opened has no SDL looked up: no events, and
+  // the call would go through null.
   if (!f.SDL_PollEvent) return false;
   sdl3::Event e;
   std::memset(&e, 0, sizeof e);
@@ -636,6 +642,7 @@ void video_set_relative_mouse(VideoState& video, bool on) {
 
 void video_warp_cursor(VideoState& video, int32_t x, int32_t y) {
   SdlFunctions& f = video.sdl;
+  // No window, no system cursor to place; the call would go through null.
   if (!video.window || !f.SDL_WarpMouseInWindow) return;
   const float sx = static_cast<float>(x) + 0.5f, sy = static_cast<float>(y) + 0.5f;
   float wx = 0, wy = 0;
@@ -677,6 +684,8 @@ bool video_event_window_size(const VideoState& video, int32_t& w, int32_t& h) {
 
 void present_frame(GuestContext& ctx) {
   HostState& host = *ctx.host;
+  // No window was opened (a start without a display): nothing to show, and
+  // the state would be read through null.
   if (!host.video) return;
   // Held, so that an event closing the window can't pull it away under us.
   const std::shared_ptr<VideoState> video = host.video;
