@@ -284,7 +284,7 @@ bool PictureSetFits(GuestContext& ctx, uint32_t set, uint32_t size) {
     const uint32_t record = set + static_cast<uint32_t>(table + kPictureFrameSize * i);
     const int64_t width = ctx.read_i32(record + kFrameRecordWidth);
     const int64_t height = ctx.read_i32(record + kFrameRecordHeight);
-    // The sizes would overflow the end computed below.
+    // A negative or oversized side would wrap the end computed below.
     if (width < 0 || height < 0 || width > kLargestSide || height > kLargestSide) return false;
     const uint64_t end = area + ctx.read32(record + kFrameRecordPixels) + static_cast<uint64_t>(width * height);
     if (end > size) return false;
