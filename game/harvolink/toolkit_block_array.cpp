@@ -52,6 +52,8 @@ uint32_t copy_block_list(GuestContext& ctx, uint32_t self, uint32_t other_list) 
 
 void release_block_list(GuestContext& ctx, uint32_t self) {
   const uint32_t list = blocks_of(ctx, self);
+  // An assignment whose allocation failed leaves no list: it would be
+  // destroyed and deleted at guest address 0.
   if (list == 0) return;
   DestroyToolkitCursorList(ctx, list);
   CrtOperatorDelete(ctx, list);

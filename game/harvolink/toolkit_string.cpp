@@ -237,6 +237,8 @@ GUEST_BODY(OverwriteToolkitText)(GuestContext& ctx, uint32_t self, uint32_t posi
   // which keeps a pattern that is this very string working as in place.
   const uint32_t length = ToolkitStringLength(ctx, self);
   const uint32_t piece = ToolkitStringLength(ctx, pattern);
+  // An empty pattern writes nothing, but the loop would still count through
+  // all of the caller's copies without moving.
   if (piece == 0) return self;
   uint32_t at = position;
   for (uint32_t copy = 0; copy < times && at < length; ++copy) {

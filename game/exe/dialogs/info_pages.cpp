@@ -17,8 +17,9 @@ constexpr uint8_t kOrderKey = '1';
 constexpr uint8_t kUnitClassKey = '2';
 constexpr uint32_t kOrderPageKey = 41;       // order record: its last byte
 constexpr uint8_t kNoPlayer = 255;
-// Record numbers come from unit records and script data: only the tables'
-// records have pages.
+// Record numbers come from unit records and script data: a number past its
+// table would take the page key from whatever memory follows the table, so
+// such a number opens nothing.
 constexpr uint32_t kLastUnitType = 100;
 constexpr uint32_t kLastOrder = 20;
 constexpr uint32_t kLastUnitClass = 49;

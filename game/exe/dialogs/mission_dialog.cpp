@@ -338,6 +338,8 @@ bool open_object_file(GuestContext& ctx, uint32_t dialog, bool save, uint32_t& h
   if (!choose(ctx, dialog, c, chosen)) return false;
   GuestFrame frame(ctx);
   const uint32_t word = frame.alloc(4);
+  // Without an open file the objects would be read from, or written to,
+  // whatever handle the word last held.
   if (OpenFileReadWrite(ctx, word, stack_text(frame, ctx, chosen.path)) == 0) {
     debug_log(ctx, kSource, "object file not opened");
     return false;

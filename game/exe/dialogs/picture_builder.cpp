@@ -69,6 +69,8 @@ void glyph_palette(GuestContext& ctx, uint32_t palette) {
 bool join_path(GuestContext& ctx, uint32_t dst, uint32_t prefix, uint32_t name) {
   const std::string joined =
       read_guest_bytes_until_nul(ctx, prefix, kPathSize) + read_guest_bytes_until_nul(ctx, name, kPathSize);
+  // The prefix comes from the dialog's edit box: a longer path would run
+  // past the 260-byte buffer.
   if (joined.size() >= kPathSize) return false;
   copy_to_guest(ctx, dst, joined.data(), static_cast<uint32_t>(joined.size()));
   ctx.write8(dst + static_cast<uint32_t>(joined.size()), 0);

@@ -116,6 +116,8 @@ void ClearPictureWindow(GuestContext& ctx, uint32_t window) {
 }
 
 uint32_t ShowPictureFrameInfo(GuestContext& ctx, uint32_t window, int32_t frame, uint32_t set) {
+  // Without a set, or for a frame it doesn't hold, the record would be read
+  // from guest address 0 or from past the frame table.
   if (set == 0 || !holds_frame(ctx, set, frame)) return 0;
   const uint32_t record = GetPictureFrame(ctx, frame, set);
   GuestFrame locals(ctx);

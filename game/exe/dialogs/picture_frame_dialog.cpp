@@ -271,6 +271,8 @@ PictureFrameDialogState& picture_frame_dialog_state() {
   return s;
 }
 
+// The set is read from a file the user picks: its header, frame table and
+// records are checked here so that no later step reads past the block.
 bool PictureSetFits(GuestContext& ctx, uint32_t set, uint32_t size) {
   if (size < kPictureSetHeaderSize) return false;
   const uint64_t count = ctx.read32(set + kPictureFrameCount);
@@ -282,6 +284,7 @@ bool PictureSetFits(GuestContext& ctx, uint32_t set, uint32_t size) {
     const uint32_t record = set + static_cast<uint32_t>(table + kPictureFrameSize * i);
     const int64_t width = ctx.read_i32(record + kFrameRecordWidth);
     const int64_t height = ctx.read_i32(record + kFrameRecordHeight);
+    // A negative or oversized side would wrap the end computed below.
     if (width < 0 || height < 0 || width > kLargestSide || height > kLargestSide) return false;
     const uint64_t end = area + ctx.read32(record + kFrameRecordPixels) + static_cast<uint64_t>(width * height);
     if (end > size) return false;
@@ -325,6 +328,8 @@ void MapViewPointToFrame(GuestContext& ctx, uint32_t dialog, int32_t view_x, int
                          int32_t& y_out) {
   const uint32_t set = set_data(ctx);
   const int32_t frame = state().current_frame;
+  // Without a shown frame its record would be read from guest address 0 or
+  // from outside the frame table; the outputs stay as they are.
   if (set == 0 || frame < 0 || frame >= frame_count(ctx)) return;
   GuestFrame locals(ctx);
   const uint32_t rect = locals.alloc(16);

@@ -21,7 +21,9 @@ namespace {
 constexpr uint32_t kMissionTextCSize = 10;
 constexpr uint32_t kTitleSize = 264;
 constexpr uint32_t kFileNameSize = 264;
-// The longest list line the take action reads.
+// The longest list line the take action reads: the line's buffer is sized
+// by the length the list box reports, so a bound keeps a broken answer from
+// taking the whole guest stack.
 constexpr uint32_t kLineLimit = 4096;
 constexpr std::array<int32_t, 3> kOptionButtons = {kScriptOption0, kScriptOption1, kScriptOption2};
 

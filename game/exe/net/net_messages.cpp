@@ -103,6 +103,8 @@ void take_created_version(GuestContext& ctx, const SystemMessage& m) {
   const uint32_t data_size = m.word(kCreateDataSize);
   if (data == 0) return;
   if (RefreshNetPlayers(ctx) == 0) return;
+  // The size is the peer's: under 4 bytes the text would be read from past
+  // the data it sent.
   if (data_size >= kPlayerDataLimit || data_size < 4) return;
   const uint32_t id = m.word(kMsgId);
   for (int32_t s = 0; s < kNetBindings; ++s) {
@@ -121,6 +123,8 @@ int32_t departed_slot(GuestContext& ctx, uint32_t id, uint32_t name) {
   int32_t slot = kNetUnbound;
   for (int32_t s = 0; s < kNetBindings; ++s)
     if (slot_in_use(ctx, s) && ctx.read32(player_record(s) + kNetPlayerId) == id) slot = s;
+  // Without a name record there is no short name to compare: it would be
+  // read from guest address 0.
   if (slot != kNetUnbound || name == 0) return slot;
   const std::string wanted = read_guest_bytes_until_nul(ctx, name, kNetNameField - 1);
   for (int32_t s = 0; s < kNetBindings; ++s)

@@ -44,8 +44,10 @@ int32_t enumerate_players(GuestContext& ctx, uint32_t guid, uint32_t flags) {
 }
 
 // The record's version fields from a player's data: the first byte, then the
-// text from byte 4 cut to its field; data shorter than 4 bytes changes nothing.
+// text from byte 4 cut to its field.
 void take_version(GuestContext& ctx, uint32_t record, uint32_t data, uint32_t size) {
+  // A peer sets its own data: shorter than 4 bytes, the text would be read
+  // from past what it sent, so the record keeps its version fields.
   if (size < 4) return;
   ctx.write32(record + kNetPlayerVersionNumber, ctx.read8(data));
   const std::string text =
@@ -73,8 +75,11 @@ uint32_t EnumNetPlayersCallback(GuestContext& ctx, uint32_t id, uint32_t type, u
   if (count >= kNetPlayerSlots) return 0;
   if (type != kPlayerType) return 1;
   const uint32_t long_name = name != 0 ? ctx.read32(name + kNameLong) : 0;
-  if (long_name == 0) return 1;  // no slot: not stored
+  // A player without a long name has no slot number to be stored under,
+  // and its names would be read from guest address 0.
+  if (long_name == 0) return 1;
   const int32_t slot = read_guest_number(ctx, long_name, kNetNameField - 1);
+  // The number is a peer's text: outside 0..4 it would index past the table.
   if (slot < 0 || slot >= kNetPlayerSlots) return 1;
   const uint32_t record = player_record(slot);
   copy_text(ctx, record + kNetPlayerShortName, ctx.read32(name + kNameShort), kNetNameField);

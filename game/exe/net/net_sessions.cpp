@@ -74,6 +74,7 @@ bool release(GuestContext& ctx, const uint32_t& field, uint32_t method) {
 }  // namespace
 
 int32_t CreateDirectPlay(GuestContext& ctx, int32_t index) {
+  // The provider's GUID would be read from outside the 11-entry list.
   if (index < 0 || index >= kProviderEntries) return 0;
   ctx.write32(image_word(net_image_data().provider_index), static_cast<uint32_t>(index));
   const uint32_t object = image_word(net_image_data().direct_play_object);
@@ -117,6 +118,8 @@ int32_t EnumServiceProviders(GuestContext& ctx) {
 uint32_t EnumProvidersCallback(GuestContext& ctx, uint32_t guid, uint32_t name, uint32_t, uint32_t, uint32_t) {
   const uint32_t count_word = image_word(net_image_data().provider_count);
   const int32_t count = ctx.read_i32(count_word);
+  // The list holds 11 providers; the count is a guest word, so a negative
+  // one is refused too rather than written below the list.
   if (count < 0 || count >= kProviderEntries) return 0;
   const uint32_t entry = provider_entry(count);
   ctx.write32(entry + kProviderGuidRef, guid);

@@ -85,6 +85,8 @@ namespace {
 
 uint32_t bound_slot_word(int32_t slot) { return kGamePlayerOfSlot + 4u * static_cast<uint32_t>(slot); }
 uint32_t bound_player_word(int32_t player) { return kSlotOfGamePlayer + 4u * static_cast<uint32_t>(player); }
+// Slots and players index the two binding tables; 99 (unbound) or a slot a
+// peer reported would reach past them, so such an index reads as unbound.
 bool bindable(int32_t n) { return n >= 0 && n < kNetBindings; }
 
 }  // namespace
@@ -112,6 +114,7 @@ GUEST_BODY(GetNetSlotOfPlayer)(GuestContext& ctx, uint32_t player) {
 }
 
 void BindNetSlotToPlayer(GuestContext& ctx, int32_t slot, int32_t player) {
+  // Either index outside its table would write past it.
   if (!bindable(slot) || !bindable(player)) return;
   ctx.write32(bound_slot_word(slot), static_cast<uint32_t>(player));
   ctx.write32(bound_player_word(player), static_cast<uint32_t>(slot));

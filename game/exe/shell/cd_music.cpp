@@ -138,8 +138,9 @@ GUEST_BODY(OpenCdDevice)(GuestContext& ctx) {
   return 1;
 }
 
-// The list holds 100 numbers and the end mark: a longer text is cut after
-// its 100th number.
+// The list holds 100 numbers and the end mark: a longer text (a script's
+// music command) is cut after its 100th number rather than written past the
+// list.
 GUEST_BODY(SelectMusicTrack)(GuestContext& ctx, uint32_t text) {
   GuestFrame frame(ctx);
   const uint32_t delimiters = frame.alloc(kTrackDelimitersSize);
@@ -151,7 +152,7 @@ GUEST_BODY(SelectMusicTrack)(GuestContext& ctx, uint32_t text) {
   int32_t count = 0;
   for (uint32_t token = call_guest<Cdecl, StrtokFn>(ctx, strtok, text, delimiters); token != 0;
        token = call_guest<Cdecl, StrtokFn>(ctx, strtok, 0u, delimiters)) {
-    if (count == kMusicTrackListSize - 1) break;
+    if (count == kMusicTrackListSize - 1) break;  // room left only for the end mark
     const int32_t track = call_guest<Cdecl, AtoiFn>(ctx, ctx.read32(kAtoiSlot), token);
     if (track <= 0 || track > tracks) return 0;
     ctx.write32(kMusicTrackList + 4 * static_cast<uint32_t>(count++), static_cast<uint32_t>(track));

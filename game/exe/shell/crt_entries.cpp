@@ -48,6 +48,8 @@ GUEST_BODY(AtExit)(GuestContext& ctx, uint32_t routine) {
   // The executable's exit routines join the C runtime's list, which runs
   // them in the reverse order of queuing when the program ends.
   const uint32_t target = runtime_atexit(ctx);
+  // Without the runtime's own entry (no msvcrt.dll loaded) the call would go
+  // to guest address 0; the routine is refused as the runtime refuses one.
   if (target == 0) return -1;
   return call_guest<Cdecl, int32_t(uint32_t)>(ctx, target, routine) == 0 ? 0 : -1;
 }
