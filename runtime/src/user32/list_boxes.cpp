@@ -51,7 +51,7 @@ uint32_t list_message(GuestContext& ctx, ChildWindow& w, const ListMessages& m, 
   }
   if (message == m.count) return static_cast<uint32_t>(items.size());
   if (message == m.text || message == m.text_length) {
-    if (wparam >= items.size()) return answer(kLbErr);  // the index is the caller's: past the list
+    if (wparam >= items.size()) return answer(kLbErr);  // the caller's index: items[wparam] would read past the list
     const std::string& text = items[wparam];
     if (message == m.text) {
       if (lparam == 0) return answer(kLbErr);  // the text would be written at guest address 0
