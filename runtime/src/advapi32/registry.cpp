@@ -84,6 +84,7 @@ std::optional<std::string> unescape_path(std::string_view text) {
       out += text[i];
       continue;
     }
+    // A cut or bad escape marks a damaged line, skipped as any other.
     if (i + 2 >= text.size()) return std::nullopt;
     const int hi = hex_digit(text[i + 1]), lo = hex_digit(text[i + 2]);
     if (hi < 0 || lo < 0) return std::nullopt;
@@ -198,6 +199,8 @@ uint32_t RegQueryValueExA(GuestContext& ctx, uint32_t hKey, uint32_t lpValueName
 
 uint32_t RegSetValueExA(GuestContext& ctx, uint32_t hKey, uint32_t lpValueName, uint32_t /*Reserved*/,
                         uint32_t dwType, uint32_t lpData, uint32_t cbData) {
+  // cbData is the game's word: near 4 GiB it would be allocated here and
+  // read across the whole guest memory.
   if (cbData > kMaxValueBytes) return kErrorInvalidParameter;
   RegistryStore& store = store_of(ctx);
   RegistryValue value{dwType, std::vector<uint8_t>(cbData)};
@@ -252,6 +255,7 @@ std::string registry_file_text(const RegistryStore& store) {
 }
 
 bool parse_registry_line(std::string_view line, std::string& path, RegistryValue& value) {
+  // Broken UTF-8 loses this line only, not the file (see load_registry_file).
   if (!is_valid_utf8(line)) return false;
   const size_t equals = line.find('=');
   if (equals == std::string_view::npos) return false;

@@ -45,6 +45,7 @@ int32_t host_error_to_crt(std::error_code e) {
 
 std::map<int, CrtDescriptor>& descriptors(GuestContext& ctx) { return crt_state(ctx).descriptors; }
 
+// The open descriptor fd, or null with EBADF: fd is the game's number.
 CrtDescriptor* descriptor(GuestContext& ctx, int fd) {
   auto& table = descriptors(ctx);
   auto it = table.find(fd);
@@ -76,6 +77,9 @@ int64_t read_fully(CrtDescriptor& d, uint8_t* out, uint64_t count) {
 
 // ---- FILE records ----
 
+// The record of a FILE the layer opened, or null with EINVAL: any other
+// pointer the game hands in holds no stream, and its fields would be taken
+// for one. Callers answer their failure value then.
 CrtStream* stream(GuestContext& ctx, uint32_t file) {
   CrtState& state = crt_state(ctx);
   auto it = state.streams.find(file);

@@ -102,7 +102,7 @@ uint32_t crt_strchr(GuestContext& ctx, uint32_t s, int32_t c) {
   for (;; ++s) {
     const uint8_t b = ctx.read8(s);
     if (b == wanted) return s;
-    if (b == 0 || s == 0xFFFFFFFFu) return 0;
+    if (b == 0 || s == 0xFFFFFFFFu) return 0;  // at the top of memory: the address would wrap to 0
   }
 }
 

@@ -117,6 +117,8 @@ FileResult game_file_seek(GameFile& file, SeekOrigin origin, int64_t offset) {
 
 FileResult game_file_set_len(GameFile& file, uint64_t length) {
   if (auto* m = std::get_if<GameFile::Memory>(&file.kind_)) {
+    // The length comes from the game's file position, which may lie near
+    // 2^64: no buffer can hold that, and resize would throw.
     if (length > m->bytes.max_size()) return failure(std::errc::file_too_large);
     try {
       m->bytes.resize(length, 0);

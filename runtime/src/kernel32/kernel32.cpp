@@ -42,7 +42,7 @@ constexpr uint32_t kGuestStackLimit = 0x6FC00000u;  // the guest stack's lowest 
 uint32_t move_block(GuestContext& ctx, uint32_t old_block, uint32_t bytes, bool zero) {
   const uint32_t block = guest_alloc(ctx, bytes);
   if (zero) guest_memset(ctx, block, bytes, 0);
-  if (old_block == 0) return block;
+  if (old_block == 0) return block;  // no header: its old size would be read at 0xFFFFFFF4
   if (ctx.host->heap.live_blocks.count(old_block))
     guest_copy(ctx, block, old_block, std::min(bytes, guest_block_size(ctx, old_block)));
   guest_free(ctx, old_block);  // warns about and refuses a block that isn't live
@@ -292,7 +292,7 @@ uint32_t byte_length(const GuestContext& ctx, uint32_t at) {
 
 uint32_t unit_length(const GuestContext& ctx, uint32_t at) {
   uint32_t n = 0;
-  if (at == 0) return 0;
+  if (at == 0) return 0;  // a null string is empty rather than read from guest address 0
   while (ctx.read16(at + 2 * n) != 0) ++n;
   return n;
 }
@@ -325,7 +325,7 @@ uint32_t converted(GuestContext& ctx, uint32_t count, uint32_t room) {
 uint32_t MultiByteToWideChar(GuestContext& ctx, uint32_t /*CodePage*/, uint32_t /*dwFlags*/, uint32_t lpMultiByteStr,
                              int32_t cbMultiByte, uint32_t lpWideCharStr, int32_t cchWideChar) {
   const auto count = source_count(ctx, cbMultiByte, cbMultiByte == kZeroTerminated ? byte_length(ctx, lpMultiByteStr) : 0);
-  if (!count) return 0;
+  if (!count) return 0;  // a negative count other than -1 would run over some four billion characters
   if (cchWideChar < 0) {
     ctx.host->last_error = kErrorInvalidParameter;
     return 0;
@@ -343,7 +343,7 @@ uint32_t WideCharToMultiByte(GuestContext& ctx, uint32_t /*CodePage*/, uint32_t 
                              uint32_t /*lpDefaultChar*/, uint32_t /*lpUsedDefaultChar*/) {
   if (cchWideChar == 0) return 0;
   const auto count = source_count(ctx, cchWideChar, cchWideChar == kZeroTerminated ? unit_length(ctx, lpWideCharStr) : 0);
-  if (!count) return 0;
+  if (!count) return 0;  // a negative count other than -1 would run over some four billion characters
   if (cbMultiByte < 0) {
     ctx.host->last_error = kErrorInvalidParameter;
     return 0;
@@ -373,7 +373,7 @@ uint16_t character_class(uint8_t c) {
 uint32_t GetStringTypeA(GuestContext& ctx, uint32_t /*Locale*/, uint32_t /*dwInfoType*/, uint32_t lpSrcStr,
                         int32_t cchSrc, uint32_t lpCharType) {
   const auto count = source_count(ctx, cchSrc, cchSrc == kZeroTerminated ? byte_length(ctx, lpSrcStr) : 0);
-  if (!count) return 0;
+  if (!count) return 0;  // a negative count other than -1 would run over some four billion characters
   for (uint32_t i = 0; i < *count; ++i) ctx.write16(lpCharType + 2 * i, character_class(ctx.read8(lpSrcStr + i)));
   return 1;
 }
@@ -381,7 +381,7 @@ uint32_t GetStringTypeA(GuestContext& ctx, uint32_t /*Locale*/, uint32_t /*dwInf
 uint32_t GetStringTypeW(GuestContext& ctx, uint32_t /*dwInfoType*/, uint32_t lpSrcStr, int32_t cchSrc,
                         uint32_t lpCharType) {
   const auto count = source_count(ctx, cchSrc, cchSrc == kZeroTerminated ? unit_length(ctx, lpSrcStr) : 0);
-  if (!count) return 0;
+  if (!count) return 0;  // a negative count other than -1 would run over some four billion characters
   for (uint32_t i = 0; i < *count; ++i)
     ctx.write16(lpCharType + 2 * i, character_class(static_cast<uint8_t>(ctx.read16(lpSrcStr + 2 * i))));
   return 1;
@@ -404,7 +404,7 @@ uint32_t lc_map_string(GuestContext& ctx, uint32_t flags, uint32_t src, int32_t 
   constexpr bool wide = sizeof(Unit) == 2;
   const uint32_t terminated = cch_src != kZeroTerminated ? 0 : wide ? unit_length(ctx, src) : byte_length(ctx, src);
   const auto count = source_count(ctx, cch_src, terminated);
-  if (!count) return 0;
+  if (!count) return 0;  // a negative count other than -1 would run over some four billion characters
   if (cch_dst < 0) {
     ctx.host->last_error = kErrorInvalidParameter;
     return 0;

@@ -307,7 +307,7 @@ uint32_t RemoveDirectoryA(GuestContext& ctx, uint32_t path) {
 uint32_t MoveFileA(GuestContext& ctx, uint32_t from, uint32_t to) {
   const std::string host_from = guest_path_to_host(ctx, read_guest_cstr(ctx, from));
   const std::string host_to = guest_path_to_host(ctx, read_guest_cstr(ctx, to));
-  if (host_from.empty() || host_to.empty()) return 0;
+  if (host_from.empty() || host_to.empty()) return 0;  // a link out of the game folder: refused
   const std::error_code error = sys::rename_entry(host_from, host_to);
   if (error) note_refusal(*ctx.host, error);
   return !error ? 1 : 0;
@@ -316,7 +316,7 @@ uint32_t MoveFileA(GuestContext& ctx, uint32_t from, uint32_t to) {
 uint32_t CopyFileA(GuestContext& ctx, uint32_t from, uint32_t to, uint32_t fail_if_exists) {
   const std::string host_from = guest_path_to_host(ctx, read_guest_cstr(ctx, from));
   const std::string host_to = guest_path_to_host(ctx, read_guest_cstr(ctx, to));
-  if (host_from.empty() || host_to.empty()) return 0;
+  if (host_from.empty() || host_to.empty()) return 0;  // a link out of the game folder: refused
   // bFailIfExists is honoured, as Windows does: a caller that passes it means
   // to keep a file already there, and overwriting it would lose that file.
   return !sys::copy_file(host_from, host_to, !fail_if_exists) ? 1 : 0;
@@ -431,7 +431,7 @@ uint32_t GetFullPathNameA(GuestContext& ctx, uint32_t name, uint32_t size, uint3
 // ---------------------------------------------------- drives and volumes
 
 bool is_drive_c(const GuestContext& ctx, uint32_t root) {
-  if (root == 0) return false;
+  if (root == 0) return false;  // a null root is no root; its letter would be read at address 0
   const uint8_t c = ctx.read8(root);
   return c == 'C' || c == 'c';
 }

@@ -51,10 +51,10 @@ uint32_t list_message(GuestContext& ctx, ChildWindow& w, const ListMessages& m, 
   }
   if (message == m.count) return static_cast<uint32_t>(items.size());
   if (message == m.text || message == m.text_length) {
-    if (wparam >= items.size()) return answer(kLbErr);
+    if (wparam >= items.size()) return answer(kLbErr);  // the caller's index: items[wparam] would read past the list
     const std::string& text = items[wparam];
     if (message == m.text) {
-      if (lparam == 0) return answer(kLbErr);
+      if (lparam == 0) return answer(kLbErr);  // the text would be written at guest address 0
       copy_to_guest(ctx, lparam, text.data(), static_cast<uint32_t>(text.size()));
       ctx.write8(lparam + static_cast<uint32_t>(text.size()), 0);
     }

@@ -28,6 +28,8 @@ OggStreamPtr ogg_open(std::FILE* file) {
   if (!vorbis) return nullptr;
   const stb_vorbis_info info = stb_vorbis_get_info(vorbis);
   OggStreamPtr stream(new OggStream{vorbis, 0, 0});
+  // A file can claim no channels or no rate: the mixer would read the right
+  // sample before the ring's start and step by a rate of 0.
   if (info.channels < 1 || info.sample_rate < 1) return nullptr;
   stream->channels = static_cast<uint32_t>(info.channels);
   stream->rate = info.sample_rate;
@@ -47,9 +49,9 @@ bool ogg_next_packet(OggStream& stream, std::vector<int16_t>& samples) {
   for (int packets = 0; packets < 64 && frames == 0; ++packets) {
     channels = 0;
     frames = stb_vorbis_get_frame_float(stream.vorbis, &channels, &output);
-    if (channels < 1) return false;
+    if (channels < 1) return false;  // the end of the stream, or a packet that failed
   }
-  if (frames <= 0) return false;
+  if (frames <= 0) return false;  // a damaged file that only gives empty packets must end too
   samples.resize(static_cast<size_t>(frames) * static_cast<size_t>(channels));
   for (int f = 0; f < frames; ++f)
     for (int c = 0; c < channels; ++c) {
