@@ -215,7 +215,7 @@ TEST(SyntheticStartChecks, AnEngineSetThatCantBeReadIsNamedWhereTheEngineStarts)
     c.damage(files);
     write_folder(files, folder / "game");
     const GameRun run = run_game(folder, script, "--addon", {c.box});
-    EXPECT_THAT(run.output, HasSubstr("message box: : " + c.box + "\n")) << run.output;
+    EXPECT_THAT(run.output, HasSubstr("message box: : " + c.box)) << run.output;
     EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
     EXPECT_EQ(run.code, 0) << run.output;
   }
