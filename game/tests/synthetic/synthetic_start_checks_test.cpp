@@ -221,6 +221,55 @@ TEST(SyntheticStartChecks, AnEngineSetThatCantBeReadIsNamedWhereTheEngineStarts)
   }
 }
 
+// The file offset of `address` in a module's image, by its section table;
+// 0 outside its sections.
+size_t file_offset(const std::vector<uint8_t>& module, uint32_t address) {
+  auto at16 = [&](size_t p) { return static_cast<uint32_t>(module[p] | module[p + 1] << 8); };
+  auto at32 = [&](size_t p) { return at16(p) | at16(p + 2) << 16; };
+  const size_t pe = at32(0x3c);
+  const uint32_t base = at32(pe + 24 + 28);
+  const size_t sections = pe + 24 + at16(pe + 20);
+  for (uint32_t k = 0; k < at16(pe + 6); ++k) {
+    const size_t row = sections + 40 * k;
+    const uint32_t start = base + at32(row + 12);
+    if (address >= start && address < start + at32(row + 16)) return at32(row + 20) + (address - start);
+  }
+  return 0;
+}
+
+// A copy whose Glide engine library's start-up table holds a word that is
+// no routine of it: the library's start, as the game loads it, stops the
+// program and names the word, its place and the table.
+TEST(SyntheticStartChecks, AnEngineLibraryWhoseStartRunsAnUnknownWordIsStopped) {
+  recomp::testkit::TempFolder home;
+  Files files = game_files();
+  write_folder(files, home / "game");
+  const StartRun whole = run_program_on(home, home / "game", "quit");
+  constexpr char kTable[] = "kosvelt.dll's start at ";
+  const size_t line = whole.output.find(kTable);
+  ASSERT_NE(line, std::string::npos) << whole.output;
+  const size_t at = whole.output.find("initializer table 0x", line);
+  ASSERT_NE(at, std::string::npos) << whole.output;
+  const auto begin = static_cast<uint32_t>(std::strtoul(whole.output.c_str() + at + 18, nullptr, 16));
+  const auto end = static_cast<uint32_t>(std::strtoul(whole.output.c_str() + whole.output.find("..", at) + 2, nullptr, 16));
+
+  // The table's one routine (between two empty words) made the table's own address.
+  std::vector<uint8_t>& library = files.at("KOSVELT.DLL");
+  const size_t word = file_offset(library, begin + 4);
+  ASSERT_NE(word, 0u);
+  for (int i = 0; i < 4; ++i) library[word + i] = static_cast<uint8_t>(begin >> (8 * i));
+  write_folder(files, home / "game");
+  const StartRun run = run_program_on(home, home / "game", "quit");
+  EXPECT_NE(run.code, 0) << run.output;
+  char expected[160];
+  std::snprintf(expected, sizeof expected,
+                "KOSVELT.DLL's start: the initializer 0x%08x at 0x%08x of its table 0x%08x..0x%08x is not known to "
+                "this build",
+                begin, begin + 4, begin, end);
+  EXPECT_THAT(run.output, HasSubstr("Morvanteth stopped with an error:"));
+  EXPECT_THAT(run.output, HasSubstr(expected));
+}
+
 bool have_xorriso() { return std::system("xorriso -version >/dev/null 2>&1") == 0; }
 
 // The synthetic game on a disc image, its names kept as written; `extra`
