@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <array>
 #include <cmath>
+#include <initializer_list>
 #include <numbers>
 #include <string_view>
 
@@ -1123,6 +1124,23 @@ std::vector<std::pair<uint32_t, std::string>> engine_library_texts() {
     t.emplace_back(Startup::kObjectDataFileName, kObjectDataFile);
     t.emplace_back(Startup::kResourceListFileName, kResourceListFile);
     t.emplace_back(engine::TextureLayout<Library>::kDirectoryFileName, kTextureDirectoryFile);
+    // What the start reports of an engine set it can't read.
+    using Textures = engine::TextureLayout<Library>;
+    for (const auto& [at, text] : std::initializer_list<std::pair<uint32_t, const char*>>{
+             {Startup::kClosingText, "."},
+             {Startup::kLongNameClosingText, ": a name too long."},
+             {Startup::kSineFailedText, "No sine table: "},
+             {Startup::kObjectDataFailedText, "No object data: "},
+             {Startup::kResourceListFailedText, "No resource list: "},
+             {Startup::kLongNameText, "Resource list "},
+             {Startup::kCountNameFailedText, "Resource list cut in a name: "},
+             {Startup::kCountTailFailedText, "Resource list cut in a record: "},
+             {Startup::kTooManyText, "More resources than the tables hold."},
+             {Startup::kOffsetFailedText, "No object at an offset in "},
+             {Textures::kDirectoryFailedText, "No texture directory: "},
+             {Textures::kNotDbinText, "Not a texture directory: "},
+             {Textures::kTooManyTexturesText, "More textures than the directory holds."}})
+      t.emplace_back(at, text);
   };
   add.template operator()<engine::Kosvelt>();
   add.template operator()<engine::Kovra>();

@@ -169,7 +169,14 @@ TEST_F(SyntheticMissionTest, TheTextsFitTheirPlacesBesideTheStartUpTexts) {
                                  Startup::kResourceListFailedText, Startup::kSineFileName,
                                  Startup::kSineFailedText,       Startup::kArctangentFileName,
                                  Startup::kArctangentFailedText, Textures::kDirectoryFileName,
-                                 Textures::kDirectoryFailedText};
+                                 Textures::kDirectoryFailedText, Startup::kClosingText,
+                                 Startup::kLongNameClosingText, Startup::kCountLengthFailedText,
+                                 Startup::kLongNameText, Startup::kCountNameFailedText,
+                                 Startup::kCountTailFailedText, Startup::kTooManyText,
+                                 Startup::kLengthFailedText, Startup::kOffsetFailedText,
+                                 Startup::kNameCopyFailedText, Textures::kTooManySlotsText,
+                                 Textures::kNotDbinText, Textures::kTooManyTexturesText,
+                                 Textures::kDirectoryReadFailedText};
   };
   std::vector<uint32_t> known = texts_of.template operator()<engine::Kosvelt>();
   for (uint32_t at : texts_of.template operator()<engine::Kovra>()) known.push_back(at);

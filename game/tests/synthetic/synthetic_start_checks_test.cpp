@@ -9,16 +9,19 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
 
 #include "description.h"
+#include "exe/between_missions/prep_screen.h"
 #include "launcher/status.h"
 #include "loader/game_description.h"
 #include "sys/host_files.h"
 #include "sys/platform.h"
 #include "synthetic_game.h"
+#include "synthetic_run.h"
 #include "temp_folder.h"
 
 #ifndef _WIN32
@@ -137,6 +140,134 @@ TEST(SyntheticStartChecks, ModulesOfRandomBytesAreEachNamed) {
   for (const char* name : kModules)
     EXPECT_THAT(run.output, HasSubstr(std::string("\n") + name + " isn't a 32-bit Windows program: it has no PE header.\n"));
   EXPECT_THAT(run.output, Not(HasSubstr("a game file isn't a 32-bit Windows program")));
+}
+
+// A resource list's record: its name's length, the name, a byte the engine
+// skips and the object's offset in the object data.
+std::vector<uint8_t> resource_record(uint32_t length, const std::string& name) {
+  std::vector<uint8_t> record(4 + name.size() + 5, 0);
+  for (int i = 0; i < 4; ++i) record[i] = static_cast<uint8_t>(length >> (8 * i));
+  std::copy(name.begin(), name.end(), record.begin() + 4);
+  return record;
+}
+
+// A copy whose engine set can't be read: as the campaign's map page starts
+// the engine on it, the engine's start says what it could not read and in
+// which file, and the between-mission screen opens no page. The angle
+// tables are read once whatever came of it, so without the sine table the
+// game's second start goes through and the map page opens.
+TEST(SyntheticStartChecks, AnEngineSetThatCantBeReadIsNamedWhereTheEngineStarts) {
+  const std::string set = "Objects/syn/";
+  const std::string list = set + "obj.lst", directory = set + "tex.dir";
+  auto cut = [](std::vector<uint8_t>& bytes, size_t size) { bytes.resize(size); };
+  auto word = [](std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+  };
+  struct Case {
+    const char* what;
+    std::function<void(Files&)> damage;
+    std::string box;
+    int32_t page = 0;
+  };
+  const std::vector<Case> cases = {
+      {"no sine table", [&](Files& f) { f.erase(set + "sin.tab"); }, "No sine table: Objects\\syn\\sin.tab.",
+       exe::kPrepMapPage},
+      {"no object data", [&](Files& f) { f.erase(set + "obj.dat"); }, "No object data: Objects\\syn\\obj.dat."},
+      {"no resource list", [&](Files& f) { f.erase(list); }, "No resource list: Objects\\syn\\obj.lst."},
+      {"a name too long", [&](Files& f) { f[list] = resource_record(0xffff, "x"); },
+       "Resource list Objects\\syn\\obj.lst: a name too long."},
+      // a read that meets the end of the file before a byte fails
+      {"a list cut after a length", [&](Files& f) { cut(f[list], 4); },
+       "Resource list cut in a name: Objects\\syn\\obj.lst."},
+      {"a list cut after a name", [&](Files& f) { cut(f[list], 4 + f[list][0]); },
+       "Resource list cut in a record: Objects\\syn\\obj.lst."},
+      {"an offset past the object data",
+       [&](Files& f) {
+         std::vector<uint8_t> record = resource_record(1, "x");
+         word(record, 6, 0x7fffffffu);
+         f[list] = record;
+       },
+       "No object at an offset in Objects\\syn\\obj.lst."},
+      {"a list of 2,500 records",
+       [&](Files& f) {
+         std::vector<uint8_t>& bytes = f[list];
+         bytes.clear();
+         for (int k = 0; k < 2500; ++k) {  // one more than the engine takes
+           const std::vector<uint8_t> record = resource_record(0, "");
+           bytes.insert(bytes.end(), record.begin(), record.end());
+         }
+       },
+       "More resources than the tables hold."},
+      {"no texture directory", [&](Files& f) { f.erase(directory); },
+       "No texture directory: Objects\\syn\\tex.dir."},
+      {"not a texture directory", [&](Files& f) { f[directory][0] ^= 0xff; },
+       "Not a texture directory: Objects\\syn\\tex.dir."},
+      // one more than the directory holds
+      {"301 textures", [&](Files& f) { word(f[directory], 4, 301); },
+       "More textures than the directory holds."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string script = "click:320,430 frame click:326,430 frame frame " + expect_step(exe::kScreenState, 2) +
+                               " " + expect_step(exe::kPrepPage, static_cast<uint32_t>(c.page)) + " quit";
+    recomp::testkit::TempFolder folder;
+    Files files = game_files();
+    c.damage(files);
+    write_folder(files, folder / "game");
+    const GameRun run = run_game(folder, script, "--addon", {c.box});
+    EXPECT_THAT(run.output, HasSubstr("message box: : " + c.box)) << run.output;
+    EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
+    EXPECT_EQ(run.code, 0) << run.output;
+  }
+}
+
+// The file offset of `address` in a module's image, by its section table;
+// 0 outside its sections.
+size_t file_offset(const std::vector<uint8_t>& module, uint32_t address) {
+  auto at16 = [&](size_t p) { return static_cast<uint32_t>(module[p] | module[p + 1] << 8); };
+  auto at32 = [&](size_t p) { return at16(p) | at16(p + 2) << 16; };
+  const size_t pe = at32(0x3c);
+  const uint32_t base = at32(pe + 24 + 28);
+  const size_t sections = pe + 24 + at16(pe + 20);
+  for (uint32_t k = 0; k < at16(pe + 6); ++k) {
+    const size_t row = sections + 40 * k;
+    const uint32_t start = base + at32(row + 12);
+    if (address >= start && address < start + at32(row + 16)) return at32(row + 20) + (address - start);
+  }
+  return 0;
+}
+
+// A copy whose Glide engine library's start-up table holds a word that is
+// no routine of it: the library's start, as the game loads it, stops the
+// program and names the word, its place and the table.
+TEST(SyntheticStartChecks, AnEngineLibraryWhoseStartRunsAnUnknownWordIsStopped) {
+  recomp::testkit::TempFolder home;
+  Files files = game_files();
+  write_folder(files, home / "game");
+  const StartRun whole = run_program_on(home, home / "game", "quit");
+  constexpr char kTable[] = "kosvelt.dll's start at ";
+  const size_t line = whole.output.find(kTable);
+  ASSERT_NE(line, std::string::npos) << whole.output;
+  const size_t at = whole.output.find("initializer table 0x", line);
+  ASSERT_NE(at, std::string::npos) << whole.output;
+  const auto begin = static_cast<uint32_t>(std::strtoul(whole.output.c_str() + at + 18, nullptr, 16));
+  const auto end = static_cast<uint32_t>(std::strtoul(whole.output.c_str() + whole.output.find("..", at) + 2, nullptr, 16));
+
+  // The table's one routine (between two empty words) made the table's own address.
+  std::vector<uint8_t>& library = files.at("KOSVELT.DLL");
+  const size_t word = file_offset(library, begin + 4);
+  ASSERT_NE(word, 0u);
+  for (int i = 0; i < 4; ++i) library[word + i] = static_cast<uint8_t>(begin >> (8 * i));
+  write_folder(files, home / "game");
+  const StartRun run = run_program_on(home, home / "game", "quit");
+  EXPECT_NE(run.code, 0) << run.output;
+  char expected[160];
+  std::snprintf(expected, sizeof expected,
+                "KOSVELT.DLL's start: the initializer 0x%08x at 0x%08x of its table 0x%08x..0x%08x is not known to "
+                "this build",
+                begin, begin + 4, begin, end);
+  EXPECT_THAT(run.output, HasSubstr("Morvanteth stopped with an error:"));
+  EXPECT_THAT(run.output, HasSubstr(expected));
 }
 
 bool have_xorriso() { return std::system("xorriso -version >/dev/null 2>&1") == 0; }
