@@ -250,8 +250,8 @@ GUEST_BODY(SendNetMessage)(GuestContext& ctx, uint32_t destination, uint32_t mes
     if (!slot_in_use(ctx, slot)) return 0;
     to = ctx.read32(player_record(slot) + kNetPlayerId);
   }
-  // Before this game is bound to a slot (99) there is no record of its own
-  // to take the id from: the word read would lie past the five records.
+  // A local slot outside the five records (this game not bound yet) has no
+  // record to take the id from: the word read would lie outside the table.
   const uint32_t from =
       local >= 0 && local < kNetPlayerSlots ? ctx.read32(player_record(local) + kNetPlayerId) : 0;
   const uint32_t result = send_message(ctx, dp, from, to, message);
