@@ -137,8 +137,11 @@ GUEST_BODY(BuildTiltTurnMatrix)(GuestContext& ctx, int32_t tilt, int32_t turn, u
   const int32_t ca = call_engine<int32_t(int32_t)>(ctx, kCosLookupSlot, tilt);
   const int32_t sb = call_engine<int32_t(int32_t)>(ctx, kSinLookupSlot, turn);
   const int32_t cb = call_engine<int32_t(int32_t)>(ctx, kCosLookupSlot, turn);
-  // Signed division, truncating toward zero (not a shift).
-  auto scaled = [](int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<int64_t>(a) * b / 16384); };
+  // A 32-bit product, wrapping as the game's does for table entries out of
+  // range, then signed division truncating toward zero (not a shift).
+  auto scaled = [](int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)) / 16384;
+  };
   const int32_t m[9] = {cb, -scaled(sb, ca), scaled(sb, sa), sb, scaled(cb, ca), -scaled(cb, sa), 0, sa, ca};
   for (uint32_t i = 0; i < 9; ++i) ctx.write32(matrix + 4 * i, static_cast<uint32_t>(m[i]));
 }

@@ -250,6 +250,8 @@ GUEST_BODY(SendNetMessage)(GuestContext& ctx, uint32_t destination, uint32_t mes
     if (!slot_in_use(ctx, slot)) return 0;
     to = ctx.read32(player_record(slot) + kNetPlayerId);
   }
+  // A local slot outside the five records (this game not bound yet) has no
+  // record to take the id from: the word read would lie outside the table.
   const uint32_t from =
       local >= 0 && local < kNetPlayerSlots ? ctx.read32(player_record(local) + kNetPlayerId) : 0;
   const uint32_t result = send_message(ctx, dp, from, to, message);
@@ -275,7 +277,6 @@ GUEST_BODY(ReceiveNetMessages)(GuestContext& ctx, uint32_t record) {
   }
   const auto block_index = ctx.read_i32(index);
   const uint32_t block = GetMemBlockPtr(ctx, block_index);
-  guest_fill(ctx, block, 0, kNetMessageSize);
   ctx.write32(from, 0);
   ctx.write32(to, 0);
   ctx.write32(size, kNetMessageSize);
@@ -284,6 +285,8 @@ GUEST_BODY(ReceiveNetMessages)(GuestContext& ctx, uint32_t record) {
   if (result == kDpErrBufferTooSmall) {
     drop_oversized(ctx, dp, ctx.read32(size));
   } else if (!failed(result)) {
+    // The size word is DirectPlay's answer: whatever it says, no copy or read
+    // goes past the 538-byte block.
     const uint32_t received = std::min(ctx.read32(size), kNetMessageSize);
     const uint32_t sender = ctx.read32(from);
     if (sender != 0) {
@@ -297,7 +300,7 @@ GUEST_BODY(ReceiveNetMessages)(GuestContext& ctx, uint32_t record) {
       taken = 1;
     }
   }
-  FreeMemBlock(ctx, block_index);
+  if (FreeMemBlock(ctx, block_index) == 0) debug_log(ctx, "receive block not freed");
   return taken;
 }
 

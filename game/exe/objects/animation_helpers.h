@@ -51,7 +51,7 @@ inline uint32_t component_interface(const recomp::GuestContext& ctx, uint32_t ob
 }
 
 // Appends a new cell holding `element` to `list`; nothing when no cell can
-// be had.
+// be had, where the game would write the new cell through guest address 0.
 inline void append_new_cell(recomp::GuestContext& ctx, uint32_t list, uint32_t element) {
   const uint32_t cell = OperatorNew(ctx, toolkit::kCellSize);
   if (cell == 0) return;

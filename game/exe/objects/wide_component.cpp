@@ -99,6 +99,8 @@ namespace game::exe {
 namespace {
 
 uint32_t created(uint32_t self) { return self + kWideCreatedObjects; }
+// A component outside any scene has no owner to give the object to: the
+// call would go through guest address 0, so the object is only let go.
 void give_back(GuestContext& ctx, uint32_t self, uint32_t object, uint32_t flag) {
   const uint32_t scene = owner_scene(ctx, self);
   if (scene != 0)
@@ -122,6 +124,8 @@ uint32_t root_node(const GuestContext& ctx, uint32_t self) { return ctx.read32(s
 uint32_t AddCreatedObject(GuestContext& ctx, uint32_t self, uint32_t handle, uint32_t start_flag, uint32_t parent) {
   HeldHandle held(ctx, handle, true);
   if (parent == 0) parent = root_node(ctx, self);
+  // Outside any scene there is no owner to create the object: nothing is
+  // made, where the call would go through guest address 0.
   const uint32_t scene = owner_scene(ctx, self);
   const uint32_t made = scene != 0 ? call_virtual<uint32_t(uint32_t, uint32_t, uint32_t)>(
                                          ctx, scene, kSceneCreateFromSourceSlot, held.copy(), component_interface(ctx, self))
@@ -141,6 +145,8 @@ void RemoveCreatedObject(GuestContext& ctx, uint32_t self, uint32_t object) {
   if (remove_first_holding(ctx, created(self), object, [&](uint32_t o) { give_back(ctx, self, o, 1); })) {
     ctx.write32(self + kWideListChanged, 1);
   } else if (object != 0) {
+    // A null object has no name for the message: it would be read through
+    // guest address 0, so nothing is reported for it.
     report_not_held(ctx, component_interface(ctx, object), component_interface(ctx, self));
   }
 }

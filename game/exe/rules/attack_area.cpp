@@ -85,6 +85,9 @@ bool mark_units_around_attacker(Area& area, bool own_cell_of_multi_cell, GuestFr
 bool mark_cone(Area& area, GuestFrame& frame) {
   GuestContext& ctx = area.ctx;
   const uint32_t grade_at = frame.alloc(4);
+  // The game's grade word is a local it never sets: a first fire line that
+  // fails would read whatever the stack held there. It starts clear instead,
+  // as a line that found nothing in the way.
   ctx.write32(grade_at, 0);
   return each_cell(ctx, [&](uint32_t cell) {
     if (!holds_unit(ctx, cell)) return true;

@@ -138,5 +138,21 @@ SOFTWARE_TEST_F(Rasteriser, BlendTables555) {
   for (const auto& c : carries) EXPECT_EQ(blend_h(c.key), c.value) << std::hex << c.key;
 }
 
+// Index words that name no key the span routines form (a damaged library)
+// write nothing past the ends of the two tables.
+SOFTWARE_TEST_F(Rasteriser, BlendKeysPastTheTablesAreNotWritten) {
+  plant_blend_parameters();
+  plant32(Software::kBlendParameters + 0x34, 0x4000);  // 5-5-5 (H) flag 5
+  plant32(Software::kBlendParameters + 0x48, 0x1000);  // 5-5-5 (I) flag 2
+  const uint32_t after_h = Software::kBlendTableH + 4 * 0x4000, after_i = Software::kBlendTableI + 2 * 0x1000;
+  plant32(after_h, 0x5A5A5A5Au);
+  plant32(after_i, 0x5A5A5A5Au);
+  run(Software::kBuildBlendTables555);
+  EXPECT_EQ(ctx.read32(after_h), 0x5A5A5A5Au);
+  EXPECT_EQ(ctx.read32(after_i), 0x5A5A5A5Au);
+  EXPECT_EQ(blend_h(0x001), 0x001Fu) << "the keys in range are still written";
+  EXPECT_EQ(blend_i(0x001), 0x001Fu);
+}
+
 }  // namespace
 }  // namespace game::engine::ENGINE_NS::test

@@ -154,6 +154,8 @@ TEST_F(Camera, TiltTurnMatrixDividesTowardZero) {
       {16384, 0, 0, 16384, {16384, 0, 0, 0, 0, -16384, 0, 16384, 0}},
       // sb x ca = -3: truncation gives 0 (a shift would give -1, negated 1)
       {0, 3, -1, 16384, {16384, 0, 0, -1, 3, 0, 0, 0, 3}},
+      // the products are 32-bit: 0x10000 x 0x10000 wraps to 0
+      {0, 0x10000, 0x10000, 0, {0, 0, 0, 0x10000, 0, 0, 0, 0, 0x10000}},
   };
   for (const Case& c : cases) {
     sin_cos([&](int32_t a) { return a == 7 ? c.sin_tilt : c.sin_turn; },

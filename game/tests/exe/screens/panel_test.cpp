@@ -416,6 +416,25 @@ TEST_F(OverviewMap, TheCompassTurnsWithTheCameraAndHonoursHotSpots) {
   EXPECT_EQ(turns, (std::vector<int16_t>(4, 1024)));
   EXPECT_EQ(blits, (std::vector<PanelBlit>{{6, 546 - 6, 397 - 12}, {7, 546 - 7, 447 - 14}, {8, 521 - 8, 422 - 16},
                                            {9, 571 - 9, 422 - 18}}));
+
+  // The unit marks turn with the compass: a quarter turn takes the mark 9
+  // pixels right of the centre to 9 pixels below it.
+  stand_in(RotatePointByAngles, [&](recomp::GuestContext& c, uint32_t in, uint32_t angles, uint32_t out) {
+    turns.push_back(static_cast<int16_t>(c.read16(angles + 4)));
+    c.write32(out, static_cast<uint32_t>(-c.read_i32(in + 4)));
+    c.write32(out + 4, c.read32(in));
+    c.write32(out + 8, c.read32(in + 8));
+    return 1;
+  });
+  add_unit(1, 10, 10, 0);
+  select(1, 10, 10);
+  add_unit(2, 14, 10, 1);
+  turns.clear();
+  blits.clear();
+  EXPECT_EQ(call(DrawOverviewMap, kOffscreen, 1280), 1);
+  EXPECT_EQ(turns, (std::vector<int16_t>(6, 1024)));
+  ASSERT_EQ(blits.size(), 6u);
+  EXPECT_EQ(blits[4], (PanelBlit{2, 546 - 2, 422 + 9 - 4}));
 }
 
 TEST_F(OverviewMap, MarksAroundTheSelectedUnit) {
