@@ -66,8 +66,6 @@ GUEST_BODY(BuildPalette16)(GuestContext& ctx, uint32_t palette, uint32_t index_o
   return 1;
 }
 
-// A source or destination of 0 (a screen lock that failed) converts nothing.
-
 // The converters pass over a null source or destination (a lock or an
 // allocation that failed before them): the game would read or write from
 // address 0.

@@ -1152,7 +1152,8 @@ ENGINE_TEST_F(GlidePolygons, PolygonEntriesQueueTheirQuadInTheirMode) {
   } entries[] = {{"A", DrawPolygonA.address, 2}, {"B", DrawPolygonB.address, 3}, {"C", DrawPolygonC.address, 4}};
   for (const auto& e : entries) {
     SCOPED_TRACE(e.name);
-    for (const int32_t d : {600, 601}) {
+    // a depth behind the camera compares below the near distance: the test is signed
+    for (const int32_t d : {600, 601, -1}) {
       for (const uint32_t left : {4u, 0u}) {
         plant_dwords(kRecord, {1500, 2600, 3700});
         plant32(kRecord + 36, 0x33);

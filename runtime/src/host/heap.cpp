@@ -13,6 +13,9 @@ namespace recomp {
 
 uint32_t heap_size_class(uint32_t n) {
   uint64_t c = (uint64_t{n == 0 ? 1u : n} + 15) & ~uint64_t{15};
+  // A request above 0xFFFFFFF0 rounds up to 2^32, which the 32-bit class
+  // word cannot hold (it would read as class 0). The largest class stands
+  // in: it is as far beyond the heap's end, so the request is still refused.
   return c > 0xFFFFFFF0u ? 0xFFFFFFF0u : static_cast<uint32_t>(c);
 }
 
@@ -200,6 +203,8 @@ void guest_memset(GuestContext& ctx, uint32_t address, uint32_t length, uint8_t 
 }
 
 void commit_guest_range(GuestContext& ctx, uint32_t address, uint32_t length) {
+  // An empty range has no byte before its end to reach, and its end less
+  // one would lie below its start (or wrap to the top page from address 0).
   if (length == 0) return;
   uint64_t end = uint64_t{address} + length;
   if (end > 0xFFFFFFFFull) end = 0xFFFFFFFFull;

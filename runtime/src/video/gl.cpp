@@ -92,6 +92,8 @@ GlResult<gl::GLuint> gl_compile_shader(const GlTable& gl, gl::GLenum kind, const
 GlResult<gl::GLuint> gl_link_program(const GlTable& gl, const std::string& vertex_source,
                                      const std::string& fragment_source,
                                      const std::vector<std::string>& attribute_names) {
+  // Both shaders are compiled before the program is made, so that a failed
+  // compile leaves no program behind in the context either.
   GlResult<gl::GLuint> vertex = gl_compile_shader(gl, gl::kVertexShader, vertex_source);
   if (auto* error = std::get_if<std::string>(&vertex)) return *error;
   GlResult<gl::GLuint> fragment = gl_compile_shader(gl, gl::kFragmentShader, fragment_source);
@@ -156,6 +158,9 @@ void gl_draw_texture(const GlTable& gl, const GlPresenter& presenter, gl::GLuint
 }
 
 void gl_draw_picture(VideoState& video, const GlPicture& picture, bool overlay) {
+  // The OpenGL kind is set only after its table was loaded; a state that
+  // has the kind but no table has nothing to call and draws nothing rather
+  // than calling through null.
   if (video.kind != RendererKind::opengl || !video.gl) return;
   const GlTable& g = *video.gl;
   video.overlay_on_last = overlay;
@@ -184,6 +189,9 @@ void gl_draw_picture(VideoState& video, const GlPicture& picture, bool overlay) 
   const LetterboxRect view = letterbox_rect(w, h, 640, 480);
   g.glViewport(view.x, view.y, view.width, view.height);
   if (video.current_texture != 0) gl_draw_texture(g, video.presenter, video.current_texture, true, false);
+  // Without the overlay surface there are no overlay pixels to upload, and
+  // the picture is shown alone. The flush is looked up and left null where
+  // the SDL library lacks it; the surface is then uploaded as it stands.
   if (overlay && video.overlay) {
     if (video.sdl.SDL_FlushRenderer) video.sdl.SDL_FlushRenderer(video.renderer);
     g.glBindTexture(gl::kTexture2D, video.overlay_texture);

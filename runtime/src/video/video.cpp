@@ -836,6 +836,7 @@ std::optional<RgbPicture> read_window_pixels(VideoState& video) {
     draw_overlay_line(video);
     return read_renderer_pixels(video);
   }
+  // An OpenGL kind without its table has drawn nothing there is to read.
   if (!video.gl) return std::nullopt;
   gl_draw_picture(video, GlPicture{}, video.overlay_on_last);
   int32_t w = 0, h = 0;

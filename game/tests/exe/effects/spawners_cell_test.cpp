@@ -178,19 +178,27 @@ TEST_F(CellSpawnerTest, Kind13Variants) {
 }
 
 TEST_F(CellSpawnerTest, Kind14MarkerAroundTheUnit) {
-  plant8(unit_type_record(kSpawnType) + kTypeMultiCell, 1);
-  EXPECT_EQ(call(SpawnEffectKind14AtCell, 1u, 2u), 1);
-  ASSERT_EQ(live_records(), 4);
-  // The last record stands back on the x axis, 9600 out.
-  EXPECT_NEAR(effect(3)[2], 3200 + 9600, 8);
-  EXPECT_NEAR(effect(3)[3], 6400, 8);
-  EXPECT_EQ(effect(3)[9], 3200);
-  EXPECT_EQ(effect(3)[10], 6400);
-  EXPECT_EQ(effect(3)[8], 15);
-  call(ClearEffectPool);
-  plant8(unit_type_record(kSpawnType) + kTypeMultiCell, 2);
-  call(SpawnEffectKind14AtCell, 1u, 2u);
-  for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(slice(i, 2, 4), (SpawnRecord{3200, 6400}));
+  // The radius follows the type's multi-cell flag; a flag neither 0 nor 1
+  // puts all four records on the object.
+  for (auto [flag, radius] : {std::pair{0, 4800}, {1, 9600}, {2, 0}}) {
+    SCOPED_TRACE(flag);
+    call(ClearEffectPool);
+    plant8(unit_type_record(kSpawnType) + kTypeMultiCell, static_cast<uint8_t>(flag));
+    EXPECT_EQ(call(SpawnEffectKind14AtCell, 1u, 2u), 1);
+    ASSERT_EQ(live_records(), 4);
+    // The last record stands back on the x axis, the radius out.
+    EXPECT_NEAR(effect(3)[2], 3200 + radius, 8);
+    EXPECT_NEAR(effect(3)[3], 6400, 8);
+    // the first a quarter turn round, on the y axis
+    EXPECT_NEAR(effect(0)[2], 3200, 8);
+    EXPECT_NEAR(std::abs(effect(0)[3] - 6400), radius, 8);
+    EXPECT_EQ(effect(3)[9], 3200);
+    EXPECT_EQ(effect(3)[10], 6400);
+    EXPECT_EQ(effect(3)[8], 15);
+    if (radius == 0) {
+      for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(slice(i, 2, 4), (SpawnRecord{3200, 6400}));
+    }
+  }
 }
 
 TEST_F(CellSpawnerTest, RingsAndNameCounters) {
