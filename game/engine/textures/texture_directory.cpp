@@ -99,8 +99,8 @@ ENGINE_BODY(LoadTextureDirectory)(GuestContext& ctx, uint32_t params) {
     return 0;
   }
   // Stored only once it is taken: a refused count left in place would have
-  // the searches go past the 300 records, while the last directory that
-  // loaded still fills them.
+  // the searches look past the 300 records; kept as it was, they go on
+  // finding the names of the last directory that loaded.
   ctx.write32(Textures::kTextureCount, static_cast<uint32_t>(count));
   for (int32_t k = 0; k < count; ++k) {
     if (lib_file_read(ctx, handle, word, 4) == 0) {
