@@ -44,7 +44,9 @@ inline bool polygon_head(GuestContext& ctx) {
 
 // Keeps the line's span inside the view's columns and at most 1024 pixels
 // wide (the tables' size): a span the clipping let through is cut, one wholly
-// outside the view left empty. Spans within the view are not touched.
+// outside the view left empty. Spans within the view are not touched. Drawn
+// as it came, such a span would write its pixels past the line into the next
+// one or outside the render target, and index the step tables past their end.
 inline void clamp_span(GuestContext& ctx, uint32_t row) {
   const int32_t xl = ctx.read_i32(row), xr = ctx.read_i32(row + kRowRightX);
   if (xr < xl) return;

@@ -33,13 +33,16 @@ ENGINE_BODY(AllocTextureSlots)(GuestContext& ctx, uint32_t params) {
     return 1;
   }
   if (n > kTextureRecordCount) {
-    ctx.write32(Textures::kTextureSlotCount, 0);  // the cache scans this many entries
+    // The cache scans this many entries of the slot table: a refused count
+    // kept would have it read past the table (or from address 0 without one).
+    ctx.write32(Textures::kTextureSlotCount, 0);
     report_startup_error(ctx, Textures::kTooManySlotsText);
     return 0;
   }
   ctx.write32(Textures::kTextureSlotCount, static_cast<uint32_t>(n));
   uint32_t table = ctx.read32(Startup::kTextureSlotTablePointer);
-  // A table kept from a start without a shutdown may be too small for this one.
+  // A table kept from a start without a shutdown may be too small for this
+  // one: clearing and scanning n entries of it would run past its block.
   if (table != 0 && slot_table_capacity(ctx, table) < n) {
     lib_free(ctx, table);
     table = 0;
@@ -80,6 +83,8 @@ ENGINE_BODY(LoadTextureDirectory)(GuestContext& ctx, uint32_t params) {
   };
   ctx.write32(word, 0);
   read(word, 4);
+  // The refusals below close the file first: returning at once would keep
+  // its handle open for the rest of the run.
   if (ctx.read32(word) != kDbinTag) {
     lib_file_close(ctx, handle);
     report_startup_error(ctx, Textures::kNotDbinText, path, Startup::kClosingText);
@@ -93,13 +98,18 @@ ENGINE_BODY(LoadTextureDirectory)(GuestContext& ctx, uint32_t params) {
     report_startup_error(ctx, Textures::kTooManyTexturesText);
     return 0;
   }
+  // Stored only once it is taken: a refused count left in place would have
+  // the searches look past the 300 records; kept as it was, they go on
+  // finding the names of the last directory that loaded.
   ctx.write32(Textures::kTextureCount, static_cast<uint32_t>(count));
   for (int32_t k = 0; k < count; ++k) {
     if (lib_file_read(ctx, handle, word, 4) == 0) {
       failed = true;
       break;
     }
-    // The entry is read whole either way; an index outside the array writes nothing.
+    // The entry is read whole either way; an index outside the array writes
+    // nothing, since it comes from the file and a record past the 300 would
+    // be written over the library's other data.
     const auto index = static_cast<int32_t>(ctx.read32(word));
     const bool inside = index >= 0 && index < kTextureRecordCount;
     guest_fill(ctx, name, 0, 16);

@@ -111,7 +111,8 @@ void ClearPictureWindow(GuestContext& ctx, uint32_t window) {
   ctx.write32(rect + 12, static_cast<uint32_t>(size.height));
   if (call_guest<Stdcall, uint32_t(uint32_t, uint32_t, uint32_t)>(ctx, user32(ctx, "FillRect"), dc, rect, brush) == 0)
     debug_log(ctx, kSource, 342);
-  // The context goes back after a failed fill too.
+  // The context goes back after a failed fill too: a window context not
+  // given back is lost to the window until it closes.
   release_dc(ctx, window, dc);
 }
 
@@ -122,6 +123,8 @@ uint32_t ShowPictureFrameInfo(GuestContext& ctx, uint32_t window, int32_t frame,
   const uint32_t record = GetPictureFrame(ctx, frame, set);
   GuestFrame locals(ctx);
   const uint32_t text = locals.alloc(kInfoTextSize);
+  // The format is the game data's: bounded, a long one is cut at the end of
+  // the 100-byte text instead of writing past it.
   sprintf_bounded_text(ctx, text, kInfoTextSize, image_text(&PictureToolsImageData::frame_info_format), frame,
                        ctx.read32(record + kFrameRecordNumber), ctx.read32(record + kFrameRecordKind),
                        ctx.read32(record + kFrameRecordWidth), ctx.read32(record + kFrameRecordHeight),

@@ -183,6 +183,8 @@ void on_save(GuestContext& ctx) {
   const int32_t block = state().set_block;
   const uint32_t size = ctx.read32(memory_block_entry(block) + kBlockBytes) - 1;
   bool written = false;
+  // A file that can't be opened gives no handle to write through or to
+  // close: the save counts as a failed write.
   if (OpenFileReadWrite(ctx, word, name) != 0) {
     const uint32_t handle = ctx.read32(word);
     written = FileWrite(ctx, handle, GetMemBlockPtr(ctx, block), size) != 0;

@@ -162,7 +162,9 @@ GUEST_BODY(SelectMusicTrack)(GuestContext& ctx, uint32_t text) {
 }
 
 GUEST_BODY(StartMusic)(GuestContext& ctx) {
-  // An index past the table ends the list like a negative entry.
+  // An index past the table ends the list like a negative entry: the index is
+  // a plain global, and one read past the list's 101 entries would play
+  // whatever the neighbouring globals hold.
   auto entry = [&](int32_t index) {
     return index >= 0 && index < kMusicTrackListSize ? ctx.read_i32(kMusicTrackList + 4 * static_cast<uint32_t>(index))
                                                      : -1;

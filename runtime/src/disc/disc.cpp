@@ -412,6 +412,8 @@ DiscResult<CheckedDisc> check_disc(const GameDescription& description, const std
   disc.image = std::move(*image.value);
   disc.files = list_disc_files(disc.image);
   const std::vector<DiscFile>& files = disc.files;
+  // A description without modules names no executable to look for: its
+  // first module would be read from an empty list.
   if (description.modules.empty()) return Result::fail("Not this game's disc (" + std::to_string(files.size()) + " files)");
 
   // Where the executable is: the root, or a folder holding it.
@@ -597,6 +599,9 @@ std::optional<std::string> unpack_into(const DiscImage& image, const std::vector
     if (stopped) return fail(std::string(kStopped));
     if (write_error) return unpack_error(system_error_text(write_error));
     if (read_error && !extent_inside(image, f.first_sector, f.length)) return fail(cut_short_text(image, f));
+    // An image that ends early has had its own text just above, with the
+    // numbers that show how much is missing; what is left here is a read
+    // that failed, so the text says only that.
     if (read_error) return fail("The image can't be read at " + f.path + ": " + *read_error);
     errno = 0;
     if (std::fclose(out.release()) != 0) return unpack_error(system_error_text(errno ? errno : EIO));

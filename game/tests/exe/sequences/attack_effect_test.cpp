@@ -412,6 +412,26 @@ TEST_F(PlayAttackEffectTest, EveryImpactEntrySpawnsAtTheTarget) {
   }
 }
 
+// The map sweep of entry 4 takes the class bytes 80 to 94 with a unit on
+// them, both ends included (the marked target among them). A cell without a
+// unit is passed over; the target scan before it refuses one of 90 to 93, so
+// 85 stands for it.
+TEST_F(PlayAttackEffectTest, TheMapSweepImpactTakesTheMarkedCellsWithAUnit) {
+  const struct {
+    int32_t x;
+    uint8_t mark;
+    bool unit;
+  } cells[] = {{0, 79, true}, {1, 80, true}, {2, 94, true}, {3, 95, true}, {4, 85, false}};
+  for (const auto& c : cells) {
+    if (c.unit) place_unit(20 + static_cast<uint32_t>(c.x), c.x, 5, 0, kOtherType, 5);
+    mark(c.x, 5, c.mark);
+  }
+  launch_row(kClass, 26);
+  impact_entry(kClass, 4);
+  EXPECT_EQ(attack(2, 2, 4, 2), 1);
+  EXPECT_EQ(spawned("SpawnModelsKind8AtCell", 2), (std::vector<std::string>{"(4,2)", "(1,5)", "(2,5)"}));
+}
+
 TEST_F(PlayAttackEffectTest, ASecondLaunchPointLeftUnresolvedStopsNamingItsEntry) {
   plant8(attacker + kUnitClassIndex, kClass);
   launch_row(kClass, 19);
