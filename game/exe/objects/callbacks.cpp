@@ -128,7 +128,9 @@ GUEST_BODY(AttachMarkerCallback)(GuestContext& ctx, uint32_t object, uint32_t na
   // notifications to the callback with it).
   const uint32_t base = virtual_base(ctx, object, 4, 2);
   const uint32_t owner = call_virtual<uint32_t(uint32_t)>(ctx, base, kGetOwnerSceneSlot);
-  if (owner == 0) return 0;  // an object no scene made: nothing to register with
+  // An object no scene made has no owner: the registration would be called
+  // through a table read from guest address 0.
+  if (owner == 0) return 0;
   return call_virtual<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t)>(ctx, owner, kSceneAddSubscriptionSlot, 1u,
                                                                        base, callback);
 }

@@ -42,7 +42,9 @@ uint32_t next_key(const GuestContext& ctx, uint32_t instance) { return ctx.read3
 double key_parameter(GuestContext& ctx, uint32_t self) {
   const double zero = f32(ctx, kParameterZero);
   const uint32_t prev = prev_key(ctx, self), next = next_key(ctx, self);
-  if (prev == 0 || next == 0) return zero;  // no keys: nothing to place the time between
+  // An instance bound to no track, or to one without keys, holds null key
+  // pointers: their times would be asked through a table read from address 0.
+  if (prev == 0 || next == 0) return zero;
   const double t1 = rounded(key_time(ctx, next)), t0 = rounded(key_time(ctx, prev));
   const double span = rounded(t1 - t0);
   float now = 0.0f;

@@ -55,7 +55,9 @@ bool subscription_is_live(GuestContext& ctx, uint32_t self, uint32_t subscriptio
                           uint32_t listener) {
   const uint32_t list = self + kSceneSubscriptions;
   for (uint32_t cell = ctx.read32(list + 8), n = 0; cell != list + 4 && cell != 0; cell = ctx.read32(cell + 4), ++n) {
-    if (n > (1u << 20)) return false;  // a broken chain
+    // A chain whose links loop back short of the sentinel would keep this
+    // walk going for ever; far more cells than any scene holds means one.
+    if (n > (1u << 20)) return false;
     if (ctx.read32(cell + toolkit::kCellElement) != subscription) continue;
     return ctx.read32(subscription + kSubscriptionTag) == tag &&
            ctx.read32(subscription + kSubscriptionSource) == source &&
@@ -176,7 +178,8 @@ void report_library_message(GuestContext& ctx, std::initializer_list<MessagePart
       toolkit::append_string(ctx, message, part.address);
     }
   }
-  // No part, no message string constructed: there is nothing to report.
+  // Without a part the message string was never constructed: the error
+  // record would be built from, and the destroy run on, stray frame words.
   if (!built) return;
   toolkit::construct_error(ctx, error, message, 0);
   toolkit::send_error(ctx, error);
@@ -368,7 +371,9 @@ GUEST_BODY(FireDueClockEvents)(GuestContext& ctx, uint32_t self, float step) {
     const uint32_t event = event_at(ctx, it);
     if (GetHolderKey(ctx, event) > step) break;
     const uint32_t s = GetHolderValue(ctx, event);
-    // An event of a subscription cancelled earlier in the step is dropped.
+    // An event of a subscription cancelled earlier in the step is dropped:
+    // the cancel freed its record, whose words would be read from freed
+    // memory.
     if (!subscription_is_listed(ctx, self, s)) continue;
     const uint32_t tag = ctx.read32(s + kSubscriptionTag), source = ctx.read32(s + kSubscriptionSource),
                    listener = ctx.read32(s + kSubscriptionListener);
