@@ -173,8 +173,8 @@ int32_t CreateLocalNetPlayer(GuestContext& ctx, uint32_t name) {
 GUEST_BODY(DestroyLocalNetPlayer)(GuestContext& ctx, int32_t slot) {
   const uint32_t dp = session(ctx);
   if (dp == 0) return 0;
-  // A slot outside the table (-1 outside a network game) has no record to
-  // take a player id from.
+  // A slot outside the table (-1 outside a network game) has no record: the
+  // player id would be read from before or past the table.
   if (slot < 0 || slot >= kNetPlayerSlots) return 0;
   const uint32_t result = call_virtual<uint32_t(uint32_t, uint32_t), Stdcall>(
       ctx, dp, kDestroyPlayer, ctx.read32(player_record(slot) + kNetPlayerId));

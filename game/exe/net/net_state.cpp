@@ -41,7 +41,8 @@ uint32_t player_record(int32_t slot) {
 
 bool slot_in_use(GuestContext& ctx, int32_t slot) {
   // Only an enumeration through the session interface fills the table: where
-  // the table's address is not known, no slot can hold a player.
+  // the table's address is not known, no slot can hold a player, and asking
+  // for a record's address would stop the run on the unresolved word.
   if (net_image_data().player_table == 0) return false;
   return slot >= 0 && slot < kNetPlayerSlots && ctx.read_i32(player_record(slot) + kNetPlayerInUse) != 0;
 }
