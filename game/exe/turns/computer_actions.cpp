@@ -157,7 +157,8 @@ struct Search {
 GUEST_BODY(ChooseMoveAction)(GuestContext& ctx, uint32_t unit, int32_t mode, int32_t parameter, int32_t reach) {
   if (!in_use(ctx, unit) || points(ctx, unit) == 0) return 1;
   const uint32_t own = GetMapCell(ctx, ux(ctx, unit), uy(ctx, unit));
-  // A unit off the map has no cell to search from.
+  // A unit off the map has no cell to search from: the id the scoring passes
+  // on would be read from guest address 0.
   if (own == 0) return 0;
   ClearCellMarks(ctx);
   const uint8_t saved = points(ctx, unit);

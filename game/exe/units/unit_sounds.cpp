@@ -97,7 +97,10 @@ GUEST_BODY(PlayUnitSound)(GuestContext& ctx, uint32_t x, uint32_t y, uint32_t ac
   const uint32_t body = jump_case_in_code_order<kUnitSoundValueCount>(
       ctx, kUnitSoundTextJumpTable, value - 1u, PlayUnitSound.address, kUnitSoundTextPairs, kUnitSoundTextPairs + 1);
   if (value == kRandomPickRosterValue) choice = {0, random_pick(ctx, 0, 5)};
-  if (body == kUnitSoundTextPairs) return 1;  // past the switch: no texts, no sound
+  // A value the table sends past the switch sets neither text: the game
+  // formats the name from unset buffers, and the pairs here would be read
+  // past their end. Like a value outside 1..12, no sound.
+  if (body == kUnitSoundTextPairs) return 1;
   const UnitSoundTexts texts = kUnitSoundTexts[body];
 
   GuestFrame frame(ctx);
