@@ -79,7 +79,9 @@ int32_t FindPictureBounds(GuestContext& ctx, uint32_t pixels, uint8_t key, int32
                           uint32_t left_out, uint32_t top_out, uint32_t width_out, uint32_t height_out,
                           uint32_t hot_x_out, uint32_t hot_y_out) {
   // The search covers columns start_x..width - 1 and rows start_y..height - 1
-  // of a picture whose rows are `width` bytes apart.
+  // of a picture whose rows are `width` bytes apart. A start outside the
+  // picture, or a picture without area, would have the walks read before or
+  // past its pixels: nothing is found there.
   if (width <= 0 || height <= 0 || start_x < 0 || start_y < 0 || start_x >= width || start_y >= height) return 0;
   const auto w = static_cast<uint32_t>(width), h = static_cast<uint32_t>(height);
   Pixels p(static_cast<size_t>(w) * h);

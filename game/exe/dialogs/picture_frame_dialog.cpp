@@ -280,7 +280,8 @@ bool PictureSetFits(GuestContext& ctx, uint32_t set, uint32_t size) {
   const uint64_t count = ctx.read32(set + kPictureFrameCount);
   const uint64_t table = ctx.read32(set + kPictureFrameTable);
   const uint64_t area = ctx.read32(set + kPicturePixelArea);
-  // The dialog shows frame 0 as soon as a set is read.
+  // The dialog shows frame 0 as soon as a set is read: a set without frames
+  // would have that record read from past its table.
   if (count == 0 || table + kPictureFrameSize * count > size) return false;
   for (uint64_t i = 0; i < count; ++i) {
     const uint32_t record = set + static_cast<uint32_t>(table + kPictureFrameSize * i);
