@@ -88,7 +88,9 @@ void decode_rle8(GuestContext& ctx, uint32_t data, uint32_t size, uint32_t dst, 
         if (!next(dx) || !next(dy)) return;
         column += dx;
         row -= dy;
-        if (row < 0) return;  // above the top row: nothing more can land in the picture
+        // Above the top row every later pixel would be written before the
+        // picture's first byte, and none can land inside it again.
+        if (row < 0) return;
         break;
       }
       default:  // absolute run, padded to an even length

@@ -139,7 +139,10 @@ GUEST_BODY(ReleaseGdiPalette)(GuestContext& ctx) {
 }
 
 GUEST_BODY(SetDibColours)(GuestContext& ctx, int32_t slot, int32_t, int32_t) {
-  // Only the slots BuildDibSection handed out have a device context to set.
+  // Only the slots BuildDibSection handed out have a device context to set:
+  // a number past the table would take its context from beyond it, and a
+  // released slot still holds a deleted one, whose handle may by now name
+  // another object.
   if (slot < 0 || slot >= kDibSectionCount || ctx.read32(dib_section(slot) + kDibSectionInUse) == 0) return 0;
   const uint32_t set = call_guest<Stdcall, uint32_t(uint32_t, uint32_t, uint32_t, uint32_t)>(
       ctx, gdi32(ctx, "SetDIBColorTable"), ctx.read32(dib_section(slot) + kDibSectionDc), 0u, 255u, kGdiColourTable);

@@ -132,7 +132,9 @@ uint32_t break_into_lines(GuestContext& ctx, int32_t s, uint32_t text, uint32_t 
       x = 0;
       if (!new_line(p)) return k;
       ++p;
-      if (p >= size) break;  // the mark was the text's last byte: nothing follows to measure
+      // The mark was the text's last byte: the byte after it lies past the
+      // block, so nothing is left to measure.
+      if (p >= size) break;
     }
     c = byte(p);
     if (c < 32) {
@@ -348,9 +350,10 @@ GUEST_BODY(SelectMarkupSection)(GuestContext& ctx, int32_t s) {
   return 1;
 }
 
-// Only a loaded section is drawn: another section answers 0. Line starts
-// are looked up only as far as the break recorded them, and passing the last
-// one ends the page.
+// Only a loaded section is drawn: another section answers 0, since a number
+// outside the three would be read past the section table and a freed section
+// through its freed text block. Line starts are looked up only as far as the
+// break recorded them, and passing the last one ends the page.
 GUEST_BODY(DrawMarkupPage)(GuestContext& ctx, int32_t s, uint32_t pixels, int32_t pitch, int32_t glyph_limit,
                            int32_t word_limit, int32_t line_limit) {
   if (!is_loaded(ctx, s)) {

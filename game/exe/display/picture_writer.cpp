@@ -126,7 +126,7 @@ GUEST_BODY(WriteBmpFile)(GuestContext& ctx, uint32_t prefix, int32_t x, int32_t 
       }
       const int32_t dx = crt_ftol(ctx, x_sum);
       // A sum that truncates past the picture's last column or row has no
-      // pixel to land on.
+      // pixel to land on: it would be written outside the work buffer.
       if (dx < 0 || dx >= w || dy < 0 || dy >= h) continue;
       const uint32_t at = buffer + static_cast<uint32_t>(dy * row_bytes + dx * 3);
       ctx.write8(at + 0, blue);

@@ -143,7 +143,8 @@ GUEST_BODY(ApplyToMarkedCellObjects)(GuestContext& ctx) {
     const uint32_t first = GetSceneObject(ctx, 0);
     for (int32_t k = 0; k < objects; ++k) {
       if (RenderModel(ctx, first + kSceneObjectSize * static_cast<uint32_t>(k), kProbeMode) == 0) continue;
-      // A drawing that lists no plane leaves the height as it is.
+      // A drawing that lists no plane has no first plane to cut: its first entry
+      // would be a stale one, so the height stays as it is.
       if (ScaleEngineModelList(ctx, list) <= 0) continue;
       ctx.write32(o + kCellObjectZ, static_cast<uint32_t>(plane_height(ctx, list, ox, oy)));
     }

@@ -49,7 +49,9 @@ int32_t slots_to_visit(GuestContext& ctx) { return std::min<int32_t>(slot_count(
 // A slot takes turns while it is taken, not out of the game, and, in a
 // multi-side game after the deployment round, still has units.
 bool slot_in_game(GuestContext& ctx, int32_t n) {
-  if (n >= kPlayerCount) return false;  // no slot of the block
+  // The passes run to the slot count, which a saved game brings: a slot past
+  // the four would have its state and statistics read beyond the block.
+  if (n >= kPlayerCount) return false;
   if (slot_state(ctx, n) == 0) return false;
   if (ctx.read_i32(player_stats_record(n) + kStatsStatus) == kStatusOut) return false;
   return IsMultiSideGame(ctx) == 0 || ctx.read8(kTurnCounter) == 0 ||

@@ -70,7 +70,9 @@ Walk walk_line(GuestContext& ctx, uint32_t x, uint32_t y, Step step, int32_t lim
   while (w.entered < limit) {
     cx += step.dx;
     cy += step.dy;
-    if (cx < 0 || cy < 0 || cx > 255 || cy > 255) break;  // past any map's edge
+    // GetMapCell takes the low byte of each coordinate: below 0 or past 255 the
+    // walk would wrap onto a cell at the far edge instead of leaving the map.
+    if (cx < 0 || cy < 0 || cx > 255 || cy > 255) break;
     const uint32_t cell = GetMapCell(ctx, static_cast<uint32_t>(cx), static_cast<uint32_t>(cy));
     if (cell == 0) break;
     w.end_cell = cell;

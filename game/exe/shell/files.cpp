@@ -206,7 +206,9 @@ GUEST_BODY(FindDataDrive)(GuestContext& ctx, uint32_t root_out, uint32_t file_na
     ctx.write8(root, static_cast<uint8_t>('A' + n));
     if (call_guest<Stdcall, GetDriveTypeAFn>(ctx, ctx.read32(kGetDriveTypeASlot), root) != kDriveFixed) continue;
     const uint32_t length = guest_wsprintf(ctx, path, kPathJoinFormat, root, file_name);
-    // A path too long for the game's buffer names no file it could open.
+    // The game builds the path in a 264-byte buffer, which a longer file
+    // name would overrun; such a path names no file it could open, so the
+    // drive is passed over.
     if (length >= kDrivePathSize) continue;
     if (FileExists(ctx, path) == 1) {
       copy_guest_text(ctx, root_out, root, kDriveRootSize);

@@ -298,7 +298,9 @@ GUEST_BODY(ParseWaveFile)(GuestContext& ctx, uint32_t file, uint32_t format_out,
     const uint32_t length = ctx.read32(file + chunk + 4);
     const uint64_t body = at + 8;
     if (tag == kFmtTag && format_out != 0 && ctx.read32(format_out) == 0) {
-      // The format must be whole, with its bits per sample, and inside the file.
+      // The format must be whole, with its bits per sample, and inside the file:
+      // the buffer is made from its fields, which would otherwise be read from
+      // the next chunk or past the sound's block.
       if (length < kWaveFormatSize || body + length > end) return 0;
       ctx.write32(format_out, file + static_cast<uint32_t>(body));
       if (found(samples_out) && found(bytes_out)) return 1;
