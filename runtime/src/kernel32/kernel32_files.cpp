@@ -407,7 +407,8 @@ uint32_t FindClose(GuestContext& ctx, uint32_t handle) {
 
 uint32_t GetCurrentDirectoryA(GuestContext& ctx, uint32_t size, uint32_t buffer) {
   constexpr uint32_t length = sizeof kCurrentFolder - 1;
-  // Too small a buffer gets nothing and learns the size it needs.
+  // Too small a buffer (or none) gets nothing, as on Windows, and learns the
+  // size it needs: the folder and its zero would be written past its end.
   if (size < length + 1 || buffer == 0) return length + 1;
   copy_to_guest(ctx, buffer, kCurrentFolder, length + 1);
   return length;

@@ -90,7 +90,9 @@ void read_exports(const Bytes& img, uint32_t base, uint32_t dir, uint32_t dir_si
   std::unordered_map<uint32_t, uint32_t> first_name;
   for (uint32_t p = 0; p < name_count; ++p) {
     const uint64_t at = name_ordinals + 2ull * p;
-    if (!img.holds(at, 2)) break;  // the rest of the table is outside the image too
+    // An entry past the image's end can't be read, and every later one lies
+    // further out.
+    if (!img.holds(at, 2)) break;
     first_name.try_emplace(img.u16(at), p);
   }
 

@@ -67,7 +67,9 @@ bool latin1_character(uint32_t code) { return (code >= 0x20 && code <= 0x7E) || 
 
 void handle_text(GuestContext& ctx, const InputEvent& event) {
   HostState& host = *ctx.host;
-  if (host.video && host.video->keys_give_characters) return;  // the keys gave them
+  // The keys gave these characters already; taking the text too would type
+  // each one twice.
+  if (host.video && host.video->keys_give_characters) return;
   std::u32string codes = utf8_to_code_points(event.text.substr(0, kTextInputBytes));
   // Whole characters only: the bytes cut off the end may have split one.
   if (codes.size() > kTextInputCharacters) codes.resize(kTextInputCharacters);
@@ -234,7 +236,9 @@ void handle_button(GuestContext& ctx, const InputEvent& event, bool down) {
 // left alone so that they can't press or lift its button midway.
 void handle_finger(GuestContext& ctx, const InputEvent& event) {
   HostState& host = *ctx.host;
-  if (event.touch_id == kMouseTouchId || event.touch_id == kPenTouchId) return;  // made from the mouse or a pen
+  // SDL makes touches from the mouse and the pen as well; their own events
+  // have moved and pressed for them already.
+  if (event.touch_id == kMouseTouchId || event.touch_id == kPenTouchId) return;
   WindowInput fallback;
   WindowInput& input = host.video ? host.video->input : fallback;
   const bool ours = input.finger_down && input.touch == event.touch_id && input.finger == event.finger_id;

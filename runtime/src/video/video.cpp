@@ -825,7 +825,8 @@ std::optional<RgbPicture> read_window_pixels(VideoState& video) {
     // before it is presented. The runtime's own callers read only an OpenGL
     // window; this path is here so that the two presenters' windows can be
     // compared pixel for pixel, which is how a difference between them is
-    // found at all.
+    // found at all. A window whose renderer or frame texture could not be
+    // made has never shown a picture there would be to draw again.
     if (!video.frame_texture || !video.renderer) return std::nullopt;
     SdlFunctions& f = video.sdl;
     f.SDL_SetRenderDrawColor(video.renderer, 0, 0, 0, 255);
