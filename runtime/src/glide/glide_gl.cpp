@@ -616,7 +616,7 @@ void glide_gl_clear(GlideGlBackend& b, uint32_t target, bool clear_color, uint32
   // The game's buffer number: only 0 and 1 are colour buffers; a larger one
   // would reach the runtime's own background, cursor and read-back targets,
   // or past them all. The same holds below.
-  if (target > kColor1 || (!clear_color && !clear_depth)) return;
+  if (target > kColor1) return;
   const GlTable& g = *b.gl;
   bind_color_target(b, target);
   b.last_valid = false;
