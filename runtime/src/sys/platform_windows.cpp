@@ -134,6 +134,8 @@ constexpr uint64_t kGranule = 0x10000;
 
 LONG CALLBACK commit_guest_page(EXCEPTION_POINTERS* exception) {
   const EXCEPTION_RECORD* record = exception->ExceptionRecord;
+  // An access violation that doesn't carry its kind and address gives no
+  // granule to commit: the parameters it left unset hold no address.
   if (record->ExceptionCode != EXCEPTION_ACCESS_VIOLATION || record->NumberParameters < 2)
     return EXCEPTION_CONTINUE_SEARCH;
   // Reads and writes only: running code from guest memory stays a fault.
