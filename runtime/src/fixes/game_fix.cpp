@@ -93,7 +93,7 @@ uint64_t frame_period_ns(double rate) {
 
 void pace_frame(GuestContext& ctx, double rate) {
   // A rate that is no number is left alone as 0 is: its period would be the
-  // longest, and the frame after it would wait for ever.
+  // longest, and the frames after it would wait for ever.
   if (!(rate > 0)) return;
   FramePacing& pacing = frame_pacing(*ctx.host);
   const uint64_t period = frame_period_ns(rate);
