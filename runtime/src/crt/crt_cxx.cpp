@@ -58,7 +58,9 @@ bool parse_qualified(std::string_view& s, std::string& out) {
       break;
     }
     const std::string_view part = s.substr(0, at);
-    if (part.find_first_of("?$") != std::string_view::npos) return false;  // templates and the like
+    // Templates and the like are forms this doesn't know: read as plain names
+    // they would give a wrong one, so the decorated text stays.
+    if (part.find_first_of("?$") != std::string_view::npos) return false;
     parts.emplace_back(part);
     s.remove_prefix(at + 1);
   }

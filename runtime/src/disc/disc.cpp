@@ -158,7 +158,7 @@ class DirectoryWalker {
     if (!listed) return;
     const std::string path = prefix.empty() ? *listed : prefix + "/" + *listed;
     const uint64_t first = uint64_t(le32(record + 2)) + record[1];
-    if (first > UINT32_MAX) return;  // beyond any image
+    if (first > UINT32_MAX) return;  // beyond any image: the sector number would wrap round
     const uint32_t length = le32(record + 10);
     if (record[25] & 2) {
       if (depth < kMaxDepth) walk(static_cast<uint32_t>(first), length, path, depth + 1);

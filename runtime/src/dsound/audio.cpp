@@ -32,7 +32,7 @@ constexpr uint16_t kWaveFormatPcm = 1;
 constexpr double kNsPerSecond = 1e9;
 
 uint32_t to_u32_saturated(double v) {
-  if (!(v > 0)) return 0;  // negative and not-a-number
+  if (!(v > 0)) return 0;  // negative and not-a-number: their conversion would be undefined
   if (v >= 4294967295.0) return 0xFFFFFFFFu;
   return static_cast<uint32_t>(v);
 }

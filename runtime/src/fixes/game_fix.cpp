@@ -92,6 +92,8 @@ uint64_t frame_period_ns(double rate) {
 }
 
 void pace_frame(GuestContext& ctx, double rate) {
+  // A rate that is no number is left alone as 0 is: its period would be the
+  // longest, and the frames after it would wait for ever.
   if (!(rate > 0)) return;
   FramePacing& pacing = frame_pacing(*ctx.host);
   const uint64_t period = frame_period_ns(rate);

@@ -616,7 +616,7 @@ void glide_gl_clear(GlideGlBackend& b, uint32_t target, bool clear_color, uint32
   // The game's buffer number: only 0 and 1 are colour buffers; a larger one
   // would reach the runtime's own background, cursor and read-back targets,
   // or past them all. The same holds below.
-  if (target > kColor1 || (!clear_color && !clear_depth)) return;
+  if (target > kColor1) return;
   const GlTable& g = *b.gl;
   bind_color_target(b, target);
   b.last_valid = false;
@@ -637,7 +637,8 @@ void glide_gl_clear(GlideGlBackend& b, uint32_t target, bool clear_color, uint32
 }
 
 void glide_gl_composite_lfb(GlideGlBackend& b, uint32_t target, const uint16_t* pixels) {
-  if (target > kColor1 || !pixels) return;  // not a colour buffer, or no pixels
+  // Not a colour buffer, or no picture: the upload would read from address 0.
+  if (target > kColor1 || !pixels) return;
   const GlTable& g = *b.gl;
   bind_color_target(b, target);
   g.glBindTexture(gl::kTexture2D, b.picture_texture);
@@ -653,7 +654,8 @@ void glide_gl_composite_lfb(GlideGlBackend& b, uint32_t target, const uint16_t* 
 }
 
 void glide_gl_read_lfb(GlideGlBackend& b, uint32_t target, uint16_t* destination) {
-  if (target > kColor1 || !destination) return;  // not a colour buffer, or nowhere to copy to
+  // Not a colour buffer, or nowhere to copy to: the copy would write to address 0.
+  if (target > kColor1 || !destination) return;
   std::vector<uint16_t>& kept = b.read_back[target];
   if (!b.read_back_current[target]) {
     const GlTable& g = *b.gl;
@@ -683,7 +685,9 @@ std::optional<GlideGlCapture> glide_gl_capture(GlideGlBackend& b, uint32_t targe
 }
 
 void glide_gl_save_rect(GlideGlBackend& b, uint32_t target, int32_t x, int32_t y, int32_t width, int32_t height) {
-  if (target > kColor1 || width <= 0 || height <= 0) return;  // not a colour buffer, or nothing to save
+  // Not a colour buffer, or nothing to save: an empty rectangle copies
+  // nothing, and a negative size would copy one mirrored.
+  if (target > kColor1 || width <= 0 || height <= 0) return;
   blit(*b.gl, b.targets[target].framebuffer, x, y, x + width, y + height, b.targets[kCursor].framebuffer, 0, 0, width,
        height);
 }

@@ -93,7 +93,8 @@ std::optional<std::string> launcher_value_text(const GameDescription& descriptio
     case LauncherRowKind::AddOnRow:
       return boxed(index < settings.add_on_flags.size() && settings.add_on_flags[index] ? "On" : "Off");
     case LauncherRowKind::ModRow: {
-      // Either list read past its end would give no option at all.
+      // The row's index is checked against both lists: read past the end of
+      // either, it would take an option or a choice from beyond them.
       if (index >= description.mod_options.size() || index >= settings.mod_values.size()) return std::nullopt;
       const ModOption& option = description.mod_options[index];
       const uint64_t choice = settings.mod_values[index];

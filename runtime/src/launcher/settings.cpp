@@ -197,9 +197,10 @@ std::vector<SettingsProblem> apply_settings_text(LauncherSettings& settings, con
       on_off(settings.fullscreen);
       continue;
     }
-    if (key == "folder" || key == "drawing" || key == "renderer" || key == "language") continue;  // the command line's
-
-    bool known = false;
+    // A line of these keys that got here is ignored for its own setting (the
+    // command line's, or an empty folder); it is no unknown line, and it goes
+    // on to the add-ons and game-fix options as any other key does.
+    bool known = key == "folder" || key == "drawing" || key == "renderer" || key == "language";
     for (size_t i = 0; i < description.add_ons.size() && i < settings.add_on_flags.size(); ++i)
       if (key == description.add_ons[i].switch_text) {
         known = true;

@@ -154,7 +154,9 @@ GameStatus status_from_report(std::string_view report) {
     if (last) end = report.size();
     std::string_view line = report.substr(start, end - start);
     if (!last && line.ends_with('\r')) line.remove_suffix(1);
-    // The folder itself: its reason is the system's, told in the report.
+    // The folder itself can't be read: taken as no line of the list, it would
+    // read "Game files not found" and send the user after files, when it is
+    // the folder that can't be opened. The system's reason is in the report.
     if (line.starts_with(kFolderUnreadable)) return {std::string(kFolderUnreadable), false};
     for (const ReportLine& r : kReportLines)
       if (line.starts_with(r.start)) kind = &r;

@@ -217,6 +217,8 @@ std::vector<std::string> folder_candidates(const std::optional<std::string>& pro
 
 std::optional<std::string> find_game_folder(const GameDescription& description,
                                             const std::vector<std::string>& candidates) {
+  // A description without modules names no executable to look for: its
+  // first module would be read from an empty list.
   if (description.modules.empty()) return std::nullopt;
   // Only a folder that holds the executable: any other can't start the game,
   // and taken it would fail later with a report about that one folder, where

@@ -86,6 +86,7 @@ void unset_env(const std::string& name) {
     hooks().set_env(name, std::nullopt);
     return;
   }
+  // As in set_env: such a name would remove some other variable.
   if (name.empty() || name.find('=') != std::string::npos) return;
   native::unset_env(name);
 }

@@ -108,7 +108,9 @@ std::wstring system_path(const std::string& path) {
   std::wstring full(n, L'\0');
   n = GetFullPathNameW(wide.c_str(), n, full.data(), nullptr);
   full.resize(n);
-  if (full.starts_with(L"\\\\.\\")) return full;  // a device named as such by the caller
+  // A device named as such by the caller: "\\?\" in front of "\\.\" would
+  // name no device and no file.
+  if (full.starts_with(L"\\\\.\\")) return full;
   if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
   return L"\\\\?\\" + full;
 }
@@ -132,6 +134,8 @@ constexpr uint64_t kGranule = 0x10000;
 
 LONG CALLBACK commit_guest_page(EXCEPTION_POINTERS* exception) {
   const EXCEPTION_RECORD* record = exception->ExceptionRecord;
+  // An access violation that doesn't carry its kind and address gives no
+  // granule to commit: the parameters it left unset hold no address.
   if (record->ExceptionCode != EXCEPTION_ACCESS_VIOLATION || record->NumberParameters < 2)
     return EXCEPTION_CONTINUE_SEARCH;
   // Reads and writes only: running code from guest memory stays a fault.
@@ -145,6 +149,9 @@ LONG CALLBACK commit_guest_page(EXCEPTION_POINTERS* exception) {
     if (address < start || address - start >= kReservationSize) continue;
     uint8_t* granule = base + ((address - start) & ~(kGranule - 1));
     MEMORY_BASIC_INFORMATION info{};
+    // The granule's state decides what the fault means; one that can't be
+    // read could be memory committed for another cause, whose fault would
+    // come straight back here for ever.
     if (VirtualQuery(granule, &info, sizeof info) != sizeof info) return EXCEPTION_CONTINUE_SEARCH;
     // Another thread that touched the granule at the same time may have
     // committed it since: the access is retried. Memory committed in any

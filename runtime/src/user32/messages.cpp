@@ -117,6 +117,10 @@ uint32_t DestroyWindow(GuestContext& ctx, uint32_t hWnd) {
   // main window then, it would send the game's procedure WM_DESTROY and end
   // its loop for a window never made.
   if (hWnd == 0) return 0;
+  // The child windows keep their lists here (see SendMessageA): destroyed,
+  // the list goes with it and the game is told so; answered 0, the screens
+  // that free their list boxes would report a failure that never happened,
+  // and each list would stay behind.
   if (hWnd != ctx.host->main_window) return remove_child_window(ctx, hWnd) ? 1 : 0;
   send_if_registered(ctx, hWnd, kWmDestroy, 0) && send_if_registered(ctx, hWnd, kWmNcDestroy, 0);
   return 1;

@@ -157,6 +157,23 @@ TEST_F(Pacing, PeriodIsRoundedToTheNanosecond) {
   EXPECT_LT(long_period, 18'000'001'000'000'000'000u);
 }
 
+// No rate (0, negative, not a number) paces nothing: what the last frame
+// left stays, and the next frame at a real rate carries on from it.
+TEST_F(Pacing, NoRateLeavesThePacingAsItWas) {
+  pace_frame(ctx, 30);
+  const uint64_t base = now;
+  now += 10 * kMs;
+  for (const double rate : {0.0, -30.0, std::numeric_limits<double>::quiet_NaN()}) {
+    pace_frame(ctx, rate);
+    EXPECT_TRUE(sleeps.empty()) << rate;
+    ASSERT_TRUE(pacing().game_pace);
+    EXPECT_EQ(pacing().game_pace->last_frame_ns, base) << rate;
+    EXPECT_EQ(pacing().game_pace->interval_ns, kPeriod30) << rate;
+  }
+  pace_frame(ctx, 30);
+  EXPECT_EQ(sleeps, (std::vector<uint64_t>{kPeriod30 - 10 * kMs}));
+}
+
 TEST_F(Pacing, FirstFrameAndFrameAfterAFlipDoNotWait) {
   pace_frame(ctx, 30);
   EXPECT_TRUE(sleeps.empty());

@@ -154,6 +154,10 @@ std::shared_ptr<GlTable> spy_table() {
     note("depth " + hex(f));
     g_spy.real.glDepthFunc(f);
   };
+  t->glClear = [](gl::GLbitfield what) {
+    note("clear " + hex(what));
+    g_spy.real.glClear(what);
+  };
   t->glDrawArrays = [](gl::GLenum mode, gl::GLint first, gl::GLsizei count) {
     ++g_spy.draws;
     g_spy.real.glDrawArrays(mode, first, count);
@@ -608,6 +612,27 @@ TEST_F(GlideGl, DepthModesAndClears) {
   std::optional<GlideGlCapture> p = glide_gl_capture(*b, 0);
   ASSERT_TRUE(p);
   EXPECT_EQ(p->pixels[0] & 0xFFFFFF, 0x123456u) << "a depth-only clear leaves the colour";
+}
+
+// Whatever is asked is cleared in one call, and a clear asking for nothing
+// still makes it (clearing nothing) rather than being dropped.
+TEST_F(GlideGl, AClearClearsWhatIsAskedInOneCall) {
+  std::shared_ptr<GlTable> spy = spy_table();
+  GlideGlBackendPtr b = backend(1, spy);
+  ASSERT_TRUE(b);
+  struct Case {
+    bool colour, depth;
+    const char* want;
+  };
+  for (const Case& c : {Case{true, true, "clear 0x4100"}, Case{true, false, "clear 0x4000"},
+                        Case{false, true, "clear 0x100"}, Case{false, false, "clear 0x0"}}) {
+    g_spy.calls.clear();
+    glide_gl_clear(*b, 0, c.colour, 0x336699, c.depth, 0.5f);
+    EXPECT_EQ(calls_starting("clear"), std::vector<std::string>{c.want}) << c.colour << "," << c.depth;
+  }
+  g_spy.calls.clear();
+  glide_gl_clear(*b, 2, true, 0x336699, true, 0.5f);
+  EXPECT_TRUE(calls_starting("clear").empty()) << "buffer 2 is no colour buffer";
 }
 
 TEST_F(GlideGl, DepthFunctionBlendAndScissorAreMappedAsGlideMeansThem) {

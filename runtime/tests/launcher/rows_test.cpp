@@ -89,6 +89,10 @@ TEST(LauncherRows, ValueTexts) {
   EXPECT_EQ(value(LanguageRow), "< German >");
   EXPECT_EQ(value(ModRow, 0), "< Original >");
   EXPECT_EQ(value(ModRow, 1), "(none)") << "a choice past the list";
+  EXPECT_EQ(value(ModRow, 2), "(none)") << "an option past the game's list";
+  s.mod_values = {0};
+  EXPECT_EQ(value(ModRow, 1), "(none)") << "an option past the settings' values";
+  s.mod_values = {0, 5};
 
   s.renderer = 1;  // software
   EXPECT_EQ(value(ResolutionRow), "(none)");

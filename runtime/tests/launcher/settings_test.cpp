@@ -281,6 +281,21 @@ TEST(LauncherSettingsRead, TheCommandLineWins) {
   EXPECT_EQ(applied("folder=\n").folder, "game");
 }
 
+// A line whose own setting the command line holds is not dropped: it is
+// read as any other key, so an add-on of that name takes it.
+TEST(LauncherSettingsRead, AnIgnoredLineStillReachesAnAddOnOfItsName) {
+  GameDescription d = game();
+  d.add_ons = {{"drawing", 0x500000, "Brakkenvald"}, {"folder", 0x500004, "Tessary"}};
+  LauncherSettings s = defaults();
+  s.add_on_flags = {false, false};
+  const std::vector<SettingsProblem> problems =
+      apply_settings_text(s, d, "drawing=1\nfolder=1\n", {"/games/here", "--drawing=card"});
+  EXPECT_THAT(s.add_on_flags, ElementsAre(true, true));
+  EXPECT_FALSE(s.drawing_by_processor);
+  EXPECT_EQ(s.folder, "game");
+  EXPECT_TRUE(problems.empty());
+}
+
 TEST(LauncherSettingsRead, AFolderValueNamingAFileMeansItsFolder) {
   testkit::TempFolder temp;
   testkit::launcher_write(temp / "game/Morvanteth.exe", "MZ");
