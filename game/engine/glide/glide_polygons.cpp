@@ -55,8 +55,8 @@ ENGINE_BODY(GlideSelectTexture)(GuestContext& ctx) {
     ctx.write32(card_slot(resident), now);
     return;
   }
-  // Without a card slot (texture memory too small for one texture) the choice below
-  // would take slot -1 and write far before the slot records.
+  // Without a card slot (texture memory too small for one texture) the choice
+  // below would take slot -1 and write over the words before the slot records.
   if (count == 0) return;
   int32_t best = static_cast<int32_t>(now);
   uint32_t s = count - 1;  // stamps all newer than the counter (it wrapped): the last slot

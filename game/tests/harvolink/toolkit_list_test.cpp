@@ -322,7 +322,7 @@ TEST_F(ToolkitListTest, MovingAListInSplicesItsLinks) {
   call(MoveToolkitListToBack, list, other);
   EXPECT_EQ(items(list), (Items{1, 2, 7}));
   EXPECT_EQ(ctx.read32(list + kListIterators), 0u);  // the temporary iterator went
-  // Into itself, or at another list's iterator: nothing moves.
+  // Into itself, at an iterator of either list: nothing moves.
   const uint32_t foreign = make_iterator(other);
   call(MoveToolkitListIn, list, foreign, list);
   call(MoveToolkitListIn, list, make_iterator(list), list);
