@@ -194,9 +194,10 @@ GUEST_BODY(DetachToolkitIterator)(GuestContext& ctx, uint32_t self, uint32_t ite
 }
 
 GUEST_BODY(MoveToolkitListIn)(GuestContext& ctx, uint32_t self, uint32_t iterator, uint32_t other) {
-  // Moving a list into itself, or in front of a link of some other list,
-  // would cut the rings apart.
-  if (other == self || list_of(ctx, iterator) != self) return;
+  // Moving a list into itself, or in front of one of its own links, would cut
+  // its ring apart; an iterator on no list may stand on a link that is gone.
+  const uint32_t at_list = list_of(ctx, iterator);
+  if (other == self || at_list == other || at_list == 0) return;
   if (is_empty(ctx, other)) return;
   const uint32_t at = current_of(ctx, iterator);
   const uint32_t before = prev_of(ctx, at);

@@ -173,7 +173,8 @@ void stage2(GuestContext& ctx, uint32_t x_edge, uint32_t y_edge) {
     return stage_result(ctx, first, first);
   const uint32_t first_end = ctx.edi;
   if (first_end == first) return stage_result(ctx, first, first);
-  // No slot left for the copy of the first entry that closes the list.
+  // No slot left for the copy of the first entry that closes the list: it
+  // would be written past ClipList2, over the quad corners that follow it.
   if (first_end >= out_end) return stage_result(ctx, first, first);
   ctx.write32(first_end, ctx.read32(first));
   const uint32_t second = first_end + 4, count = (first_end - first) / 4;

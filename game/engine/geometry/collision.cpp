@@ -105,7 +105,9 @@ void walk_node(GuestContext& ctx, uint32_t node, int depth, int32_t& steps, uint
     return;
   }
   next = node + 2;
-  if (first == 0) return;  // a leaf without faces
+  // A leaf without faces is no valid model data: the words after it are the
+  // next node's, which would be tested as a face.
+  if (first == 0) return;
   set_state(ctx, kQueryFacesLeft, first);
   uint32_t face = node + 2;
   do {
@@ -208,7 +210,9 @@ ENGINE_BODY(TestPointInFace)(GuestContext& ctx) {
   const uint32_t face = ctx.esi;
   ctx.eax = 0;
   ctx.zf = 1;
-  // a face of no corners, or of more than the vertex buffer holds, is not valid model data
+  // A face of no corners, or of more than the vertex buffer holds (which the
+  // gathering takes as none), is not valid model data: with no edge to fail,
+  // the polygon test would find every point inside it.
   if (!corner_count_fits(ctx.read16(face + kFaceCorners))) return;
   call_body(ctx, Collision::kGatherFaceVertices, {.esi = face, .edi = query_field(kQueryFaceBuffer)});
   const Vec p = read_vec(ctx, query_field(kQueryPoint));

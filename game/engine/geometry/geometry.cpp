@@ -571,7 +571,9 @@ ENGINE_BODY(LightVertices)(GuestContext& ctx) {
 
 ENGINE_BODY(WrapTextureCoords)(GuestContext& ctx) {
   const int32_t corners = i32(ctx.ecx);
-  if (corners < 2) return;  // no pair of corners to compare
+  // No pair of corners to compare: with none, the closing pair would take
+  // corner -1 from the record before the first and raise the first's words.
+  if (corners < 2) return;
   auto corner = [&](int32_t k) { return ctx.esi + kCornerSize * static_cast<uint32_t>(k); };
   auto wrap = [&](uint32_t reference, uint32_t target) {
     const int32_t du = i32(ctx.read32(target + kCornerU) - ctx.read32(reference + kCornerU));

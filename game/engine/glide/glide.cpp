@@ -489,8 +489,9 @@ ENGINE_BODY(GlideTextureMemoryInit)(GuestContext& ctx) {
 
 ENGINE_BODY(GlideSetTextureMode)(GuestContext& ctx, uint32_t bytes) {
   if (bytes == ctx.read32(Glide::kGlideTextureBytes)) return bytes;
-  // no size, or one beyond a 256 x 256 texture (the slots of the game's
-  // texture memory are that size), is refused: the slots stay as they are
+  // No size would divide the texture memory by zero, and one beyond a
+  // 256 x 256 texture (the largest slot the game's texture memory has) could
+  // leave no card slot for the cache: either is refused, the slots stay.
   if (bytes == 0 || bytes > kLargeTextureBytes) return 0;
   ctx.write32(Glide::kGlideTextureBytes, bytes);
   return call_body(ctx, Glide::kGlideTextureMemoryInit);

@@ -55,7 +55,9 @@ ENGINE_BODY(GlideSelectTexture)(GuestContext& ctx) {
     ctx.write32(card_slot(resident), now);
     return;
   }
-  if (count == 0) return;  // no card slot to put it in
+  // Without a card slot (texture memory too small for one texture) the choice
+  // below would take slot -1 and write over the words before the slot records.
+  if (count == 0) return;
   int32_t best = static_cast<int32_t>(now);
   uint32_t s = count - 1;  // stamps all newer than the counter (it wrapped): the last slot
   for (uint32_t i = 0; i < count; ++i) {
@@ -131,7 +133,7 @@ void draw_vertex_list(GuestContext& ctx, uint32_t n, uint32_t buffer) {
 
 ENGINE_BODY(GlideEmitTextured)(GuestContext& ctx) {
   const int32_t n = static_cast<int32_t>(ctx.eax);
-  if (!clipped_fits(n)) return;  // no polygon of the engine's: not drawn
+  if (!clipped_fits(n)) return;  // a count no clipper leaves would overrun the emitted vertices
   const EmittedVertices buffer(ctx, static_cast<uint32_t>(n));
   const double scale = f(ctx, Glide::kTexCoordScale);
   emit_vertices(ctx, static_cast<uint32_t>(n), ctx.esi, buffer.address(), [&](uint32_t v, uint32_t g, double w) {

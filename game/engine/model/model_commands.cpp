@@ -80,7 +80,9 @@ int32_t threshold(GuestContext& ctx, int row, uint32_t i) {
 void choose_detail(GuestContext& ctx, int row) {
   const uint32_t data = ctx.esi;
   const int32_t count = ctx.read16(data);
-  if (count <= 0) return;  // no choice: the current list goes on
+  // An empty list (outside the model data) has no handle to take: the last
+  // one, handle -1, would be read from before the list. The current list goes on.
+  if (count <= 0) return;
   // A row holds four thresholds; a longer list would compare with the next
   // row's, so it chooses among its first four.
   const int32_t n = count < kMaxDetailChoices ? count : kMaxDetailChoices;

@@ -73,7 +73,10 @@ void drive(GuestContext& ctx, int mode, Variant variant) {
   ctx.write32(Software::kFlatColourWord, (ctx.eax & 0xFFFF0000u) | ctx.read16(at - 2));
   const uint32_t count = ctx.read16(at);
   at += 2;
-  // Model data naming no corner, or more than the corner lists serve: dropped.
+  // Model data naming no corner, or more than the corner lists serve, is
+  // dropped: past 24 its corner list would be read from past CornerListTable,
+  // out of VertexPointerList, and a list of none has no first corner for the
+  // clippers and edge routines to close it with.
   if (count == 0 || count > kMaxCorners) return;
   const bool full_copy = mode == 4 || mode == 5 || mode == 9 || variant == kV1 || variant == kV12;
   const uint32_t base = ctx.read32(Software::kVertexBase);
@@ -226,7 +229,10 @@ void flush(GuestContext& ctx, uint32_t pointer_word, uint32_t base) {
     // routine fills, the next word being the view's matrix scale; clipping
     // can leave a polygon of up to 30, and the queue holds up to 48. Such a
     // polygon's list lives on the stack while it is drawn.
-    if (count > kMaxQueuedCorners) continue;  // no record the drivers queue
+    // A count past what the queue takes is no record the drivers queued (its
+    // header was written over): it is not drawn, nor a list of up to the whole
+    // queue's corners put on the guest stack for it.
+    if (count > kMaxQueuedCorners) continue;
     GuestFrame frame(ctx);
     const uint32_t list =
         count < kVertexPointerSlots ? Software::kVertexPointerList : frame.alloc(4 * (count + 1));

@@ -165,8 +165,10 @@ ENGINE_BODY(LoadEngineResources)(GuestContext& ctx, uint32_t params) {
     // would otherwise keep what the buffer held before.
     if (length != 0 && !read_whole(ctx, handle, work, length)) return fail(Startup::kCountNameFailedText);
     if (!read_whole(ctx, handle, work, 5)) return fail(Startup::kCountTailFailedText);
-    // Past the tables' size the count is refused; stop counting there.
-    if (++count > kMaxResources) break;
+    // The whole file is read, so that a bad record past the limit is still
+    // reported as itself; the count stops one past the limit, which is refused
+    // all the same, so that no list however long makes it wrap.
+    if (count <= kMaxResources) ++count;
   }
   if (count > kMaxResources) {
     // The refused count is not kept: no record of this list was loaded.
@@ -191,7 +193,8 @@ ENGINE_BODY(LoadEngineResources)(GuestContext& ctx, uint32_t params) {
     ctx.write32(work, 0);
     if (lib_file_read(ctx, handle, work, 4) == 0) return refuse(Startup::kLengthFailedText);
     const uint32_t length = ctx.read32(work);
-    // The file may have changed since the first pass.
+    // The file may have changed since the first pass, and a longer name would
+    // be read past the work buffer's 65,535 bytes.
     if (length > kMaxNameLength) return refuse(Startup::kLengthFailedText);
     if (length != 0 && lib_file_read(ctx, handle, work, length) == 0) return refuse(Startup::kNameFailedText);
     if (lib_file_read(ctx, handle, tail, 1) == 0) return refuse(Startup::kIgnoredFailedText);

@@ -131,7 +131,9 @@ ENGINE_BODY(GetSpanPoolUse)(GuestContext& ctx, uint32_t base, uint32_t result) {
 }
 
 ENGINE_BODY(ConvertColour)(GuestContext& ctx, uint32_t source, uint32_t destination, int32_t count) {
-  if (count < 2) return;  // outside the entry's contract: nothing is converted
+  // Fewer than two pixels is outside the entry's contract (the game binds it
+  // but never calls it); a negative count names no pixels, so none is converted.
+  if (count < 2) return;
   if (count & 1) {
     const uint16_t p = ctx.read16(source);
     ctx.write16(destination, static_cast<uint16_t>(((p & 0xFFC0) >> 1) | (p & 0x001F)));

@@ -162,6 +162,14 @@ ENGINE_TEST_F(EngineStartup, ResourceListLimits) {
   }
   plant_cstr(0x08100000u, "r0");
   EXPECT_EQ(call(FindNamedResource, 0x08100000u), -1);
+
+  // The count is judged after the whole first pass: a bad record past the
+  // 2,500th is reported as itself.
+  std::string list;
+  for (int i = 0; i < 2500; ++i) list += resource_record("r", 0);
+  write_file("RESOURCE.LST", list + resource_record(std::string(65535, 'n'), 0));
+  EXPECT_EQ(init(), kInitNoResources);
+  EXPECT_EQ(reports.back(), "long name:RESOURCE.LST too long)");
 }
 
 ENGINE_TEST_F(EngineStartup, NameLengths) {

@@ -322,12 +322,29 @@ TEST_F(ToolkitListTest, MovingAListInSplicesItsLinks) {
   call(MoveToolkitListToBack, list, other);
   EXPECT_EQ(items(list), (Items{1, 2, 7}));
   EXPECT_EQ(ctx.read32(list + kListIterators), 0u);  // the temporary iterator went
-  // Into itself, or at another list's iterator: nothing moves.
+  // Into itself, at an iterator of either list: nothing moves.
   const uint32_t foreign = make_iterator(other);
   call(MoveToolkitListIn, list, foreign, list);
   call(MoveToolkitListIn, list, make_iterator(list), list);
   EXPECT_EQ(items(list), (Items{1, 2, 7}));
   expect_ring(list);
+  // At one of the moved list's own links, or through an iterator on no list
+  // (its link may be gone), nothing moves; at a third list's link the links
+  // go into that list.
+  const uint32_t source = make_list(), third = make_list();
+  push_back(source, 5);
+  push_back(third, 8);
+  call(MoveToolkitListIn, list, make_iterator(source), source);
+  const uint32_t loose = make_iterator(third);
+  plant32(loose + kIteratorList, 0);
+  call(MoveToolkitListIn, list, loose, source);
+  EXPECT_EQ(items(source), (Items{5}));
+  expect_ring(source);
+  call(MoveToolkitListIn, list, make_iterator(third), source);
+  EXPECT_EQ(items(third), (Items{5, 8}));
+  EXPECT_EQ(call(IsToolkitListEmpty, source), 1u);
+  EXPECT_EQ(items(list), (Items{1, 2, 7}));
+  expect_ring(third);
 }
 
 TEST_F(ToolkitListTest, CopiesGoBehindTheLastLinkInOrder) {
