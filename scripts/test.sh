@@ -9,20 +9,33 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TEST_BUILD_DIR:-$root/build-test}
 win_build=${WIN_BUILD_DIR:-$root/build-win}
 "$root/scripts/setup.sh"
+# The test builds carry no debugging information (it makes compiling the
+# translated code about half again as slow), and build the benchmarks as the
+# run command does (each runs once as a test, so one that no longer builds
+# fails here too). The native build compiles the runtime at -O2, as the
+# program is, and the game's code at -O1 (a fifth to a third faster to
+# compile); the Windows build the runtime at -O1 and the game's code, which
+# the tests under Wine only start and run on the synthetic game, at -Og. The
+# native build also checks the bounds of the standard library's containers
+# and spans (_GLIBCXX_ASSERTIONS: an index past the end stops the test that
+# made it, where it would otherwise read or write a neighbour unseen); it is
+# a C++ library's switch, so the C flags go without it.
 # ccache finds compiles of other clones of the project too (paths relative to
-# the clone). The test builds are optimised as the program is but carry no
-# debugging information (it makes compiling the translated code about half
-# again as slow), and build the benchmarks as the run command does (each
-# runs once as a test, so one that no longer builds fails here too); the
-# Windows build is optimised at -O1, and its game code, which the tests under
-# Wine only start and run on the synthetic game, at -Og (which compiles it
-# faster). The native build also checks the bounds of the standard library's
-# containers and spans (_GLIBCXX_ASSERTIONS: an index past the end stops the
-# test that made it, where it would otherwise read or write a neighbour
-# unseen); it is a C++ library's switch, so the C flags go without it.
+# the clone). But with an empty cache (a fresh machine, CI) every compile
+# misses, and a miss costs a tenth to a fifth again as much as the compile
+# alone (ccache hashes the precompiled header and preprocesses the source):
+# a build folder first made then compiles without it, and keeps doing so
+# (the choice is in its settings), so that it is not rebuilt whole later.
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
+launcher() {
+  [ -f "$1/CMakeCache.txt" ] && return
+  local files
+  files=$(ccache --print-stats 2>/dev/null | awk '$1 == "files_in_cache" { print $2 }')
+  [ "${files:-0}" = 0 ] && echo "-DRECOMP_CCACHE=OFF"
+  return 0
+}
 BUILD_DIR="$build" "$root/scripts/build.sh" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG -D_GLIBCXX_ASSERTIONS" \
-  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DRECOMP_BENCHMARKS=ON
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DRECOMP_BENCHMARKS=ON -DRECOMP_GAME_OPTIMIZATION=-O1 $(launcher "$build")
 # The Windows build runs while the native tests do: those spend most of
 # their time asleep in the game's frame pacing, so the compiler takes the
 # cores they leave. Its output is shown once it has ended.
@@ -30,7 +43,7 @@ win_pid=""
 if [ "${WINDOWS:-1}" != 0 ]; then
   win_log="$build/windows-build.log"
   "$root/scripts/build-windows.sh" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" \
-    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" -DRECOMP_GAME_OPTIMIZATION=-Og >"$win_log" 2>&1 &
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" -DRECOMP_GAME_OPTIMIZATION=-Og $(launcher "$win_build") >"$win_log" 2>&1 &
   win_pid=$!
 fi
 
