@@ -14,7 +14,10 @@ namespace game::engine::ENGINE_NS {
 inline bool key_greater(uint32_t a, uint32_t b) { return static_cast<int32_t>(a) > static_cast<int32_t>(b); }
 
 // Entry i of NumberTable (i) or ReciprocalTable (1/i); an index past the
-// tables' 1024 entries reads their last one.
+// tables' 1024 entries reads their last one. A span is cut to 1024 pixels
+// before it is drawn, but a width or column taken from damaged edges (or a
+// right end left of the left one, as an unsigned index) would otherwise take
+// a step from whatever lies after the tables, anywhere in guest memory.
 inline double number_entry(const GuestContext& ctx, uint32_t i) {
   return ctx.read_f32(Software::kNumberTable + 4 * std::min(i, kTableEntries - 1));
 }

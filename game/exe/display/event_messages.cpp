@@ -115,6 +115,11 @@ int32_t parse_page(GuestContext& ctx, uint32_t key1, uint32_t key2) {
   return ParseMarkupFile(ctx, kEventMarkupSection, kPage, kEventTextHeight, key1, key2);
 }
 
+// The title comes from a dialog or a script: one longer than its 128-byte
+// field is cut there, since copied whole it would run over the event number
+// and the queue behind it.
+void set_title(GuestContext& ctx, uint32_t title) { copy_guest_text(ctx, kEventTitle, title, kEventTitleSize); }
+
 void mark_open(GuestContext& ctx, uint8_t style) {
   ctx.write8(kEventStyle, style);
   ctx.write32(kEventMessageOpen, 1);
@@ -221,7 +226,7 @@ GUEST_BODY(OpenEventMessageForDialog)(GuestContext& ctx, uint32_t name, int32_t 
     return 0;
   }
   set_counters(ctx, kStopped, kStopped, kStopped, kStopped);
-  copy_guest_text(ctx, kEventTitle, title, kEventTitleSize);
+  set_title(ctx, title);
   mark_open(ctx, kStyleDialog);
   return 1;
 }
@@ -238,7 +243,7 @@ GUEST_BODY(OpenEventMessageAlt)(GuestContext& ctx, uint32_t name, int32_t x, int
     return 0;
   }
   set_counters(ctx, kStopped, 1, kStopped, 1);
-  copy_guest_text(ctx, kEventTitle, title, kEventTitleSize);
+  set_title(ctx, title);
   ctx.write32(kEventDimFlag, 0);
   ctx.write32(kEventNumber, static_cast<uint32_t>(event_number));
   mark_open(ctx, kStyleEventTitle);
@@ -283,6 +288,8 @@ GUEST_BODY(QueueEventMessage)(GuestContext& ctx, int32_t slot, uint32_t name, in
     return 0;
   }
   const uint32_t record = queued_event(slot);
+  // A script's name longer than the slot's field is cut there: copied whole
+  // it would run over the slot's area and the slots after it.
   copy_guest_text(ctx, record + kQueuedName, name, kQueuedNameSize);
   const int32_t area[4] = {x, y, width, height};
   for (uint32_t i = 0; i < 4; ++i) ctx.write32(record + kQueuedArea + 4 * i, static_cast<uint32_t>(area[i]));

@@ -76,7 +76,8 @@ inline constexpr uint32_t kMenuBackgroundModeTable = 0x43ccacu;
 inline constexpr uint32_t kMenuColourTable = 0x43e6c4u;
 
 // The slot of menu font `font` (0..4), or -1 for another number, which no
-// routine accepts as a slot.
+// routine accepts as a slot. The number comes from a menu script: one past
+// the five would take the words after the table for a font slot.
 inline int32_t menu_font_slot(const GuestContext& ctx, int32_t font) {
   if (font < 0 || font >= kMenuFontCount) return -1;
   return ctx.read_i32(kMenuFonts + 4 * static_cast<uint32_t>(font));

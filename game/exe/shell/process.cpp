@@ -68,8 +68,9 @@ GUEST_BODY(ShowNamedWindow)(GuestContext& ctx, int32_t show) {
   return static_cast<int32_t>(call_guest<Stdcall, ShowWindowFn>(ctx, ctx.read32(kShowWindowSlot), window, show));
 }
 
-// The game only passes its own short language names; a longer text is cut to
-// fit the buffer rather than written past it.
+// The game only passes its own short language names, but they are texts of
+// the user's copy: a longer one is cut to fit the buffer, since copied whole
+// it would overwrite the globals that follow it.
 GUEST_BODY(SetLanguageName)(GuestContext& ctx, uint32_t text) {
   copy_guest_text(ctx, kLanguageName, text, kLanguageNameSize);
   return 1;

@@ -3,6 +3,7 @@
 // after hidden runs, wrap at 256, colour key, the blends, the lazy texture
 // touch, and every registered entry entered directly.
 #include "engine/geometry/clipping.h"
+#include "engine/software/span_keys.h"
 #include "engine/textures/texture_cache.h"
 #include "software_fixture.h"
 
@@ -150,6 +151,25 @@ SOFTWARE_TEST_F(TexturedSpans, AOnePixelRunPassedOverLeavesTheRestOfTheLine) {
   one_line(1, 8, 15, 250, 5);
   run(f.head);
   for (int32_t k = -1; k <= 8; ++k) EXPECT_EQ(pixel(8 + k, 1), k >= 3 && k < 8 ? texel(250 + k, 5) : 0) << k;
+  // A one-pixel span takes its steps from the table's entry 0, which nothing
+  // fills: whatever it holds, the span's only pixel is passed over.
+  plant_f32(Software::kReciprocalTable, std::numeric_limits<float>::quiet_NaN());
+  fill_frame(0, 2);
+  answer(f.insert, {-1});
+  one_line(1, 8, 8, 250, 5);
+  run(f.head);
+  for (int32_t k = -1; k <= 1; ++k) EXPECT_EQ(pixel(8 + k, 1), 0) << k;
+}
+
+// The step tables read past their end give their last entry, not what lies
+// after them.
+SOFTWARE_TEST_F(TexturedSpans, StepTablesPastTheirEndGiveTheirLastEntry) {
+  plant_f32(Software::kReciprocalTable + 4 * kTableEntries, 7.0f);
+  plant_f32(Software::kReciprocalTable, 7.0f);  // just past the number table
+  for (uint32_t i : {kTableEntries - 1, kTableEntries, 5000u, 0xFFFFFFFFu}) {
+    EXPECT_EQ(reciprocal_entry(ctx, i), static_cast<double>(static_cast<float>(1.0 / 1023))) << i;
+    EXPECT_EQ(number_entry(ctx, i), 1023.0) << i;
+  }
 }
 
 // A drawn run of whole blocks, no remainder, goes on to the runs after it.
