@@ -316,6 +316,7 @@ GUEST_BODY(DrawOptionsHint)(GuestContext& ctx, uint32_t pixels, int32_t pitch, i
     // A hint missing from the bank (0) leaves the hint empty rather than
     // being copied from address 0.
     if (source != 0) copy_guest_text(ctx, text, source, kHintBufferSize);
+    // A bad font slot leaves the width unwritten: it then measures 0.
     ctx.write32(width_out, 0);
     MeasureFontText(ctx, font, text, width_out);
     const int32_t width = ctx.read_i32(width_out);

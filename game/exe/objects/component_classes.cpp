@@ -57,8 +57,7 @@ constexpr uint32_t kDRootFromSub = 156;
 constexpr uint32_t kWholeWideKept = 24, kWholeWideHandler = 0x492059;
 constexpr uint32_t kWholeWideList = 0x491fca, kWholeWideSub = 0x491fd9, kWholeWideTransformBase = 0x492001,
                    kWholeWideFirstBase = 0x49202c;
-constexpr uint32_t kWideRoot = 160, kWideSub = 8, kWideTransformBase = 12, kWideWords = 124, kWideList = 136,
-                   kWideDefaultParent = 152;
+constexpr uint32_t kWideRoot = 160;
 constexpr uint32_t kWideSubBaseTable = 0x4b37cc;
 
 // ---- ComponentE and ComponentTransformed ----
@@ -240,12 +239,12 @@ const RoutineRegistrar kEntries[] = {
     // DeleteComponentD, DestroyWholeComponentWide
     {kDeleteDWide, &unwind_call_on_member<kKept, 0, DestroyComponentWide.address>, "DeleteComponentD unwind"},
     {kDeleteDHandler, &frame_handler_entry<0x4bacb0>, "DeleteComponentD frame handler"},
-    {kWholeWideList, &unwind_call_on_member<kWholeWideKept, kWideList, DestroyComponentDPart.address>,
+    {kWholeWideList, &unwind_call_on_member<kWholeWideKept, kWideCreatedObjects, DestroyComponentDPart.address>,
      "DestroyWholeComponentWide unwind"},
-    {kWholeWideSub, &unwind_call_on_member<kWholeWideKept, kWideSub, DestroyWideSubPart.address>,
+    {kWholeWideSub, &unwind_call_on_member<kWholeWideKept, kWideX, DestroyWideSubPart.address>,
      "DestroyWholeComponentWide unwind"},
     {kWholeWideTransformBase,
-     &unwind_call_on_member<kWholeWideKept, kWideTransformBase + 108, DestroyComponentPartC.address>,
+     &unwind_call_on_member<kWholeWideKept, kWideTransformPart + 108, DestroyComponentPartC.address>,
      "DestroyWholeComponentWide unwind"},
     {kWholeWideFirstBase, &unwind_call_on_member<kWholeWideKept, 8, DoNothing.address>,
      "DestroyWholeComponentWide unwind"},
@@ -520,7 +519,7 @@ GUEST_BODY(CreateComponentD)(GuestContext& ctx, uint32_t descriptor) {
     ConstructComponentWide(ctx, o, 0u);
     frame.state(13);
     ctx.write32(o, 0x4b2244);
-    ctx.write32(o + kWideSub, 0x4b2224);
+    ctx.write32(o + kWideX, 0x4b2224);
     store_into_bases(ctx, o + 4, {0x4b220c, 0x4b21dc, 0x4b21c4, 0x4b21a4});
     clear_displacements(ctx, o + 4, {1, 2, 4});
   });
@@ -529,7 +528,7 @@ GUEST_BODY(CreateComponentD)(GuestContext& ctx, uint32_t descriptor) {
 GUEST_BODY(DeleteComponentD)(GuestContext& ctx, uint32_t self, uint32_t flags) {
   destroy_in_pieces(ctx, self, kKept, kDeleteDHandler, {kDeleteDWide});
   ctx.write32(self + kDRootFromSub, kInterfaceRootTable);
-  const uint32_t start = self - kWideSub;
+  const uint32_t start = self - kWideX;
   if (flags & 1) OperatorDelete(ctx, start);
   return start;
 }
@@ -555,14 +554,14 @@ GUEST_BODY(ConstructComponentWide)(GuestContext& ctx, uint32_t self, uint32_t mo
   }
   ctx.write32(self, 0x4b3684);
   store_into_bases(ctx, self + 4, {0x4b366c, 0x4b363c, 0x4b3624, 0x4b3604});
-  ConstructComponentTransformBase(ctx, self + kWideTransformBase, 0u);
-  ctx.write32(self + kWideSub, kComponentPartATable);
-  ctx.write32(self + kWideSub, kWideSubBaseTable);
-  for (uint32_t i = 0; i < 3; ++i) ctx.write32(self + kWideWords + 4 * i, 0);
-  toolkit::construct_list(ctx, self + kWideList);
-  ctx.write32(self + kWideList, kComponentWideListTable);
+  ConstructComponentTransformBase(ctx, self + kWideTransformPart, 0u);
+  ctx.write32(self + kWideX, kComponentPartATable);
+  ctx.write32(self + kWideX, kWideSubBaseTable);
+  for (uint32_t i = 0; i < 3; ++i) ctx.write32(self + kWideParameterVector + 4 * i, 0);
+  toolkit::construct_list(ctx, self + kWideCreatedObjects);
+  ctx.write32(self + kWideCreatedObjects, kComponentWideListTable);
   ctx.write32(self, 0x4b37a4);
-  ctx.write32(self + kWideSub, 0x4b3784);
+  ctx.write32(self + kWideX, 0x4b3784);
   store_into_bases(ctx, self + 4, {0x4b376c, 0x4b373c, 0x4b3724, 0x4b3704});
   set_displacement(ctx, self + 4, 1, 156);
   set_displacement(ctx, self + 4, 2, 164);

@@ -51,6 +51,14 @@ GUEST_ROUTINE(DestroyWholeComponentWide, 0x491f60, Thiscall, void(uint32_t self)
 
 // ---- ComponentWide (156-byte part; 196 bytes built alone) ----
 GUEST_ROUTINE(ConstructComponentWide, 0x49e50b, Thiscall, uint32_t(uint32_t self, uint32_t most_derived));
+// Its bases after the primary one: the ComponentWideX part (+8, the
+// sub-object over ComponentPartA) and the ComponentTransformBase part (+12).
+inline constexpr uint32_t kWideX = 8, kWideTransformPart = 12;
+// Its members: +116 listChanged, +120 parameterValue, +124 parameterVector
+// (3 floats), +136 createdObjects (a ComponentWideList of the created
+// objects), +152 defaultParent (the root node's NodeInterface).
+inline constexpr uint32_t kWideListChanged = 116, kWideParameterValue = 120, kWideParameterVector = 124,
+                          kWideCreatedObjects = 136, kWideDefaultParent = 152;
 inline constexpr uint32_t kComponentWideListTable = 0x4b2e5cu;
 GUEST_ROUTINE(DestroyComponentDPart, 0x492080, Thiscall, void(uint32_t self));
 GUEST_ROUTINE(DeleteComponentWideList, 0x4921b0, Thiscall, uint32_t(uint32_t self, uint32_t flags));

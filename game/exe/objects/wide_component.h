@@ -2,24 +2,19 @@
 // the tree of node objects it builds from a description's node tree, hung
 // under its root node (defaultParent), and the operations that forward to
 // that root node.
-//
-// Layout: +116 listChanged, +120 parameterValue, +124 parameterVector (3
-// floats), +136 createdObjects (a toolkit list of created objects), +152
-// defaultParent (the root node's NodeInterface).
 #pragma once
 
 #include <cstdint>
 
 #include "cpu/routine.h"
 #include "exe/module.h"
+#include "exe/objects/component_classes.h"
 
 namespace game::exe {
 
 using namespace recomp;
 using recomp::GuestContext;
 
-inline constexpr uint32_t kWideListChanged = 116, kWideParameterValue = 120, kWideParameterVector = 124,
-                          kWideCreatedObjects = 136, kWideDefaultParent = 152;
 // The ComponentInterfaceD position the forwarders run at, in a ComponentD.
 inline constexpr uint32_t kWideTransformInterface = 188;
 // An ObjectGroupB's node tree (a StreamObjectA, or 0).
@@ -73,11 +68,10 @@ void SetParameterValue(GuestContext& ctx, uint32_t self, uint32_t value);
 uint32_t GetParameterVector(GuestContext& ctx, uint32_t self, uint32_t result);
 void SetParameterVector(GuestContext& ctx, uint32_t self, float x, float y, float z);
 
-// The ComponentWideX part (+8, the sub-object over ComponentPartA), the
-// ComponentTransformBase part (+12) with its matrix, and the interface
-// positions its ComponentBase part's operations are reached with.
-inline constexpr uint32_t kWideX = 8, kWideTransformPart = 12, kWideTransform = kWideTransformPart + 40,
-                          kWideBaseRoot = kWideTransformPart + 40, kWideBaseInterface = kWideTransformPart + 48;
+// The ComponentTransformBase part's matrix, and the interface positions its
+// ComponentBase part's operations are reached with.
+inline constexpr uint32_t kWideTransform = kWideTransformPart + 40, kWideBaseRoot = kWideTransformPart + 40,
+                          kWideBaseInterface = kWideTransformPart + 48;
 // Deleting destructors: the whole ComponentWide entered at its ComponentWideX
 // part, and two data-less interfaces built alone; each answers the object's start.
 uint32_t DeleteComponentWide(GuestContext& ctx, uint32_t self, uint32_t flags);

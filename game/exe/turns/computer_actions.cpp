@@ -424,6 +424,7 @@ GUEST_BODY(RateCellByDistance)(GuestContext& ctx, uint32_t cell, uint32_t unit, 
   for (int32_t d = 0; d < 8; ++d) {
     if (GetNeighbourCell(ctx, d, cx, cy, n, n + 4, 1) == 0) continue;
     const uint32_t c = GetMapCell(ctx, ctx.read32(n), ctx.read32(n + 4));
+    // A missing cell's terrain would be read from guest address 0.
     if (c != 0 && ctx.read8(c + kCellTerrainIndex) == 2) ++rating;
   }
   // The position bonus, with the rated unit's own cell as the reference.

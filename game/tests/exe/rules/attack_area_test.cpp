@@ -227,6 +227,32 @@ TEST_F(AttackAreaTest, SpreadMarksUnitsTheAttackerCanHit) {
   EXPECT_EQ(asked, (std::vector<uint32_t>{1, 2}));
 }
 
+// Far from the attacker the spread reaches further: radius 2 up to 25 cells
+// away, 3 beyond.
+TEST_F(AttackAreaTest, SpreadRadiusGrowsPast25Cells) {
+  make_map(30, 7);
+  std::vector<uint32_t> asked;
+  stand_in(CanUnitActOn, [&](GuestContext& c, uint32_t, uint32_t target, uint32_t, uint32_t, uint32_t,
+                             uint32_t chance_out, uint32_t) -> uint32_t {
+    asked.push_back(c.read8(target + kUnitId));
+    c.write32(chance_out, 50);
+    return 1;
+  });
+  add_unit(0, 0, 3);  // the attacker
+  add_unit(1, 23, 3);
+  add_unit(2, 22, 3);
+  struct Case {
+    int32_t tx;
+    std::vector<uint32_t> asked;
+  };
+  for (const Case& c : {Case{25, {1}}, Case{26, {1}}}) {
+    asked.clear();
+    const uint32_t facing = call(GetDirectionTo, 0, 3, c.tx, 3);
+    EXPECT_EQ(mark(14, c.tx, 3, 0, 3, facing), 1u) << c.tx;
+    EXPECT_EQ(asked, c.asked) << c.tx;
+  }
+}
+
 TEST_F(AttackAreaTest, FinalPassLeavesMultiCellUnitsOnlyTheirOwnCell) {
   add_unit(1, 3, 3, 9);
   for (auto [x, y] : {std::pair{2, 3}, {2, 2}, {3, 2}}) {

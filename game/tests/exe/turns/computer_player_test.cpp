@@ -158,6 +158,24 @@ TEST_F(MoveTest, TheBestFreeReachedCellNextToTheGoalWithinTwoHeightSteps) {
   EXPECT_EQ(ctx.read32(score), 10000u);
 }
 
+TEST_F(MoveTest, AMarkEqualToTheScoreWinsOnlyForANormalUnit) {
+  const uint32_t u = unit(1, 0, 0, 0, 9);
+  plant8(u + kUnitTypeIndex, 4);
+  plant8(cell(5, 4) + kCellReachMark, 5);
+  GuestFrame frame(ctx);
+  const uint32_t score = frame.alloc(4);
+  struct Case {
+    uint8_t multi_cell;
+    uint32_t result;
+  };
+  for (const Case& c : {Case{0, cell(5, 4)}, Case{1, 0u}}) {
+    plant8(unit_type_record(4) + kTypeMultiCell, c.multi_cell);
+    ctx.write32(score, 5);
+    EXPECT_EQ(call(ScoreCellForUnit, cell(5, 5), score, 1u), c.result) << int{c.multi_cell};
+    EXPECT_EQ(ctx.read32(score), 5u) << int{c.multi_cell};
+  }
+}
+
 TEST_F(MoveTest, EachGoalModeScoresItsOwnCells) {
   const uint32_t u = unit(1, 1, 1, 0, 4);
   const uint32_t enemy = unit(2, 8, 8, 1, 3);
