@@ -441,6 +441,8 @@ uint32_t GetDiskFreeSpaceA(GuestContext& ctx, uint32_t, uint32_t sectors_per_clu
                            uint32_t free_clusters, uint32_t total_clusters) {
   const std::pair<uint32_t, uint32_t> answers[] = {
       {sectors_per_cluster, 8}, {bytes_per_sector, 512}, {free_clusters, 0x40000}, {total_clusters, 0x80000}};
+  // A null pointer asks for nothing: written through, the answer would land
+  // on whatever the guest keeps at address 0.
   for (auto [at, value] : answers)
     if (at != 0) ctx.write32(at, value);
   return 1;

@@ -600,7 +600,9 @@ TEST_F(Kernel32Files, DrivesAndVolumes) {
   EXPECT_EQ(ctx.read32(out + 4), 512u);
   EXPECT_EQ(ctx.read32(out + 8), 0x40000u);
   EXPECT_EQ(ctx.read32(out + 12), 0x80000u);
+  plant32(0, 0xA5A5A5A5u);
   EXPECT_EQ(k32("GetDiskFreeSpaceA", 0u, 0u, 0u, 0u, 0u), 1u);
+  EXPECT_EQ(ctx.read32(0), 0xA5A5A5A5u) << "nothing written through the null pointers";
 
   guest_fill(ctx, out, 0xAA, 64);
   plant_cstr(kPath, "C:\\");
