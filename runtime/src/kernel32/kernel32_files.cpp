@@ -335,7 +335,9 @@ bool list_matching_entries(const std::string& folder, std::string_view pattern, 
     std::string name = utf8_lossy(raw);
     if (!match_wildcard(pattern, name)) continue;
     FindEntry entry{std::move(name), false, 0};
-    // The entry itself, a link not followed.
+    // The entry itself, a link not followed. Only a plain file has a length
+    // for the game: a folder or a link counts 0, as Windows lists them, where
+    // the host would give a block size or the length of the link's text.
     const fs::file_status status = it->symlink_status(ec);
     if (!ec) {
       entry.is_folder = fs::is_directory(status);

@@ -497,6 +497,7 @@ TEST_F(Kernel32Files, FolderListings) {
   EXPECT_EQ(k32("FindNextFileA", h, kFindData), 1u);
   EXPECT_EQ(name(), "sub");
   EXPECT_EQ(ctx.read32(kFindData), 16u);
+  EXPECT_EQ(ctx.read32(kFindData + 32), 0u);  // a folder has no length
   for (int i = 0; i < 3; ++i) {
     host().last_error = 0;
     EXPECT_EQ(k32("FindNextFileA", h, kFindData), 0u);
