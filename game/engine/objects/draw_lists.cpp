@@ -191,8 +191,9 @@ void draw_leaf(GuestContext& ctx, uint32_t leaf, int32_t count) {
     if (p == 0 || plane_value(ctx, p) < ctx.read_i32(rec + 4)) {
       ctx.write32(Render::kDrawnPolygonCount, ctx.read32(Render::kDrawnPolygonCount) + 1);
       const uint32_t driver = ctx.read32(ctx.read32(Objects::kCurrentDriverTable) + kind);
-      // EAX holds the polygon's normal-table index, as the game's leaf loop
-      // leaves it: the drivers keep its high half in the flat colour word.
+      // The drivers find a normal-table index in EAX, as the game's leaf
+      // loop leaves it, and keep its high half (0 for any index of a model)
+      // in the flat colour word.
       const uint32_t plane = p == 0 ? 0u : u32(ctx.read_i32(Objects::kNormalBase) + (p < 0 ? -p : p));
       call_body(ctx, driver, {.eax = plane, .edx = rec + 12});
     }
