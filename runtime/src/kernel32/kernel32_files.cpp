@@ -279,6 +279,11 @@ uint32_t SetEndOfFile(GuestContext& ctx, uint32_t handle) {
 
 // ----------------------------------------------------- files and folders
 
+// An empty host path is one the game-folder view refused, as it would lead
+// out of the game folder through a link: the calls below fail on it as on a
+// missing entry, and the host is never asked about it, so nothing outside
+// the folder is examined, changed or copied.
+
 uint32_t GetFileAttributesA(GuestContext& ctx, uint32_t path) {
   const std::string host_path = guest_path_to_host(ctx, read_guest_cstr(ctx, path));
   const sys::EntryKind kind = host_path.empty() ? sys::EntryKind::missing : sys::entry_kind(host_path);
