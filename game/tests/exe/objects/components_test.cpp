@@ -782,8 +782,9 @@ TEST_F(WideComponentsTest, ListMembersEmptyThenDestroyAndCopyOnePayload) {
 
 // Remove-all throwing in a list member's destructor: the routine's frame is
 // at state 0 with its own handler, its unwind entry destroys the list, and
-// the storage stays for the caller's handlers.
-TEST_F(WideComponentsTest, AListMemberThatCannotBeEmptiedIsStillDestroyed) {
+// the storage stays for the caller's handlers. Likewise an element copy
+// whose element constructor throws gives its new block back.
+TEST_F(WideComponentsTest, ListMembersUndoTheirWorkWhenTheToolkitThrows) {
   struct Thrown {};
   struct Case {
     const char* name;
@@ -828,6 +829,34 @@ TEST_F(WideComponentsTest, AListMemberThatCannotBeEmptiedIsStillDestroyed) {
     ctx.ebp = ebp;
   }
   plant32(toolkit::kClearListSlot, clear);
+
+  // The element copies: the new block goes back when its constructor throws.
+  const Case copies[] = {{"large copy", CopyLargeListElement.address, 0x491cdd, 0x491cd0, false},
+                         {"wide copy", CopyWideListElement.address, 0x49218d, 0x492180, false}};
+  std::vector<uint32_t> freed;
+  stand_in(OperatorDelete, [&freed](GuestContext&, uint32_t block) { freed.push_back(block); });
+  for (const Case& k : copies) {
+    SCOPED_TRACE(k.name);
+    const uint32_t list = make_list(), cell = guest_alloc(ctx, 12);
+    const uint32_t block = next_block(12);
+    freed.clear();
+    plant32(toolkit::kConstructCellSlot, code([&k, block](GuestContext& c) {
+              EXPECT_EQ(c.ecx, block);
+              const uint32_t record = c.read32(c.fs_base);
+              EXPECT_EQ(c.read32(record + 4), k.handler);
+              EXPECT_EQ(c.read_i32(record + 8), 0);
+              const uint32_t ebp = c.ebp;
+              c.ebp = record + 12;
+              call_guest<Cdecl, void()>(c, k.unwind);
+              c.ebp = ebp;
+              throw Thrown{};
+            }));
+    const uint32_t esp = ctx.esp, ebp = ctx.ebp;
+    EXPECT_THROW((call_guest<Thiscall, uint32_t(uint32_t, uint32_t)>(ctx, k.routine, list, cell)), Thrown);
+    EXPECT_EQ(freed, std::vector<uint32_t>{block});
+    ctx.esp = esp;
+    ctx.ebp = ebp;
+  }
 }
 
 TEST_F(WideComponentsTest, TransformStartsAsIdentityAndCopiesBitForBit) {
