@@ -797,6 +797,22 @@ TEST_F(WideComponentsTest, ListMembersUndoTheirWorkWhenTheToolkitThrows) {
       {"wide part", DestroyComponentDPart.address, 0x4920da, 0x4920d0, false},
       {"wide delete", DeleteComponentWideList.address, 0x492228, 0x492200, true},
   };
+  // A toolkit call on `self` that finds the routine's frame at state 0 with
+  // its handler, runs the routine's unwind entry as the frame handler would,
+  // and throws.
+  const auto unwind_and_throw = [this](const Case& k, uint32_t self) {
+    return code([&k, self](GuestContext& c) {
+      EXPECT_EQ(c.ecx, self);
+      const uint32_t record = c.read32(c.fs_base);
+      EXPECT_EQ(c.read32(record + 4), k.handler);
+      EXPECT_EQ(c.read_i32(record + 8), 0);
+      const uint32_t ebp = c.ebp;
+      c.ebp = record + 12;
+      call_guest<Cdecl, void()>(c, k.unwind);
+      c.ebp = ebp;
+      throw Thrown{};
+    });
+  };
   const uint32_t clear = ctx.read32(toolkit::kClearListSlot), destroy = ctx.read32(toolkit::kDestroyListSlot);
   std::vector<uint32_t> destroyed;
   plant32(toolkit::kDestroyListSlot, code([&destroyed, destroy](GuestContext& c) {
@@ -807,17 +823,7 @@ TEST_F(WideComponentsTest, ListMembersUndoTheirWorkWhenTheToolkitThrows) {
     SCOPED_TRACE(k.name);
     const uint32_t list = make_list();
     destroyed.clear();
-    plant32(toolkit::kClearListSlot, code([&k, list](GuestContext& c) {
-              EXPECT_EQ(c.ecx, list);
-              const uint32_t record = c.read32(c.fs_base);
-              EXPECT_EQ(c.read32(record + 4), k.handler);
-              EXPECT_EQ(c.read_i32(record + 8), 0);
-              const uint32_t ebp = c.ebp;
-              c.ebp = record + 12;
-              call_guest<Cdecl, void()>(c, k.unwind);
-              c.ebp = ebp;
-              throw Thrown{};
-            }));
+    plant32(toolkit::kClearListSlot, unwind_and_throw(k, list));
     const uint32_t esp = ctx.esp, ebp = ctx.ebp;
     if (k.deleting)
       EXPECT_THROW((call_guest<Thiscall, uint32_t(uint32_t, uint32_t)>(ctx, k.routine, list, 1u)), Thrown);
@@ -840,17 +846,7 @@ TEST_F(WideComponentsTest, ListMembersUndoTheirWorkWhenTheToolkitThrows) {
     const uint32_t list = make_list(), cell = guest_alloc(ctx, 12);
     const uint32_t block = next_block(12);
     freed.clear();
-    plant32(toolkit::kConstructCellSlot, code([&k, block](GuestContext& c) {
-              EXPECT_EQ(c.ecx, block);
-              const uint32_t record = c.read32(c.fs_base);
-              EXPECT_EQ(c.read32(record + 4), k.handler);
-              EXPECT_EQ(c.read_i32(record + 8), 0);
-              const uint32_t ebp = c.ebp;
-              c.ebp = record + 12;
-              call_guest<Cdecl, void()>(c, k.unwind);
-              c.ebp = ebp;
-              throw Thrown{};
-            }));
+    plant32(toolkit::kConstructCellSlot, unwind_and_throw(k, block));
     const uint32_t esp = ctx.esp, ebp = ctx.ebp;
     EXPECT_THROW((call_guest<Thiscall, uint32_t(uint32_t, uint32_t)>(ctx, k.routine, list, cell)), Thrown);
     EXPECT_EQ(freed, std::vector<uint32_t>{block});
