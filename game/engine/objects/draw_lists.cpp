@@ -80,6 +80,7 @@ void queue(GuestContext& ctx, uint32_t instance, uint32_t object) {
   if (i32(u32(depth) - u32(r)) > limit || i32(u32(depth) + u32(r)) < near) return;
 
   uint8_t clip = 0;
+  ctx.write8(rec + kRecordClip, clip);
   const int32_t vx = dot14(x, y, z, m(0), m(3), m(6));
   ctx.write32(rec + kRecordX, u32(vx));
   const int32_t hx = mul_shift(depth, ctx.read_i32(Render::kSideSlopeX), 16);
@@ -190,6 +191,9 @@ void draw_leaf(GuestContext& ctx, uint32_t leaf, int32_t count) {
     if (p == 0 || plane_value(ctx, p) < ctx.read_i32(rec + 4)) {
       ctx.write32(Render::kDrawnPolygonCount, ctx.read32(Render::kDrawnPolygonCount) + 1);
       const uint32_t driver = ctx.read32(ctx.read32(Objects::kCurrentDriverTable) + kind);
+      // The drivers find a normal-table index in EAX, as the game's leaf
+      // loop leaves it, and keep its high half (0 for any index of a model)
+      // in the flat colour word.
       const uint32_t plane = p == 0 ? 0u : u32(ctx.read_i32(Objects::kNormalBase) + (p < 0 ? -p : p));
       call_body(ctx, driver, {.eax = plane, .edx = rec + 12});
     }
@@ -201,7 +205,10 @@ void walk_polygon_tree(GuestContext& ctx, uint32_t e, int depth) {
   if (depth > kMaxPolygonTreeDepth) return;
   const int16_t w = ctx.read_i16(e);
   if (w >= 0) {
-    if (w > 0) draw_leaf(ctx, e, w);  // an empty leaf draws nothing
+    // A leaf of no polygons draws none: the game counts down to zero after
+    // each polygon, so from 0 it would take whatever follows the leaf for
+    // polygons.
+    draw_leaf(ctx, e, w);
     return;
   }
   const uint32_t first = e + 10;
@@ -244,6 +251,8 @@ void sort_draw_list(GuestContext& ctx, uint32_t first, uint32_t last) {
 }
 
 void draw_list(GuestContext& ctx, uint32_t first, uint32_t end) {
+  // A list has 2000 slots: bounds that never meet stop there instead of
+  // following words past the slot area for records.
   for (uint32_t s = first, n = 0; s != end && n < kListSlots; s += 4, ++n) {
     const uint32_t rec = ctx.read32(s);
     for (uint32_t i = 0; i < 3; ++i) ctx.write32(Objects::kCurrentPosition + 4 * i, ctx.read32(rec + 4 * i));
@@ -255,6 +264,9 @@ void draw_list(GuestContext& ctx, uint32_t first, uint32_t end) {
     const uint32_t object = object_of_handle(ctx, ctx.read32(instance + kInstanceHandle) & 0x3FFFFFFFu);
     if (object == 0) continue;
     ctx.write32(Objects::kCurrentObject, object);
+    // The clip byte lies in the library's data, where a stray store may
+    // leave any value; the table has four entries, and an index past them
+    // would take the words after it for a driver table.
     ctx.write32(Objects::kCurrentDriverTable,
                 ctx.read32(Objects::kClipDriverTables + 4u * (ctx.read8(rec + kRecordClip) & 3u)));
     const int32_t radius = ctx.read_i32(object + kObjectRadius);

@@ -99,7 +99,9 @@ GUEST_BODY(OpenBriefingWindow)(GuestContext& ctx) {
   GuestFrame frame(ctx);
   const uint32_t name = frame.alloc(kPathSize);
   const uint32_t sound = frame.alloc(kPathSize);
-  // A mission number without a name leaves the name empty, not undefined.
+  // A mission number without a name leaves the name empty, not undefined;
+  // and the name ends inside its buffer whatever the lookup left there, as
+  // the message file's loader reads it up to its zero.
   ctx.write8(name, 0);
   GetMissionName(ctx, word(ctx, kPrepSelectedCellSet), name);
   ctx.write8(name + kPathSize - 1, 0);

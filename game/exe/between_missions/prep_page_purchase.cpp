@@ -186,6 +186,9 @@ GUEST_BODY(RunPurchaseWindowCommand)(GuestContext& ctx, int32_t window, uint32_t
       const uint32_t unit = frame.alloc(kUnitRecordSize + 1);
       const uint32_t price = frame.alloc(4);
       const uint32_t second = frame.alloc(4);
+      // The template sets only some of the record's bytes, and the record
+      // goes into the roster and so into saved games: the rest start as
+      // zeros rather than whatever the stack held, and so do the two words.
       guest_fill(ctx, unit, 0, kUnitRecordSize + 1);
       ctx.write32(price, 0);
       ctx.write32(second, 0);

@@ -97,6 +97,21 @@ ENGINE_TEST_F(DrawLists, CullingAndClipClasses) {
   }
 }
 
+// The walk fills the record at the cursor as it goes: an instance culled
+// at the side planes has had its clip class cleared, one culled by its depth
+// has not reached it.
+ENGINE_TEST_F(DrawLists, ACulledInstanceLeavesTheRecordAsFarAsItGot) {
+  object(2, 10);
+  const DrawList list = sorted_list();
+  const uint32_t rec = ctx.read32(ctx.read32(list.cursor));
+  for (auto [y, clip] : {std::pair{89, 0xAA}, {500, 0}}) {
+    plant8(rec + kRecordClip, 0xAA);
+    call(DrawObjectTree, instance(0, 2, 510, y, 0));
+    ASSERT_EQ(queued(list), 0) << y;
+    EXPECT_EQ(ctx.read8(rec + kRecordClip), clip) << y;
+  }
+}
+
 // A camera turned about every axis: the record's view x, y and depth are
 // the position's dot products with the matrix's columns, and the sort key,
 // beyond 32 bits here by the object's sort bias, is split into its words.

@@ -279,6 +279,11 @@ uint32_t SetEndOfFile(GuestContext& ctx, uint32_t handle) {
 
 // ----------------------------------------------------- files and folders
 
+// An empty host path is one the game-folder view refused, as it would lead
+// out of the game folder through a link: the calls below fail on it as on a
+// missing entry, and the host is never asked about it, so nothing outside
+// the folder is examined, changed or copied.
+
 uint32_t GetFileAttributesA(GuestContext& ctx, uint32_t path) {
   const std::string host_path = guest_path_to_host(ctx, read_guest_cstr(ctx, path));
   const sys::EntryKind kind = host_path.empty() ? sys::EntryKind::missing : sys::entry_kind(host_path);
@@ -335,7 +340,9 @@ bool list_matching_entries(const std::string& folder, std::string_view pattern, 
     std::string name = utf8_lossy(raw);
     if (!match_wildcard(pattern, name)) continue;
     FindEntry entry{std::move(name), false, 0};
-    // The entry itself, a link not followed.
+    // The entry itself, a link not followed. Only a plain file has a length
+    // for the game: a folder or a link counts 0, as Windows lists them, where
+    // the host would give a block size or the length of the link's text.
     const fs::file_status status = it->symlink_status(ec);
     if (!ec) {
       entry.is_folder = fs::is_directory(status);
@@ -441,6 +448,8 @@ uint32_t GetDiskFreeSpaceA(GuestContext& ctx, uint32_t, uint32_t sectors_per_clu
                            uint32_t free_clusters, uint32_t total_clusters) {
   const std::pair<uint32_t, uint32_t> answers[] = {
       {sectors_per_cluster, 8}, {bytes_per_sector, 512}, {free_clusters, 0x40000}, {total_clusters, 0x80000}};
+  // A null pointer asks for nothing: written through, the answer would land
+  // on whatever the guest keeps at address 0.
   for (auto [at, value] : answers)
     if (at != 0) ctx.write32(at, value);
   return 1;

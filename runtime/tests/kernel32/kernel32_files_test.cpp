@@ -497,6 +497,7 @@ TEST_F(Kernel32Files, FolderListings) {
   EXPECT_EQ(k32("FindNextFileA", h, kFindData), 1u);
   EXPECT_EQ(name(), "sub");
   EXPECT_EQ(ctx.read32(kFindData), 16u);
+  EXPECT_EQ(ctx.read32(kFindData + 32), 0u);  // a folder has no length
   for (int i = 0; i < 3; ++i) {
     host().last_error = 0;
     EXPECT_EQ(k32("FindNextFileA", h, kFindData), 0u);
@@ -600,7 +601,9 @@ TEST_F(Kernel32Files, DrivesAndVolumes) {
   EXPECT_EQ(ctx.read32(out + 4), 512u);
   EXPECT_EQ(ctx.read32(out + 8), 0x40000u);
   EXPECT_EQ(ctx.read32(out + 12), 0x80000u);
+  plant32(0, 0xA5A5A5A5u);
   EXPECT_EQ(k32("GetDiskFreeSpaceA", 0u, 0u, 0u, 0u, 0u), 1u);
+  EXPECT_EQ(ctx.read32(0), 0xA5A5A5A5u) << "nothing written through the null pointers";
 
   guest_fill(ctx, out, 0xAA, 64);
   plant_cstr(kPath, "C:\\");

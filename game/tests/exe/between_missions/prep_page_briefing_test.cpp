@@ -150,6 +150,17 @@ TEST_F(BriefingWindow, PictureItemsWithPositionsCaptionsAndFrames) {
             (std::vector<uint32_t>{0, 0, 0, 0, 0x31a6, 0x31a6})) << "the inner frame black, the outer grey";
 }
 
+TEST_F(BriefingWindow, APictureThatCannotBeDrawnStillHasItsCaptionAndFrame) {
+  files = {"D/BAD.BMP"};
+  entries = {{{'0', '0'}, "BAD.BMP"}, {{'0', '1'}, "10"}, {{'0', '2'}, "20"}, {{'0', '3'}, "lost"}};
+  stand_in(DrawBitmapFile, [this](GuestContext&, uint32_t, uint32_t, int32_t, int32_t, int32_t, int32_t) {
+    return logged("picture failed", 0);
+  });
+  call(DrawBriefingWindow);
+  EXPECT_EQ(calls, (std::vector<std::string>{"backdrop 1", "picture failed", "caption lost 60 85 1"}));
+  EXPECT_EQ(lines.size(), 8u) << "both frames, with the last picture's size";
+}
+
 TEST_F(BriefingWindow, TheMissionsNameIsEmptyOrCutWhateverTheLookupLeaves) {
   stand_in(GetMissionName, [](GuestContext&, int32_t, uint32_t) { return 0; });  // writes nothing
   guest_fill(ctx, ctx.esp - 0x4000, 0x5a, 0x4000);

@@ -332,6 +332,18 @@ TEST_F(RosterPage, DismissRefundsTheUnitsWorth) {
   EXPECT_EQ(RunRosterPageCommand(ctx, 12, 0u), 0);
   EXPECT_EQ(calls, (std::vector<std::string>{"add 1230", "remove 0 4", "roster page"}));
   EXPECT_EQ(balance, 1240);
+  // The entry is not asked whether it is in use; a refused removal keeps
+  // the refund and leaves the page as it is.
+  plant8(roster_entry(player, 5) + kUnitInUse, 0);
+  plant8(roster_entry(player, 5) + kUnitRosterValue2, 7);
+  stand_in(RemoveRosterEntry, [this](GuestContext&, int32_t r, int32_t i) {
+    log("remove " + std::to_string(r) + " " + std::to_string(i));
+    return 0;
+  });
+  calls.clear();
+  EXPECT_EQ(RunRosterPageCommand(ctx, 13, 0u), 0);
+  EXPECT_EQ(calls, (std::vector<std::string>{"add 70", "remove 0 5"}));
+  EXPECT_EQ(balance, 1310);
   // An entry past the roster's units pays nothing.
   plant32(kPrepRosterTop, 25);
   calls.clear();

@@ -780,6 +780,81 @@ TEST_F(WideComponentsTest, ListMembersEmptyThenDestroyAndCopyOnePayload) {
   }
 }
 
+// Remove-all throwing in a list member's destructor: the routine's frame is
+// at state 0 with its own handler, its unwind entry destroys the list, and
+// the storage stays for the caller's handlers. Likewise an element copy
+// whose element constructor throws gives its new block back.
+TEST_F(WideComponentsTest, ListMembersUndoTheirWorkWhenTheToolkitThrows) {
+  struct Thrown {};
+  struct Case {
+    const char* name;
+    uint32_t routine, handler, unwind;
+    bool deleting;
+  };
+  const Case cases[] = {
+      {"large part", DestroyComponentCPart.address, 0x491c2a, 0x491c20, false},
+      {"large delete", DeleteComponentLargeList.address, 0x491d78, 0x491d50, true},
+      {"wide part", DestroyComponentDPart.address, 0x4920da, 0x4920d0, false},
+      {"wide delete", DeleteComponentWideList.address, 0x492228, 0x492200, true},
+  };
+  // A toolkit call on `self` that finds the routine's frame at state 0 with
+  // its handler, runs the routine's unwind entry as the frame handler would,
+  // and throws.
+  const auto unwind_and_throw = [this](const Case& k, uint32_t self) {
+    return code([&k, self](GuestContext& c) {
+      EXPECT_EQ(c.ecx, self);
+      const uint32_t record = c.read32(c.fs_base);
+      EXPECT_EQ(c.read32(record + 4), k.handler);
+      EXPECT_EQ(c.read_i32(record + 8), 0);
+      const uint32_t ebp = c.ebp;
+      c.ebp = record + 12;
+      call_guest<Cdecl, void()>(c, k.unwind);
+      c.ebp = ebp;
+      throw Thrown{};
+    });
+  };
+  const uint32_t clear = ctx.read32(toolkit::kClearListSlot), destroy = ctx.read32(toolkit::kDestroyListSlot);
+  std::vector<uint32_t> destroyed;
+  plant32(toolkit::kDestroyListSlot, code([&destroyed, destroy](GuestContext& c) {
+            destroyed.push_back(c.ecx);
+            call_guest_address(c, destroy);
+          }));
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const uint32_t list = make_list();
+    destroyed.clear();
+    plant32(toolkit::kClearListSlot, unwind_and_throw(k, list));
+    const uint32_t esp = ctx.esp, ebp = ctx.ebp;
+    if (k.deleting)
+      EXPECT_THROW((call_guest<Thiscall, uint32_t(uint32_t, uint32_t)>(ctx, k.routine, list, 1u)), Thrown);
+    else
+      EXPECT_THROW((call_guest<Thiscall, void(uint32_t)>(ctx, k.routine, list)), Thrown);
+    EXPECT_EQ(destroyed, std::vector<uint32_t>{list});
+    EXPECT_TRUE(host().heap.live_blocks.count(list));
+    ctx.esp = esp;
+    ctx.ebp = ebp;
+  }
+  plant32(toolkit::kClearListSlot, clear);
+
+  // The element copies: the new block goes back when its constructor throws.
+  const Case copies[] = {{"large copy", CopyLargeListElement.address, 0x491cdd, 0x491cd0, false},
+                         {"wide copy", CopyWideListElement.address, 0x49218d, 0x492180, false}};
+  std::vector<uint32_t> freed;
+  stand_in(OperatorDelete, [&freed](GuestContext&, uint32_t block) { freed.push_back(block); });
+  for (const Case& k : copies) {
+    SCOPED_TRACE(k.name);
+    const uint32_t list = make_list(), cell = guest_alloc(ctx, 12);
+    const uint32_t block = next_block(12);
+    freed.clear();
+    plant32(toolkit::kConstructCellSlot, unwind_and_throw(k, block));
+    const uint32_t esp = ctx.esp, ebp = ctx.ebp;
+    EXPECT_THROW((call_guest<Thiscall, uint32_t(uint32_t, uint32_t)>(ctx, k.routine, list, cell)), Thrown);
+    EXPECT_EQ(freed, std::vector<uint32_t>{block});
+    ctx.esp = esp;
+    ctx.ebp = ebp;
+  }
+}
+
 TEST_F(WideComponentsTest, TransformStartsAsIdentityAndCopiesBitForBit) {
   struct Case {
     const char* name;

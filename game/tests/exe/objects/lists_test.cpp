@@ -157,6 +157,11 @@ TEST_F(ListsTest, SearchesTakeTheFirstElementOfTheirKind) {
   EXPECT_EQ(ctx.read32(kData + 8), 0u);
   call(FindObjectByKindAndName, make_list(), kData + 8, name);
   EXPECT_EQ(ctx.read32(kData + 8), 0u);
+  // With a kind-0 element of the name first, the kind-2 search passes it by.
+  const uint32_t kind0_first = make_list();
+  for (uint32_t e : {mesh_again, other_kind2}) append_element(kind0_first, e);
+  call(FindObjectByKindAndName, kind0_first, kData + 8, name);
+  EXPECT_EQ(ctx.read32(kData + 8), other_kind2);
 
   plant32(mesh + kRefCount, 2);
   call(RefHandleRelease, kData);
