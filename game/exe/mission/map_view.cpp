@@ -532,6 +532,9 @@ GUEST_BODY(DrawMapObjectLabels)(GuestContext& ctx, uint32_t pixels, int32_t pitc
     const int32_t font = GetFont(ctx, 0);
     SetFontTarget(ctx, font, pixels, GetScreenPitch(ctx));
     const uint32_t text = GetBankText(ctx, ctx.read8(cell + kCellMarker));
+    // The name comes from a text bank of the game's files: cut so that the
+    // expanded label stays within its 512 bytes, where a longer one would
+    // run past the buffer over the stack.
     copy_guest_text(ctx, name, text, format_length < kObjectLabelSize ? kObjectLabelSize - format_length : 1);
     guest_sprintf(ctx, label, texts::kFormatOneText, name);
     DrawFontText(ctx, font, label, x + 15, y + 4, 0, kObjectLabelColour, kObjectLabelShade, 0, 0, 0);

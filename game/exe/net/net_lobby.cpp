@@ -11,7 +11,9 @@ namespace {
 
 constexpr int32_t kLobbyTries = 20;
 
-// Frees the held connection block (a failure is only logged).
+// Frees the held connection block (a failure is only logged). The word that
+// holds it is cleared so that nothing reaches the freed block afterwards:
+// ConnectFromLobby and the network's shut-down test it.
 void free_connection(GuestContext& ctx) {
   const uint32_t held = image_word(net_image_data().connection_settings);
   if (FreeMemBlock(ctx, ctx.read_i32(image_word(net_image_data().connection_block))) == 0)
@@ -48,6 +50,8 @@ GUEST_BODY(CheckLobbyLaunch)(GuestContext& ctx) {
   const uint32_t index = frame.alloc(4);
   bool sized = false;
   for (int32_t n = 0; n < kLobbyTries && !sized; ++n) {
+    // Every try asks as the first does: a size a failed try left would make
+    // the next one a query with a size and no buffer, another call.
     ctx.write32(size, 0);
     const uint32_t result = call_virtual<SettingsFn, Stdcall>(ctx, lobby, kLobbyGetConnectionSettings, 0, 0, size);
     if (result == kDpErrNotLobbied) return 1;  // an ordinary start
@@ -69,10 +73,16 @@ GUEST_BODY(CheckLobbyLaunch)(GuestContext& ctx) {
     return 0;
   }
   const uint32_t block = GetMemBlockPtr(ctx, ctx.read_i32(index));
+  // The block comes from malloc: a lobby that writes less than the record
+  // leaves zeros in it, not stale bytes, so the session description below
+  // is a null (refused) rather than a stray pointer.
   guest_fill(ctx, block, 0, block_size);
   ctx.write32(image_word(net_image_data().connection_block), ctx.read32(index));
   ctx.write32(image_word(net_image_data().connection_settings), block);
   const bool taken = with_tries(ctx, [&] {
+    // A failed try may have raised the size to what the lobby needs now;
+    // the block holds only block_size bytes, so that is what each try
+    // offers, and the lobby cannot write past its end.
     ctx.write32(size, block_size);
     return call_virtual<SettingsFn, Stdcall>(ctx, lobby, kLobbyGetConnectionSettings, 0, block, size);
   });
@@ -119,6 +129,8 @@ GUEST_BODY(ConnectFromLobby)(GuestContext& ctx) {
   call_virtual<uint32_t(uint32_t), Stdcall>(ctx, ctx.read32(lobby_dp), kRelease);
   ctx.write32(lobby_dp, 0);
   if (!queried) {
+    // A failed query gives no interface: whatever the object left in the
+    // word would otherwise be released by the network's shut-down.
     ctx.write32(session_global, 0);
     return 0;
   }

@@ -219,7 +219,7 @@ void UpdateCreatedObjects(GuestContext& ctx, uint32_t self, uint32_t value) {
 void WideSetTransform(GuestContext& ctx, uint32_t self, uint32_t matrix) {
   const uint32_t root = root_node(ctx, self);
   if (root != 0) call_virtual<void(uint32_t, uint32_t)>(ctx, root, kNodeSetLocalSlot, matrix);
-  guest_copy(ctx, self + kWideTransform, matrix, 64);
+  SetTransform(ctx, self + kWideTransformPart, matrix);
 }
 
 uint32_t FindTreeNode(GuestContext& ctx, uint32_t self, uint32_t key) {

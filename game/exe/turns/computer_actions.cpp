@@ -128,7 +128,7 @@ struct Search {
         }
         return true;
       case 0x40aa9b:
-        if (ctx.read8(cell + kCellMarker) != static_cast<uint8_t>(parameter)) return true;
+        if (ctx.read8(cell + kCellMarker) != static_cast<uint32_t>(parameter)) return true;
         if (has_unit(ctx, cell)) {
           score_cell(cell);
         } else if (ctx.read8(cell + kCellReachMark) >= ctx.read_i32(score)) {

@@ -15,7 +15,9 @@ namespace game::exe {
 
 namespace {
 
-// Field sizes of the name texts of the two start-up tables.
+// Field sizes of the name texts of the two start-up tables. The cleared text
+// comes from the game's image, so the copy stops at its field: a longer one
+// would run into the next fields and records.
 constexpr uint32_t kOrderNameSize = 31;  // +2 .. +32
 
 // The lowest free slot, or -1.
@@ -100,7 +102,9 @@ GUEST_BODY(RemoveUnit)(GuestContext& ctx, uint32_t x, uint32_t y) {
   }
   const uint32_t unit = unit_record(ctx, id);
   // A roster unit lost after the deployment round counts against its owner.
-  // Only players 0..3 have a statistics record.
+  // Only players 0..3 have a statistics record: for an ownerless unit (0xFF)
+  // the record's address would lie far past the four, and the byte raised
+  // there would be some other data of the game.
   const uint8_t owner = ctx.read8(unit + kUnitOwner);
   if (ctx.read8(unit + kUnitRosterMark) >= 2 && GetTurnCounter(ctx) != 0 && owner < kPlayerCount) {
     const uint32_t losses = GetPlayerStatsRecord(ctx, owner) + kStatsLossCount;

@@ -78,6 +78,27 @@ TEST_F(NetLobby, TheSettingsBlockTakesSixteenBytesAtLeast) {
   }
 }
 
+// A size a failed try leaves is not offered again: the query asks with 0,
+// and each read offers the block's own size.
+TEST_F(NetLobby, EachSettingsTryOffersTheSizeOfTheFirst) {
+  std::vector<uint32_t> offered;
+  method<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t)>(
+      kLobbyTable, 8, [&](GuestContext& c, uint32_t, uint32_t, uint32_t data, uint32_t size) {
+        offered.push_back(c.read32(size));
+        if (data == 0 && offered.size() == 1) {
+          c.write32(size, 99);
+          return kDpErrGeneric;
+        }
+        c.write32(size, data == 0 ? 200u : 4096u);  // settings that grew since the query
+        return kBufferTooSmall;
+      });
+  EXPECT_EQ(call(CheckLobbyLaunch), 0);
+  std::vector<uint32_t> expected{0, 0};
+  expected.insert(expected.end(), 20, 200u);
+  EXPECT_EQ(offered, expected);
+  EXPECT_EQ(blocks_freed, 1);
+}
+
 TEST_F(NetLobby, AFailedSettingsWriteFreesTheBlock) {
   answers["GetConnectionSettings"] = {kBufferTooSmall, 0};
   answers["SetConnectionSettings"] = {kDpErrGeneric};

@@ -487,8 +487,10 @@ class WideTest : public GroupTest {
     ctx.write32(root, table({{9, this_method<void(uint32_t, uint32_t)>([this](GuestContext&, uint32_t, uint32_t v) {
                                log.push_back("root.broadcast " + std::to_string(v));
                              })},
-                             {13, this_method<void(uint32_t, uint32_t)>([this](GuestContext&, uint32_t, uint32_t) {
-                                log.push_back("root.set");
+                             {13, this_method<void(uint32_t, uint32_t)>([this](GuestContext& c, uint32_t, uint32_t m) {
+                                // What the component's own matrix holds when the root is told.
+                                log.push_back("root.set " + std::to_string(c.read32(m)) + ", own " +
+                                              std::to_string(c.read32(wide + kWideTransform)));
                               })}}));
     ctx.write32(wide + kWideDefaultParent, root);
     stand_in(RemoveAllChildren, [this](GuestContext&, uint32_t) { log.push_back("base release"); });
@@ -622,11 +624,12 @@ TEST_F(WideTest, ParametersTransformAndInterface) {
   EXPECT_EQ(ctx.read_f32(v + 8), 3.0f);
   SetParameterValue(ctx, wide, 0x1234u);
   EXPECT_EQ(GetParameterValue(ctx, wide), 0x1234u);
-  const uint32_t m = block(64);
-  ctx.write_f32(m, 5.0f);
+  const uint32_t m = block(64), got = block(64);
+  for (uint32_t i = 0; i < 16; ++i) ctx.write32(m + 4 * i, 100 + i);
   WideSetTransform(ctx, wide, m);
-  EXPECT_EQ(log, std::vector<std::string>{"root.set"});
-  EXPECT_EQ(ctx.read_f32(wide + kWideTransform), 5.0f);
+  EXPECT_EQ(log, std::vector<std::string>{"root.set 100, own 0"});
+  EXPECT_EQ(GetTransform(ctx, wide + kWideTransformPart, got), got);
+  for (uint32_t i = 0; i < 16; ++i) EXPECT_EQ(ctx.read32(got + 4 * i), 100 + i) << i;
   make_string("scales", kInterfaceNameB);
   EXPECT_EQ(WideFindInterface(ctx, wide, make_string("scales")), wide + kWideX);
   stand_in(QueryByName, [](GuestContext&, uint32_t, uint32_t) { return 0x77u; });

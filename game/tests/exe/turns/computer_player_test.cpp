@@ -230,6 +230,7 @@ TEST_F(MoveTest, EachGoalModeScoresItsOwnCells) {
       // The first empty cell takes the best place itself with the score 2 x 9, which the
       // second's mark 17 does not reach: the route goes to the first.
       {6, 5, {"score 2,7", "route 4,6"}},
+      {6, 5 + 256, {}},  // the whole word is compared with the kind, not its low byte
       {7, 6, {"score 8,8"}},
       {9, 0, {}},
       {12, 0, {}},

@@ -282,6 +282,15 @@ TEST_F(UnitTable, StartUpResetsLeaveEveryOrderAndClassUndefined) {
   // The records after the tables are not touched.
   EXPECT_EQ(ctx.read8(kOrderRecordTable + kOrderRecordSize * 21), 1);
   EXPECT_EQ(ctx.read8(unit_class_record(50)), 1);
+
+  // A cleared text longer than a name field is cut at the field's end.
+  plant_cstr(texts::kEmptyText, std::string(60, 'c'));
+  call(ResetOrderRecords);
+  call(ResetUnitClassTable);
+  EXPECT_EQ(guest_text(kOrderRecordTable + kOrderName), std::string(30, 'c'));
+  EXPECT_EQ(ctx.read8(kOrderRecordTable + 33), 0x44);
+  EXPECT_EQ(guest_text(unit_class_record(0) + kClassName), std::string(35, 'c'));
+  EXPECT_EQ(ctx.read8(unit_class_record(0) + kClassName + kClassNameSize), 0);  // the class record's next field
 }
 
 }  // namespace
