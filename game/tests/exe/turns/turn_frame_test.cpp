@@ -151,7 +151,8 @@ TEST_F(TurnFrameTest, TheGameOverAndNoticePhasesDrawTheirTexts) {
   uint32_t mode = 1;
   int32_t status = 0, bank = 7;
   stand_in(GetGameMode, [&](recomp::GuestContext&) { return mode; });
-  stand_in(GetPlayerStatus, [&](recomp::GuestContext&, int32_t) { return status; });
+  // Only player 0's status counts: the others answer the opposite.
+  stand_in(GetPlayerStatus, [&](recomp::GuestContext&, int32_t p) { return p == 0 ? status : 5 - status; });
   stand_in(CountActivePlayers, [](recomp::GuestContext&) { return 2; });
   stand_in(GetTextBank, [&](recomp::GuestContext&) { return bank; });
   stand_in(SelectTextBank, [&](recomp::GuestContext&, int32_t b) { return bank = b, 1; });
