@@ -55,7 +55,8 @@ int32_t RunStartPage(GuestContext& ctx, int32_t window, uint32_t screen_code) {
       return 1;
     case 1:
       choose_game_mode(ctx, 2);
-      ResetNetSession(ctx);  // 0 (an interface still exists) is only reported
+      // 0: a DirectPlay interface still exists; the providers are shown all the same.
+      if (ResetNetSession(ctx) == 0) debug_log(ctx, "RunStartPage: reset session");
       ShowProviderPage(ctx);
       return 0;
     case 2:

@@ -59,6 +59,9 @@ int32_t name_page(GuestContext& ctx, int32_t page, const char* what) {
   SetMenuRedrawCallback(ctx, 0);
   select(ctx, 2);
   if (!run_script(ctx, what)) return 0;
+  // The name comes from the options file, whose 64 bytes need not hold a
+  // terminator: the copy stops at the window's field, where an unbounded
+  // one would run on into the next window's text.
   copy_guest_text(ctx, GetTextWindowText(ctx, 0), kOptionsPlayerName, kWindowTextSize);
   draw(ctx, what);
   set_page(ctx, page);
@@ -82,6 +85,8 @@ static int32_t ShowLobbyStartPageBody(GuestContext& ctx) {
   LoadMenuBackground(ctx, image_word(lobby_image_data().start_picture));
   SetMenuRedrawCallback(ctx, 0);
   GuestFrame frame(ctx);
+  // Filled first so that the caption is a text even if the formatter
+  // leaves the buffer alone, never the bytes the stack held.
   const uint32_t caption = frame.alloc(kPageTextRoom);
   guest_fill(ctx, caption, 0, kPageTextRoom);
   LoadLobbySettings(ctx, caption);
@@ -132,6 +137,8 @@ static int32_t ShowSessionSearchPageBody(GuestContext& ctx) { return plain_page(
 static int32_t ShowPlayerPageBody(GuestContext& ctx) {
   SetMenuRedrawCallback(ctx, 0);
   GuestFrame frame(ctx);
+  // A name look-up that fails may leave the buffer as it was: filled first,
+  // the title is then empty, never the bytes the stack held, unterminated.
   const uint32_t title = frame.alloc(kPageTextRoom);
   guest_fill(ctx, title, 0, kPageTextRoom);
   if (GetNetSessionName(ctx, title) == 0) debug_log(ctx, "ShowPlayerPage: session name");

@@ -131,7 +131,7 @@ TEST_F(Dispatch, TraceHookCountsEntriesAndReportsGameErrors) {
   EXPECT_EQ(ctx.hit_counts[0x401000], 2u);
 
   ctx.error_report_address = 0x402000;
-  plant_cstr(0x400000, "bad unit id");
+  plant_cstr(0x400000, "bad unit id \xe9");  // a Latin-1 letter: printed as UTF-8
   std::string long_text(100, 'x');
   plant_cstr(0x500000, long_text);
   ctx.push32(0x6FFFFFFF);  // the highest address read as a string: holds nothing
@@ -142,8 +142,8 @@ TEST_F(Dispatch, TraceHookCountsEntriesAndReportsGameErrors) {
   ctx.push32(0x4055aa);
   CapturedOutput out;
   trace_hook(ctx, 0x402000);
-  EXPECT_EQ(out.text(),
-            "game error from 0x4055aa: 0x70000000 | bad unit id | 0x3fffff | " + std::string(80, 'x') + " | \n");
+  EXPECT_EQ(out.text(), "game error from 0x4055aa: 0x70000000 | bad unit id \xc3\xa9 | 0x3fffff | " +
+                            std::string(80, 'x') + " | \n");
   EXPECT_EQ(ctx.hit_counts[0x402000], 1u);
 }
 

@@ -173,6 +173,14 @@ TEST_F(LobbyBuilders, TheNamePagesStartFromTheRememberedPlayerName) {
   EXPECT_EQ(ShowJoinNamePage(ctx), 1);
   EXPECT_EQ(global(&LobbyImageData::page), 7);
   EXPECT_EQ(calls.front(), "script 2");
+
+  // A name that fills the options record's 64 bytes, without a terminator,
+  // stops at the window's field and leaves the next window's text alone.
+  plant_cstr(kOptionsPlayerName, std::string(kOptionsNameSize, 'x') + "spill");
+  plant_cstr(kWindowTexts + kWindowTextSize, "One");
+  EXPECT_EQ(ShowHostNamePage(ctx), 1);
+  EXPECT_EQ(read_text(kWindowTexts), std::string(kWindowTextSize - 1, 'x'));
+  EXPECT_EQ(read_text(kWindowTexts + kWindowTextSize), "One");
 }
 
 TEST_F(LobbyBuilders, ALobbyLaunchedClientTitlesThePlayerPageWithTheFirstPlayersName) {

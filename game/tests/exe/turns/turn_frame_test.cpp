@@ -151,7 +151,8 @@ TEST_F(TurnFrameTest, TheGameOverAndNoticePhasesDrawTheirTexts) {
   uint32_t mode = 1;
   int32_t status = 0, bank = 7;
   stand_in(GetGameMode, [&](recomp::GuestContext&) { return mode; });
-  stand_in(GetPlayerStatus, [&](recomp::GuestContext&, int32_t) { return status; });
+  // Only player 0's status counts: the others answer the opposite.
+  stand_in(GetPlayerStatus, [&](recomp::GuestContext&, int32_t p) { return p == 0 ? status : 5 - status; });
   stand_in(CountActivePlayers, [](recomp::GuestContext&) { return 2; });
   stand_in(GetTextBank, [&](recomp::GuestContext&) { return bank; });
   stand_in(SelectTextBank, [&](recomp::GuestContext&, int32_t b) { return bank = b, 1; });
@@ -224,7 +225,8 @@ TEST_F(TurnFrameTest, TheNextTurnBodyNamesTheRoundThePlayerAndWhoIsOut) {
   stand_in(GetNextTurnPending, [&](recomp::GuestContext&) { return pending; });
   stand_in(CountActivePlayers, [&](recomp::GuestContext&) { return players; });
   stand_in(IsMultiSideGame, [&](recomp::GuestContext&) { return multi; });
-  stand_in(CountPlayerUnits, [](recomp::GuestContext&, uint32_t p) { return p == 0 ? 0 : 4; });
+  // Players 0 and 2 are out, player 1 between them is not.
+  stand_in(CountPlayerUnits, [](recomp::GuestContext&, uint32_t p) { return p == 1 ? 4 : 0; });
   stand_in(GetPlayerName, [this](recomp::GuestContext&, int32_t p) {
     return plant_cstr(kTurnsScratch + 64 * static_cast<uint32_t>(p), "P" + std::to_string(p));
   });
@@ -258,7 +260,8 @@ TEST_F(TurnFrameTest, TheNextTurnBodyNamesTheRoundThePlayerAndWhoIsOut) {
       {"whose turn", 2, 0, 2, 0, {"7.123@190", "P1|3.128|2@160", hint, "out:P0|3.128|1|3.2@260"}},
       {"the next turn coming", 2, 1, 2, 0, {"7.123@190", "3.132@160", hint, "out:P0|3.128|1|3.2@260"}},
       {"alone but with sides", 1, 0, 1, 1, {"7.123@190", hint}},
-      {"three players in a game of sides", 3, 0, 3, 1, {"7.123@190", "P1|3.128|2@160", hint, "out:P0|3.128|1|3.2@260"}},
+      {"three players in a game of sides", 3, 0, 3, 1,
+       {"7.123@190", "P1|3.128|2@160", hint, "out:P0|3.128|1|3.2@260", "out:P2|3.128|3|3.2@280"}},
       {"one of two left", 3, 0, 1, 1, {"7.123@190", "P1|3.128|2@160", hint}},
   };
   for (const Case& c : cases) {
@@ -274,6 +277,18 @@ TEST_F(TurnFrameTest, TheNextTurnBodyNamesTheRoundThePlayerAndWhoIsOut) {
     EXPECT_EQ(bank, 7) << c.what;
   }
   EXPECT_EQ(click.count(), 0u);
+  // The deployment round of a network game: its texts, nobody out, then the
+  // click on, in a frame that is not shown.
+  round = 0;
+  mode = 2, pending = 0, players = 3, multi = 0, bank = 7;
+  drawn.clear();
+  const size_t locks = lock.count();
+  ctx.write32(kTurnPhase, 0);
+  EXPECT_EQ(call(UpdateTurnScreen), 1);
+  EXPECT_EQ(drawn, (std::vector<std::string>{"7.20@190", "P1|3.128|2@160", hint}));
+  EXPECT_EQ(click.count(), 1u);
+  EXPECT_EQ(lock.count(), locks);
+  round = 3;
   // Game mode 1 clears the second line to the game's empty text: not drawn.
   plant_cstr(texts::kEmptyText, "-");
   mode = 1, players = 1, multi = 1, bank = 7;
