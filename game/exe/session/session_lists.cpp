@@ -105,6 +105,8 @@ int32_t FillProviderList(GuestContext& ctx) {
   GuestFrame frame(ctx);
   const uint32_t name = frame.alloc(kNameRoom);
   int32_t next = 0;
+  // The row table has room for ten providers: the list stops at ten, so that
+  // no provider is written past the table's end.
   for (int32_t i = 0; i < count && next < kProviderRows; ++i) {
     if (ProbeServiceProvider(ctx, i) == 0) continue;
     ctx.write32(rows + 4 * static_cast<uint32_t>(next++), static_cast<uint32_t>(i));
@@ -161,7 +163,9 @@ int32_t FillMissionList(GuestContext& ctx) {
       append_guest_text(ctx, name, data + kFindName, kFindNameRoom);
       if (ReadMissionRecord(ctx, name) == 0) debug_log(ctx, "FillMissionList: mission");
       if (admitted(ctx, GetSkipDeploymentFlag(ctx) & 0xff, players)) {
-        // The list shows the name without its extension.
+        // The list shows the name without its last four characters (the
+        // extension). A name shorter than that lists as an empty row: the cut
+        // would fall in front of the buffer.
         copy_guest_text(ctx, name, data + kFindName, kFindNameRoom);
         const auto length = static_cast<uint32_t>(read_guest_bytes_until_nul(ctx, name, kFindNameRoom).size());
         ctx.write8(name + (length >= 4 ? length - 4 : 0), 0);
