@@ -49,6 +49,8 @@ int32_t show_rows(GuestContext& ctx, int32_t list, int32_t top, int32_t rows, bo
     guest_fill(ctx, text, 0, kListRowRoom);
     const uint32_t field = GetTextWindowText(ctx, r);
     if (GetMenuListItem(ctx, list, top + r, text) != 0) {
+      // An item longer than the row buffer or the window's field is cut to
+      // fit, so that neither copy runs past its end.
       ctx.write8(text + kListRowRoom - 1, 0);
       copy_guest_text(ctx, field, skip_marker ? SkipHashMarker(ctx, text) : text, kWindowTextSize);
     } else {
