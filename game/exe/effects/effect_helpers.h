@@ -159,7 +159,8 @@ Point turn_flat(GuestContext& ctx, Point v, int32_t turn);
 // RotatePointByAngles of (v.x, v.y, v.z) by (0, 0, turn), all three kept.
 Point turn_about_z(GuestContext& ctx, Point v, int32_t turn);
 // Copies a model name, terminator included, into a name buffer of `size`
-// bytes; the buffer's address.
+// bytes; the buffer's address. A longer name is cut so that the copy never
+// runs past the buffer.
 uint32_t copy_name(GuestContext& ctx, uint32_t buffer, uint32_t size, uint32_t name);
 
 // Points and distances.

@@ -105,8 +105,10 @@ class SceneSound {
   }
   bool play_if_loaded(uint32_t flags, int32_t line) { return !loaded() || play(flags, line); }
   // Frees a loaded slot and forgets it; nothing to free counts as done.
-  bool free(int32_t line) {
-    if (!loaded()) return true;
+  bool free(int32_t line) { return !loaded() || free_any(line); }
+  // Frees the slot whatever the variable holds: a variable still at -1 (a
+  // failed load) makes the free fail, which is logged and harmless.
+  bool free_any(int32_t line) {
     const bool ok = FreeSoundChecked(ctx_, slot()) != 0;
     ctx_.write32(var_, static_cast<uint32_t>(kNoSoundSlot));
     if (!ok) log_line(ctx_, kLogSoundFree, line);
@@ -126,6 +128,8 @@ struct Anchor {
   Point at;
 };
 
+// A missing cell (0 from GetMapCell, or no cell passed) has no ground
+// object: its id would be read through guest address 0.
 inline uint32_t ground_object_of(GuestContext& ctx, uint32_t cell) {
   return cell == 0 ? 0u : GetCellObject(ctx, ctx.read16(cell + kCellGroundObjectId));
 }

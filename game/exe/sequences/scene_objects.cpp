@@ -1,5 +1,6 @@
 // Scenes at the scene object nearest a cell's ground object: a sound, then
 // frame by frame the object's part angles turn or the object slides one cell.
+// Each scene frees its sounds at the end whatever their variables hold.
 #include "exe/common/shared_texts.h"
 #include "exe/display/event_messages.h"
 #include "exe/rules/unit_rules.h"
@@ -54,7 +55,7 @@ int32_t turn_two_parts(GuestContext& ctx, uint32_t x, uint32_t y, bool at_height
     turn_part(ctx, object, part_b, -51);
     StepFrame(ctx);
   }
-  s.free(lines[5]);
+  s.free_any(lines[5]);
   return 1;
 }
 
@@ -97,7 +98,7 @@ GUEST_BODY(PlayObjectEventSequence)(GuestContext& ctx, uint32_t x, uint32_t y, u
       StepFrame(ctx);
     }
     for (int32_t i = 0; i < 15; ++i) StepFrame(ctx);
-    sound.free(5947);
+    sound.free_any(5947);
   }
   SelectTextBank(ctx, bank);
   move_camera_back(ctx, saved);
@@ -120,7 +121,7 @@ GUEST_BODY(PlayCellObjectSound)(GuestContext& ctx, uint32_t x, uint32_t y) {
     turn_part(ctx, object, 4, -d);
     StepFrame(ctx);
   }
-  sound.free(6384);
+  sound.free_any(6384);
   return 1;
 }
 
@@ -147,8 +148,8 @@ GUEST_BODY(PlayScriptSequence2)(GuestContext& ctx, uint32_t x, uint32_t y) {
     }
   }
   frames_until_effects_end(ctx);
-  a.free(6523);
-  b.free(6524);
+  a.free_any(6523);
+  b.free_any(6524);
   return 1;
 }
 
@@ -168,7 +169,8 @@ GUEST_BODY(PlayActionSequence6)(GuestContext& ctx, uint32_t cell, int32_t direct
   const uint32_t ground = ground_object_of(ctx, cell);
   if (ground == 0) {
     log_line(ctx, texts::kNoGroundObjectText, 10133);
-    return 0;  // the sound is freed on the way out
+    sound.free_any(10234);
+    return 0;
   }
   const Point at = position_of(ctx, ground);
   const Camera camera = read_camera(ctx);
@@ -186,7 +188,7 @@ GUEST_BODY(PlayActionSequence6)(GuestContext& ctx, uint32_t cell, int32_t direct
       StepFrame(ctx);
     }
   }
-  sound.free(10234);
+  sound.free_any(10234);
   return 1;
 }
 
@@ -227,7 +229,7 @@ GUEST_BODY(PlayActionSequence8)(GuestContext& ctx, uint32_t x, uint32_t y, int32
     turn_part(ctx, object, 1, turn);
     StepFrame(ctx);
   }
-  sound.free(12934);
+  sound.free_any(12934);
   move_camera_back(ctx, saved);
   return 1;
 }

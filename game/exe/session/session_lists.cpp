@@ -49,6 +49,8 @@ int32_t show_rows(GuestContext& ctx, int32_t list, int32_t top, int32_t rows, bo
     guest_fill(ctx, text, 0, kListRowRoom);
     const uint32_t field = GetTextWindowText(ctx, r);
     if (GetMenuListItem(ctx, list, top + r, text) != 0) {
+      // An item longer than the row buffer or the window's field is cut to
+      // fit, so that neither copy runs past its end.
       ctx.write8(text + kListRowRoom - 1, 0);
       copy_guest_text(ctx, field, skip_marker ? SkipHashMarker(ctx, text) : text, kWindowTextSize);
     } else {
@@ -105,6 +107,8 @@ int32_t FillProviderList(GuestContext& ctx) {
   GuestFrame frame(ctx);
   const uint32_t name = frame.alloc(kNameRoom);
   int32_t next = 0;
+  // The row table has room for ten providers: the list stops at ten, so that
+  // no provider is written past the table's end.
   for (int32_t i = 0; i < count && next < kProviderRows; ++i) {
     if (ProbeServiceProvider(ctx, i) == 0) continue;
     ctx.write32(rows + 4 * static_cast<uint32_t>(next++), static_cast<uint32_t>(i));
@@ -161,7 +165,9 @@ int32_t FillMissionList(GuestContext& ctx) {
       append_guest_text(ctx, name, data + kFindName, kFindNameRoom);
       if (ReadMissionRecord(ctx, name) == 0) debug_log(ctx, "FillMissionList: mission");
       if (admitted(ctx, GetSkipDeploymentFlag(ctx) & 0xff, players)) {
-        // The list shows the name without its extension.
+        // The list shows the name without its last four characters (the
+        // extension). A name shorter than that lists as an empty row: the cut
+        // would fall in front of the buffer.
         copy_guest_text(ctx, name, data + kFindName, kFindNameRoom);
         const auto length = static_cast<uint32_t>(read_guest_bytes_until_nul(ctx, name, kFindNameRoom).size());
         ctx.write8(name + (length >= 4 ? length - 4 : 0), 0);

@@ -158,6 +158,11 @@ TEST_F(SceneObjectTest, SlideTurnsAFarCameraAndFreesItsSoundOnFailure) {
   EXPECT_EQ(call(PlayActionSequence6, 0u, 0), 0);
   EXPECT_EQ(loads.size(), 3u);
   EXPECT_TRUE(loaded.empty());
+  // After a failed load the early return still frees, the free of -1 failing.
+  failing_loads.insert(sound_name(0x4c1514));
+  frees.clear();
+  EXPECT_EQ(call(PlayActionSequence6, 0u, 0), 0);
+  EXPECT_EQ(frees, std::vector<int32_t>{-1});
 }
 
 TEST_F(SceneObjectTest, VariantTurnsByModeWatchedFromTheEyeCell) {
@@ -242,7 +247,8 @@ TEST_F(SceneObjectTest, AFailedLoadLeavesTheSceneToPlayOnSilently) {
   EXPECT_EQ(part(o, 1), 960);
   ASSERT_EQ(plays.size(), 1u);
   EXPECT_EQ(plays[0].slot, -1);  // passed on; the play fails harmlessly
-  EXPECT_TRUE(frees.empty());    // nothing to free
+  // Freed all the same: the free of -1 fails, logged and harmless.
+  EXPECT_EQ(frees, std::vector<int32_t>{-1});
 }
 
 }  // namespace
