@@ -15,6 +15,7 @@
 
 #include "exe/effects/effects.h"
 #include "exe/map/map.h"
+#include "exe/scenes/scene_tables.h"
 #include "exe/screens/screens.h"
 #include "exe/sequences/sequence_scenes.h"
 #include "exe/sequences/sequences.h"
@@ -25,6 +26,7 @@
 #include "synthetic_files.h"
 #include "synthetic_game.h"
 #include "synthetic_mission.h"
+#include "synthetic_models.h"
 #include "synthetic_run.h"
 #include "temp_folder.h"
 
@@ -97,6 +99,44 @@ constexpr std::pair<int, int> kSkippedLossCell{2, 10}, kSkippedLossUnitCell{2, 1
 constexpr std::pair<int, int> kEmptyLossCell{0, 2};
 
 std::string cell(std::pair<int, int> at) { return n(at.first) + " " + n(at.second); }
+
+// The first mission with a tower for each of the two sinking losses to take
+// down with its units: one on the crowd's cell, one below the group's cell
+// (where the group's loss looks for it: 160 along both axes, 4800 down).
+const MissionLayout& effects_mission() {
+  static const MissionLayout m = [] {
+    MissionLayout l = first_mission();
+    const auto ground = [&l](std::pair<int, int> c) {
+      return l.cells.at(static_cast<size_t>(c.second * l.record.row_length + c.first)).height;
+    };
+    l.scene_objects.push_back({kTowerResource, kCrowdLossCell.first * exe::kWorldCell,
+                               kCrowdLossCell.second * exe::kWorldCell, ground(kCrowdLossCell)});
+    l.scene_objects.push_back({kTowerResource, kGroupCell.first * exe::kWorldCell + 160,
+                               kGroupCell.second * exe::kWorldCell + 160, ground(kGroupCell) - 4800});
+    return l;
+  }();
+  return m;
+}
+
+// The world positions (x, y) of the scene objects a game saved on
+// `mission` holds.
+std::vector<std::pair<int32_t, int32_t>> saved_scene_objects(const std::vector<uint8_t>& saved,
+                                                             const MissionLayout& mission) {
+  const size_t section = saved_unit_at(mission, 0) + exe::kUnitTableBytes;
+  const auto word = [&saved](size_t at) {
+    if (at + 4 > saved.size()) return 0;
+    return static_cast<int32_t>(saved[at] | saved[at + 1] << 8 | saved[at + 2] << 16 |
+                                static_cast<uint32_t>(saved[at + 3]) << 24);
+  };
+  const int32_t count = std::clamp(word(section + (exe::kSceneObjectCount - exe::kSceneModuleBlock)), 0,
+                                   exe::kSceneObjectMax);
+  std::vector<std::pair<int32_t, int32_t>> found;
+  for (int32_t i = 0; i < count; ++i) {
+    const size_t record = section + exe::kSceneModuleBlockSize + exe::kSceneObjectSize * static_cast<size_t>(i);
+    found.emplace_back(word(record + exe::kObjectX), word(record + exe::kObjectY));
+  }
+  return found;
+}
 
 std::vector<std::string> round_one_statements() {
   std::vector<std::string> s = {"# the effects' road: round 1"};
@@ -175,6 +215,7 @@ std::vector<uint8_t> effects_script() {
 GameRun run_effects(const recomp::testkit::TempFolder& folder, const std::string& script, const char* command) {
   const EngineCommandLine command_line(command);
   Files files = game_files();
+  files[std::string("Maps/") + kFirstMissionName + kMissionExtension] = mission_file(effects_mission());
   files[std::string("Maps/") + kFirstMissionName + kScriptExtension] = effects_script();
   write_folder(files, folder / "game");
   const GameRun run = run_game(folder, script, "--addon");
@@ -356,6 +397,13 @@ void play_the_effects(const char* command) {
   for (int y = 2; y <= 4; ++y)
     for (int x = 12; x <= 14; ++x) EXPECT_EQ(at({x, y})[exe::kCellTerrainIndex], 4) << command << ", " << x << "," << y;
   EXPECT_EQ(at(kGroupCell)[exe::kCellTerrainIndex], 4) << command;
+  // Both losses took their tower down with their units: the saved game holds
+  // neither, but the objects the road dropped since.
+  const std::vector<std::pair<int32_t, int32_t>> objects = saved_scene_objects(saved, effects_mission());
+  EXPECT_FALSE(objects.empty()) << command;
+  for (const SceneObjectPlacement& tower : effects_mission().scene_objects)
+    EXPECT_EQ(std::count(objects.begin(), objects.end(), std::pair{tower.x, tower.y}), 0)
+        << command << ", the tower at " << tower.x << "," << tower.y;
   // The placed tank and the rifleman of scene 6, the computer side's; the
   // scene's first cell terrain 4.
   for (const auto& [c, type] : {std::pair{kPlacedCell, 1}, std::pair{kSceneSixUnitCell, 0}}) {
