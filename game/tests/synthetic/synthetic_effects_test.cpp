@@ -15,7 +15,6 @@
 
 #include "exe/effects/effects.h"
 #include "exe/map/map.h"
-#include "exe/scenes/scene_tables.h"
 #include "exe/screens/screens.h"
 #include "exe/sequences/sequence_scenes.h"
 #include "exe/sequences/sequences.h"
@@ -118,25 +117,6 @@ const MissionLayout& effects_mission() {
   return m;
 }
 
-// The world positions (x, y) of the scene objects a game saved on
-// `mission` holds.
-std::vector<std::pair<int32_t, int32_t>> saved_scene_objects(const std::vector<uint8_t>& saved,
-                                                             const MissionLayout& mission) {
-  const size_t section = saved_unit_at(mission, 0) + exe::kUnitTableBytes;
-  const auto word = [&saved](size_t at) {
-    if (at + 4 > saved.size()) return 0;
-    return static_cast<int32_t>(saved[at] | saved[at + 1] << 8 | saved[at + 2] << 16 |
-                                static_cast<uint32_t>(saved[at + 3]) << 24);
-  };
-  const int32_t count = std::clamp(word(section + (exe::kSceneObjectCount - exe::kSceneModuleBlock)), 0,
-                                   exe::kSceneObjectMax);
-  std::vector<std::pair<int32_t, int32_t>> found;
-  for (int32_t i = 0; i < count; ++i) {
-    const size_t record = section + exe::kSceneModuleBlockSize + exe::kSceneObjectSize * static_cast<size_t>(i);
-    found.emplace_back(word(record + exe::kObjectX), word(record + exe::kObjectY));
-  }
-  return found;
-}
 
 std::vector<std::string> round_one_statements() {
   std::vector<std::string> s = {"# the effects' road: round 1"};
@@ -399,7 +379,9 @@ void play_the_effects(const char* command) {
   EXPECT_EQ(at(kGroupCell)[exe::kCellTerrainIndex], 4) << command;
   // Both losses took their tower down with their units: the saved game holds
   // neither, but the objects the road dropped since.
-  const std::vector<std::pair<int32_t, int32_t>> objects = saved_scene_objects(saved, effects_mission());
+  std::vector<std::pair<int32_t, int32_t>> objects;
+  for (const uint8_t* o : saved_scene_objects(saved, effects_mission()))
+    objects.emplace_back(record_word(o, exe::kObjectX), record_word(o, exe::kObjectY));
   EXPECT_FALSE(objects.empty()) << command;
   for (const SceneObjectPlacement& tower : effects_mission().scene_objects)
     EXPECT_EQ(std::count(objects.begin(), objects.end(), std::pair{tower.x, tower.y}), 0)
