@@ -117,7 +117,6 @@ const MissionLayout& effects_mission() {
   return m;
 }
 
-
 std::vector<std::string> round_one_statements() {
   std::vector<std::string> s = {"# the effects' road: round 1"};
   const auto add = [&](const std::vector<std::string>& commands) {
