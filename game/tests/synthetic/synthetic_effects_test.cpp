@@ -25,6 +25,7 @@
 #include "synthetic_files.h"
 #include "synthetic_game.h"
 #include "synthetic_mission.h"
+#include "synthetic_models.h"
 #include "synthetic_run.h"
 #include "temp_folder.h"
 
@@ -97,6 +98,24 @@ constexpr std::pair<int, int> kSkippedLossCell{2, 10}, kSkippedLossUnitCell{2, 1
 constexpr std::pair<int, int> kEmptyLossCell{0, 2};
 
 std::string cell(std::pair<int, int> at) { return n(at.first) + " " + n(at.second); }
+
+// The first mission with a tower for each of the two sinking losses to take
+// down with its units: one on the crowd's cell, one below the group's cell
+// (where the group's loss looks for it: 160 along both axes, 4800 down).
+const MissionLayout& effects_mission() {
+  static const MissionLayout m = [] {
+    MissionLayout l = first_mission();
+    const auto ground = [&l](std::pair<int, int> c) {
+      return l.cells.at(static_cast<size_t>(c.second * l.record.row_length + c.first)).height;
+    };
+    l.scene_objects.push_back({kTowerResource, kCrowdLossCell.first * exe::kWorldCell,
+                               kCrowdLossCell.second * exe::kWorldCell, ground(kCrowdLossCell)});
+    l.scene_objects.push_back({kTowerResource, kGroupCell.first * exe::kWorldCell + 160,
+                               kGroupCell.second * exe::kWorldCell + 160, ground(kGroupCell) - 4800});
+    return l;
+  }();
+  return m;
+}
 
 std::vector<std::string> round_one_statements() {
   std::vector<std::string> s = {"# the effects' road: round 1"};
@@ -175,6 +194,7 @@ std::vector<uint8_t> effects_script() {
 GameRun run_effects(const recomp::testkit::TempFolder& folder, const std::string& script, const char* command) {
   const EngineCommandLine command_line(command);
   Files files = game_files();
+  files[std::string("Maps/") + kFirstMissionName + kMissionExtension] = mission_file(effects_mission());
   files[std::string("Maps/") + kFirstMissionName + kScriptExtension] = effects_script();
   write_folder(files, folder / "game");
   const GameRun run = run_game(folder, script, "--addon");
@@ -356,6 +376,15 @@ void play_the_effects(const char* command) {
   for (int y = 2; y <= 4; ++y)
     for (int x = 12; x <= 14; ++x) EXPECT_EQ(at({x, y})[exe::kCellTerrainIndex], 4) << command << ", " << x << "," << y;
   EXPECT_EQ(at(kGroupCell)[exe::kCellTerrainIndex], 4) << command;
+  // Both losses took their tower down with their units: the saved game holds
+  // neither, but the objects the road dropped since.
+  std::vector<std::pair<int32_t, int32_t>> objects;
+  for (const uint8_t* o : saved_scene_objects(saved, effects_mission()))
+    objects.emplace_back(record_word(o, exe::kObjectX), record_word(o, exe::kObjectY));
+  EXPECT_FALSE(objects.empty()) << command;
+  for (const SceneObjectPlacement& tower : effects_mission().scene_objects)
+    EXPECT_EQ(std::count(objects.begin(), objects.end(), std::pair{tower.x, tower.y}), 0)
+        << command << ", the tower at " << tower.x << "," << tower.y;
   // The placed tank and the rifleman of scene 6, the computer side's; the
   // scene's first cell terrain 4.
   for (const auto& [c, type] : {std::pair{kPlacedCell, 1}, std::pair{kSceneSixUnitCell, 0}}) {

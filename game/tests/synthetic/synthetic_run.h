@@ -25,6 +25,7 @@
 #include "exe/map/map.h"
 #include "exe/mission/mission.h"
 #include "exe/players/players.h"
+#include "exe/scenes/scene_tables.h"
 #include "exe/saves/saved_games.h"
 #include "exe/units/units.h"
 #include "exe/screens/screens.h"
@@ -303,6 +304,28 @@ inline const uint8_t* saved_cell(const std::vector<uint8_t>& saved, const Missio
   const size_t cell = exe::kSaveMissionRecordAt + exe::kMissionRecordSize +
                       exe::kMapCellSize * static_cast<size_t>(at.second * mission.record.row_length + at.first);
   return cell + exe::kMapCellSize <= saved.size() ? &saved[cell] : nullptr;
+}
+// The int32 at `field` of a record of a saved game.
+inline int32_t record_word(const uint8_t* record, uint32_t field) {
+  return static_cast<int32_t>(record[field] | record[field + 1] << 8 | record[field + 2] << 16 |
+                              static_cast<uint32_t>(record[field + 3]) << 24);
+}
+// The scene-object records of a saved game's object tables (which follow
+// its unit table), as many as its count says, each kSceneObjectSize bytes;
+// none past the file's end.
+inline std::vector<const uint8_t*> saved_scene_objects(const std::vector<uint8_t>& saved,
+                                                       const MissionLayout& mission) {
+  const size_t section = saved_unit_at(mission, 0) + exe::kUnitTableBytes;
+  const size_t count_at = section + (exe::kSceneObjectCount - exe::kSceneModuleBlock);
+  std::vector<const uint8_t*> found;
+  if (count_at + 4 > saved.size()) return found;
+  const int32_t count = std::clamp(record_word(&saved[count_at], 0), 0, exe::kSceneObjectMax);
+  for (int32_t i = 0; i < count; ++i) {
+    const size_t at = section + exe::kSceneModuleBlockSize + exe::kSceneObjectSize * static_cast<size_t>(i);
+    if (at + exe::kSceneObjectSize > saved.size()) break;
+    found.push_back(&saved[at]);
+  }
+  return found;
 }
 // The unit record at `at` of a saved game; a record of zeros, and a
 // failure, when the file ends before it.

@@ -30,6 +30,7 @@
 #include "exe/units/units.h"
 #include "synthetic_game.h"
 #include "synthetic_mission.h"
+#include "synthetic_models.h"
 #include "synthetic_run.h"
 #include "temp_folder.h"
 
@@ -86,6 +87,21 @@ std::string message_steps() {
          expect_step(exe::kEventMessageOpen, 0) + " shot:closed ";
 }
 
+// The first mission with a tower on the strike cell's ground, which the
+// strike turns toward and spins before its line plays.
+const MissionLayout& scripts_road_mission() {
+  static const MissionLayout m = [] {
+    MissionLayout l = first_mission();
+    const auto [x, y] = kRoadStrikeCell;
+    l.scene_objects.push_back({kTowerResource, x * exe::kWorldCell, y * exe::kWorldCell,
+                               l.cells.at(static_cast<size_t>(y * l.record.row_length + x)).height});
+    return l;
+  }();
+  return m;
+}
+// The scene object's word the strike spins it by, a quarter turn in all.
+constexpr uint32_t kSpinWord = exe::kObjectWords + 4;
+
 // In the first mission with the road's gate open (its script opens it as
 // the mission starts): round 1's start runs the
 // variables, queries, map changes, conditions (every one that holds, none
@@ -95,6 +111,7 @@ std::string message_steps() {
 TEST(SyntheticScripts, TheMissionScriptsCommandsChangeTheGame) {
   recomp::testkit::TempFolder folder;
   Files files = game_files();
+  files[std::string("Maps/") + kFirstMissionName + kMissionExtension] = mission_file(scripts_road_mission());
   files[std::string("Maps/") + kFirstMissionName + kScriptExtension] = scripts_road_mission_script();
   write_folder(files, folder / "game");
   const std::string script =
@@ -140,6 +157,11 @@ TEST(SyntheticScripts, TheMissionScriptsCommandsChangeTheGame) {
                             : cell[c.field];
     EXPECT_EQ(now, c.after) << c.at.first << "," << c.at.second;
   }
+  // The strike spun the tower by its cell: a quarter turn on, where it stands.
+  const std::vector<const uint8_t*> objects = saved_scene_objects(saved, mission);
+  ASSERT_EQ(objects.size(), 1u);
+  EXPECT_EQ(record_word(objects[0], exe::kObjectX), scripts_road_mission().scene_objects[0].x);
+  EXPECT_EQ(objects[0][kSpinWord] | objects[0][kSpinWord + 1] << 8, 1024);
   // The computer side's rifleman and tank destroyed by the script, its
   // scout by the howitzer, the two tanks the script made by the script
   // too; player 0's units all there.

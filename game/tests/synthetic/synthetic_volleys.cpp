@@ -63,7 +63,7 @@ std::vector<Volley> volleys_a() {
   };
 }
 
-// Mission B: the rows 12 to 3. The unit that blows up as it is destroyed
+// Mission B: the rows 12 to 2. The unit that blows up as it is destroyed
 // (row 5) has the cells around it free when it does: the unit above it is
 // destroyed already, and the next row's target stands a cell from its
 // attacker; the depot, which blows up as it is hit, is last.
@@ -78,13 +78,18 @@ std::vector<Volley> volleys_b() {
       {38, 64, 23, 10, kDummyType, across(6)},   // the beam of models; a ring of models and smoke
       {39, 65, 24, 9, kTankerType, across(5)},   // the line of models; a wreck laid on the cell
       {40, 66, 25, 5, kDummyType, {kVolleyAttackerColumn + 1, 4}},  // five volleys of models; a flash laid on the cell
-      {43, 67, 17, 16, kDepotType, across(3)},   // the rocket; no impact
+      // Mission A's first class again, where losses are shown the plain way:
+      // nothing flies; the target's cell throws its models up.
+      {20, 48, 2, 4, kDummyType, across(3)},
+      {43, 67, 17, 16, kDepotType, across(2)},   // the rocket; no impact
   };
 }
 
 std::vector<Volley> all_volleys() {
   std::vector<Volley> all = volleys_a();
-  for (const Volley& v : volleys_b()) all.push_back(v);
+  for (const Volley& v : volleys_b())
+    if (std::none_of(all.begin(), all.end(), [&v](const Volley& w) { return w.attack_class == v.attack_class; }))
+      all.push_back(v);
   return all;
 }
 

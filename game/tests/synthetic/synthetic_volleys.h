@@ -52,7 +52,7 @@ inline constexpr uint8_t kVolleyAttackerColumn = 3;
 // row nearest the player's zone toward row 0, one row a volley.
 std::vector<Volley> volleys_a();
 std::vector<Volley> volleys_b();
-// Every volley's class, for the image's tables.
+// Every volley's class, once, for the image's tables.
 std::vector<Volley> all_volleys();
 
 inline constexpr char kVolleysMissionA[] = "fx_volleys_a";

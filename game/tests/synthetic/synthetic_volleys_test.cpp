@@ -153,6 +153,11 @@ const std::vector<Show>& shows_b() {
       // Five volleys of models (15, 11) and their smoke; the impact's 40
       // models; the columns over the target.
       {{"15/0", "11/0", "50/2", "24/0", "18/0"}, 'R'},
+      // Nothing flies; the impact's models at the marked cells' units (8);
+      // the hit target's cell throws its models up (17), and beside them
+      // those that burst into sparks as they end (43), where mission A's
+      // losses raise a particle.
+      {{"8/0", "17/0", "43/0"}, 0, {"59/2"}},
       // The rocket (6) trailing smoke (column 4); the depot's own model
       // rising off its cell (3), which bursts into debris (39). (The depot
       // and the nest, whose hit takes any damage from 0 to 255, stay at one
@@ -360,7 +365,7 @@ const std::vector<uint32_t> kSpawnersB = {
     exe::SpawnModelsKind6FromUnit.address,    exe::SpawnModelsKind3AtCell.address,
     exe::SpawnModelsKind39AtPoint.address,    exe::SpawnParticleRowKind50AtCell.address,
     exe::SpawnEmitterModelKind54.address,     exe::SpawnEmitterModelKind55.address,
-    exe::SpawnEmitterModelKind57.address,
+    exe::SpawnEmitterModelKind57.address,     exe::SpawnModelsKind17And43AtCell.address,
 };
 
 // Mission A: the trophy's loss gave its attacker three levels of rank (its
