@@ -489,8 +489,14 @@ std::vector<uint8_t> page_script_file() {
     if (w.window == 0) statements.push_back(on_page + std::to_string(w.selector));
     statements.push_back(statement(kWindowKeyword, {w.window, 2, w.text, 0, w.x, w.y, 4, 0}));
   }
+  // The provider page's back button; its rows are windows 0 to 4 above.
+  statements.push_back(on_page + "0");
+  for (const PageWindow& w : provider_page_windows())
+    statements.push_back(statement(kWindowKeyword, {w.window, 2, w.text, 0, w.x, w.y, 4, 0}));
   return script_file(statements);
 }
+
+std::vector<PageWindow> provider_page_windows() { return {{0, 7, 69, 440, 420}}; }
 
 std::vector<PageWindow> one_computer_page_windows() {
   std::vector<PageWindow> windows;

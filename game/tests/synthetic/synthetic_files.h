@@ -90,6 +90,10 @@ struct PageWindow {
 // and of the game set-up page (selector 10); a click at (x + 60, y + 10)
 // lands on a window.
 std::vector<PageWindow> one_computer_page_windows();
+// The window the page script places on the network game's provider page
+// (selector 0) alone: back (window 7). The page's five rows are windows 0
+// to 4 of the other pages.
+std::vector<PageWindow> provider_page_windows();
 // The name a player of a game at one computer takes when its name window
 // is left empty.
 inline constexpr char kDefaultPlayerName[] = "Nameless";

@@ -94,6 +94,43 @@ TEST(SyntheticOneComputer, TheSetUpPagesPrepareAGameOfTwoPlayers) {
   EXPECT_GT(window_share(picture(folder, "chosen"), 10, 21), 0.9);
 }
 
+// The start page's second choice, a network game: game mode 2 and the
+// provider page on the picture the set-up page shares. The emulated system
+// knows no service provider, so its five rows stay empty and a click on one
+// chooses nothing; back leads to the start page, whose third choice then
+// opens the set-up page of a game at one computer as before.
+TEST(SyntheticOneComputer, TheNetworkChoiceListsNoProviderAndLeadsBack) {
+  recomp::testkit::TempFolder folder;
+  write_folder(game_files(), folder / "game");
+  const PageWindow back = provider_page_windows().at(0);
+  const std::string at_back = std::to_string(back.x + 60) + "," + std::to_string(back.y + 10);
+  const std::string script = "click:320,430 frame shot:start click:70,40 frame frame " +
+                             expect_byte(exe::kGameMode, 2) + "shot:providers click:320,430 frame frame " +
+                             "shot:row click:" + at_back + " frame frame move:600,300 frame shot:back click:195,40 frame frame " +
+                             expect_byte(exe::kGameMode, 3) + "shot:one quit";
+  play(folder, script);
+
+  // Window (x, y)'s share of its black frame.
+  const auto frame_share = [](const recomp::png_test::DecodedPng& shot, int x, int y) {
+    const auto [black, samples] =
+        count_colour(shot, {static_cast<uint32_t>(x + 4), static_cast<uint32_t>(y + 4), static_cast<uint32_t>(x + 116),
+                            static_cast<uint32_t>(y + 16)},
+                     0x0000, 2);
+    return samples == 0 ? 0.0 : static_cast<double>(black) / samples;
+  };
+  for (const char* name : {"providers", "row"}) {
+    SCOPED_TRACE(name);
+    const recomp::png_test::DecodedPng shot = picture(folder, name);
+    expect_bands(shot, 56, 20, "provider page", {8u, 200u});
+    EXPECT_GT(frame_share(shot, back.x, back.y), 0.9) << "the back window";
+  }
+  const recomp::png_test::DecodedPng start = picture(folder, "start"), again = picture(folder, "back");
+  expect_bands(start, 112, 40, "start page");
+  expect_bands(again, 112, 40, "start page again");
+  EXPECT_LT(frame_share(again, back.x, back.y), 0.1) << "no back window on the start page";
+  expect_bands(picture(folder, "one"), 56, 20, "one-computer page", {8u, 200u});
+}
+
 // The whole game: the set-up (two players, several sides, the mission of
 // several sides) starts the mission in game mode 3, its balance shared
 // between the two players. In the deployment round each player passes the
