@@ -197,8 +197,9 @@ const std::string kToTheFirstPrepScreen = two_players_in_the_duel() + kGoOn;
 // page, whose recruit window opens the purchase window (the session's
 // shared balance is on); its tabs choose the category of the five offer
 // rows, and an offer bought joins the roster, the balance down by its
-// price (ten times its worth in tens); a second one bought is dismissed for
-// its worth. The roster row opens the unit page: the next choice is class
+// price (ten times its worth in tens); the purchase window's back window
+// leaves it, and a second offer bought is dismissed for its worth. The
+// roster row opens the unit page: the next choice is class
 // 1, bought for its price less the refund of the unit's class; the undo
 // window, which the purchase opens, puts back the unit and the balance, and
 // the class is bought again. The training list of classes lists the
@@ -216,15 +217,22 @@ TEST(SyntheticPrepPages, BuysAUnitAndChoosesItsClassInTheDeploymentRound) {
     return s;
   };
   const auto on_page = [](int32_t page) { return expect_word(exe::kPrepPage, static_cast<uint32_t>(page)); };
+  // The tabs 2, 3, 4 and 1 in turn, each choosing its category.
+  std::string every_tab;
+  for (uint32_t c : {2u, 3u, 4u, 1u})
+    every_tab += on_prep_page(exe::kPrepPurchasePage, 5 + static_cast<int>(c)) + expect_word(exe::kPrepPurchaseCategory, c);
   const std::string script =
       kToTheFirstPrepScreen + expect_word(exe::kScreenState, 2) + on_page(exe::kPrepMainPage) + peek(balance) +
       on_prep_page(exe::kPrepMainPage, 2) + on_page(exe::kPrepRosterPage) + expect_byte(unit + exe::kUnitInUse, 0) +
       on_prep_page(exe::kPrepRosterPage, 27) + on_page(exe::kPrepPurchasePage) +
-      expect_word(exe::kPrepPurchaseCategory, 1) + offers({10, 11, 12, 13, 14}) +
+      expect_word(exe::kPrepPurchaseCategory, 1) + offers({10, 11, 12, 13, 14}) + every_tab +
       on_prep_page(exe::kPrepPurchasePage, 5) + expect_word(exe::kPrepPurchaseCategory, 0) +
       offers({0, 1, 2, 3, -1}) + on_prep_page(exe::kPrepPurchasePage, 0) + on_page(exe::kPrepRosterPage) +
       peek(balance) + peek(unit + 88) + expect_byte(second + exe::kUnitInUse, 0) +
-      // A second offer bought, and dismissed for its worth.
+      // The purchase window left by its back window, then a second offer
+      // bought, and dismissed for its worth.
+      on_prep_page(exe::kPrepRosterPage, 27) + on_prep_page(exe::kPrepPurchasePage, 10) +
+      on_page(exe::kPrepRosterPage) + expect_byte(second + exe::kUnitInUse, 0) +
       on_prep_page(exe::kPrepRosterPage, 27) + on_prep_page(exe::kPrepPurchasePage, 1) +
       on_page(exe::kPrepRosterPage) + peek(balance) + peek(second + 88) + on_prep_page(exe::kPrepRosterPage, 11) +
       on_page(exe::kPrepRosterPage) + expect_byte(second + exe::kUnitInUse, 0) + peek(balance) +
