@@ -281,7 +281,8 @@ TEST(SyntheticPreviews, TheUnitPagesClassPictureAndTheTrainingCommand) {
 // list of order records, in a game at one computer's deployment round,
 // shows each entry in its cell of the two-column grid with its icon, its
 // price and the points it lacks, the entry's two edges drawn as lines of
-// the list's dark grey, which no other entry and nothing else draws.
+// the list's dark grey, which no other entry and nothing else draws. The
+// first entry's unit page buys the order record for its price.
 TEST(SyntheticPreviews, TheTrainingListShowsItsOrderRecordsWithTheirPrices) {
   recomp::testkit::TempFolder folder;
   Files files = front_end_game_files();
@@ -297,15 +298,24 @@ TEST(SyntheticPreviews, TheTrainingListShowsItsOrderRecordsWithTheirPrices) {
   files[prep_bank_path()] = text_bank_file(bank);
   write_folder(files, folder / "game");
   const auto on_page = [](int32_t page) { return expect_word(exe::kPrepPage, static_cast<uint32_t>(page)); };
+  const uint32_t unit = exe::roster_entry(0, 0), balance = exe::player_balance(0);
   const std::string script =
       two_players_in_the_duel() + kGoOn + expect_word(exe::kScreenState, 2) + on_prep_page(exe::kPrepMainPage, 2) +
       on_page(exe::kPrepRosterPage) + on_prep_page(exe::kPrepRosterPage, 27) + on_prep_page(exe::kPrepPurchasePage, 0) +
       on_page(exe::kPrepRosterPage) + on_prep_page(exe::kPrepRosterPage, 0) + on_page(exe::kPrepUnitPage) +
       on_prep_page(exe::kPrepUnitPage, 7) + on_page(exe::kPrepTrainingPage) + expect_word(exe::kPrepUnitPageMode, 2) +
-      "move:600,460 frame frame shot:orders quit";
+      "move:600,460 frame frame shot:orders " +
+      // The first entry's unit page, where the accept window buys it.
+      training_entry_click(0) + on_page(exe::kPrepUnitPage) + expect_word(exe::kPrepUnitPageMode, 2) +
+      expect_word(exe::kPrepOrderChoice, 0) + expect_byte(unit + exe::kUnitOrderFlags, 0) + peek(balance) +
+      on_prep_page(exe::kPrepUnitPage, 0) + expect_byte(unit + exe::kUnitOrderFlags, 1) + peek(balance) + "quit";
   const GameRun run = run_game(folder, script, "--addon");
   EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
   EXPECT_EQ(run.code, 0) << run.output;
+  // The order record bought for its price.
+  const std::vector<int32_t> money = peeked(run.output, balance);
+  ASSERT_EQ(money.size(), 2u);
+  EXPECT_EQ(money[0] - money[1], 5);
   const recomp::png_test::DecodedPng shot = picture(folder, "orders");
   // The cells: (80, 70), (330, 70), then (80, 105) for a third entry. An
   // entry's upright line runs 30 rows from 2 below the cell's top at 57
