@@ -61,11 +61,20 @@ GameRun play(const recomp::testkit::TempFolder& folder, const std::string& scrip
 // two players open the second name window and the game-mode switch, which
 // goes to mode 4 and back (clicked again after the double-click time). Continue takes the names (the first the page's,
 // the second typed) into the first two slots, which take part, the other
-// two not, and shows the game set-up page, on which the chosen mission's
-// name appears once a row is chosen.
+// two not, and shows the game set-up page. There the balance's sharing is
+// switched off and on again, which rounds the balance to its thousand; the
+// chosen mission's name appears once a row is chosen.
 TEST(SyntheticOneComputer, TheSetUpPagesPrepareAGameOfTwoPlayers) {
   recomp::testkit::TempFolder folder;
   write_folder(game_files(), folder / "game");
+  const auto window_open = [](int window, uint32_t open) {
+    return expect_word(exe::text_window(window) + exe::kWindowOpen, open);
+  };
+  // A window's text of four characters.
+  const auto window_text = [](int window, const char* four) {
+    return expect_word(exe::text_window(window) + exe::kWindowText, text_word(four)) +
+           expect_byte(exe::text_window(window) + exe::kWindowText + 4, 0);
+  };
   const std::string script =
       std::string(kToThePlayersPage) + expect_byte(exe::kGameMode, 3) + expect_byte(exe::kPlayerSlotCount, 4) +
       "shot:one " + two_players() + "shot:two " + on_players_page(8) + expect_byte(exe::kGameMode, 4) +
@@ -74,7 +83,13 @@ TEST(SyntheticOneComputer, TheSetUpPagesPrepareAGameOfTwoPlayers) {
       expect_word(exe::player_slot_state(2), 0) + expect_word(exe::player_slot_state(3), 0) +
       expect_word(exe::player_name(0), text_word("Alda")) + expect_byte(exe::player_name(0) + 4, 0) +
       expect_word(exe::player_name(1), text_word("Bori")) + expect_byte(exe::player_name(1) + 4, 'n') +
-      expect_byte(exe::player_name(1) + 5, 0) + expect_byte(exe::kCurrentPlayer, 0) + "shot:setup " + several_sides() +
+      expect_byte(exe::player_name(1) + 5, 0) + expect_byte(exe::kCurrentPlayer, 0) + "shot:setup " +
+      // The balance's sharing off (windows 13 and 15 open), the balance up
+      // by a hundred, the sharing on again: the two windows closed and the
+      // balance back on its thousand, every player's.
+      own_balances() + window_open(13, 1) + window_open(15, 1) + on_setup_page(12) + window_text(12, "2100") +
+      "wait:0.6 " + own_balances() + window_open(13, 0) + window_open(15, 0) + window_text(12, "2000") +
+      expect_word(exe::player_balance(0), 2000) + expect_word(exe::player_balance(1), 2000) + several_sides() +
       choose_row0() + "shot:chosen quit";
   play(folder, script);
 
