@@ -113,8 +113,10 @@ TEST(SyntheticOneComputer, TheSetUpPagesPrepareAGameOfTwoPlayers) {
 // provider page on the picture the set-up page shares. The emulated system
 // knows no service provider, so its five rows stay empty and a click on one
 // chooses nothing; back leads to the start page, whose third choice then
-// opens the set-up page of a game at one computer as before.
-TEST(SyntheticOneComputer, TheNetworkChoiceListsNoProviderAndLeadsBack) {
+// opens the set-up page of a game at one computer as before. That page's
+// back window leads to the start page too, and its load window to the load
+// overlay of turn files.
+TEST(SyntheticOneComputer, TheNetworkChoiceAndThePlayersPageLeadBack) {
   recomp::testkit::TempFolder folder;
   write_folder(game_files(), folder / "game");
   const PageWindow back = provider_page_windows().at(0);
@@ -122,7 +124,9 @@ TEST(SyntheticOneComputer, TheNetworkChoiceListsNoProviderAndLeadsBack) {
   const std::string script = "click:320,430 frame shot:start click:70,40 frame frame " +
                              expect_byte(exe::kGameMode, 2) + "shot:providers click:320,430 frame frame " +
                              "shot:row click:" + at_back + " frame frame move:600,300 frame shot:back click:195,40 frame frame " +
-                             expect_byte(exe::kGameMode, 3) + "shot:one quit";
+                             expect_byte(exe::kGameMode, 3) + "shot:one " + on_players_page(10) +
+                             "move:600,300 frame shot:start_again click:195,40 frame frame " + on_players_page(9) +
+                             expect_word(exe::kScreenState, 5) + expect_word(exe::kSaveKind, 4) + "quit";
   play(folder, script);
 
   // Window (x, y)'s share of its black frame.
@@ -144,6 +148,7 @@ TEST(SyntheticOneComputer, TheNetworkChoiceListsNoProviderAndLeadsBack) {
   expect_bands(again, 112, 40, "start page again");
   EXPECT_LT(frame_share(again, back.x, back.y), 0.1) << "no back window on the start page";
   expect_bands(picture(folder, "one"), 56, 20, "one-computer page", {8u, 200u});
+  expect_bands(picture(folder, "start_again"), 112, 40, "start page from the one-computer page");
 }
 
 // The whole game: the set-up (two players, several sides, the mission of
