@@ -158,7 +158,8 @@ TEST(SyntheticOneComputer, TheNetworkChoiceAndThePlayersPageLeadBack) {
 // the computer side has no deployment. In round 1 player 0, then player 1,
 // then the computer side play; the script counts the ended turns, and at
 // round 2 gives player 0 its result, which ends the mission: player 0 has
-// won, player 1 is out, and the result screen shows both players' rows.
+// won, player 1 is out, and the result screen shows both players' rows;
+// its summary's fourth window opens the load overlay of saved games.
 // Between the turns the turn screen waits on its page for a click.
 TEST(SyntheticOneComputer, TwoPlayersAndTheComputerSideTakeTurnsToTheResult) {
   recomp::testkit::TempFolder folder;
@@ -184,7 +185,10 @@ TEST(SyntheticOneComputer, TwoPlayersAndTheComputerSideTakeTurnsToTheResult) {
       // Round 2 begins, and the mission ends.
       turn_of(exe::kComputerSide, 2) + expect_word(turns_ended_0, 1) + expect_word(turns_ended_1, 1) +
       expect_word(exe::mission_value(0), kPlayerResult) + expect_word(status_0, exe::kStatusOneGoal) +
-      expect_word(status_1, exe::kStatusOut) + kGoOn + expect_word(exe::kScreenState, 4) + "shot:result quit";
+      expect_word(status_1, exe::kStatusOut) + kGoOn + expect_word(exe::kScreenState, 4) + "shot:result " +
+      // The summary's fourth window: the load overlay of saved games.
+      expect_word(exe::text_window(3) + exe::kWindowOpen, 1) + "move:540,430 frame click:540,430 frame frame " +
+      expect_word(exe::kScreenState, 5) + expect_word(exe::kSaveKind, 0) + "quit";
   play(folder, script);
 
   // The turn screen between the players' turns, over its picture (the
@@ -308,7 +312,7 @@ TEST(SyntheticPrepPages, BuysAUnitAndChoosesItsClassInTheDeploymentRound) {
 // reach at 12 training points a point, and renames it (its name, its roster
 // entry's number, typed on). After both players' turns of round 1
 // the computer side plays, and round 2 ends the mission on the result
-// screen.
+// screen, whose summary's first window leaves for the session screen.
 TEST(SyntheticOneComputer, TwoPlayersWithPasswordsTakeTurnsByTurnFiles) {
   recomp::testkit::TempFolder folder;
   write_folder(game_files(), folder / "game");
@@ -372,7 +376,10 @@ TEST(SyntheticOneComputer, TwoPlayersWithPasswordsTakeTurnsByTurnFiles) {
       std::string(kStartPageLoadTurn) + click_row(3) + "frame " + turn_of(exe::kComputerSide, 2) +
       expect_word(turns_ended_0, 1) + expect_word(turns_ended_1, 1) +
       expect_word(exe::mission_value(0), kPlayerResult) + expect_word(status_0, exe::kStatusOneGoal) +
-      expect_word(status_1, exe::kStatusOut) + kGoOn + expect_word(exe::kScreenState, 4) + "quit";
+      expect_word(status_1, exe::kStatusOut) + kGoOn + expect_word(exe::kScreenState, 4) +
+      // The summary's first window leaves a game at one computer for the
+      // session screen.
+      kResultLeave + expect_word(exe::kScreenState, 1) + "quit";
   const GameRun run = run_game(folder, script, "--addon");
   EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
   EXPECT_EQ(run.code, 0) << run.output;
