@@ -355,6 +355,31 @@ double whole_blocks(const recomp::png_test::DecodedPng& shot, Area area) {
   return total ? static_cast<double>(whole) / total : 0;
 }
 
+// The base game's campaign with option word 9 switched on the start page
+// (as below): the between-mission screen's engine display page draws its
+// view at half size into the menu background and doubles it onto the
+// screen, so every 2 x 2 block of the display's model is one colour, and
+// the model's texture colours show there.
+TEST(SyntheticPreviews, TheDisplayPageDrawsItsViewAtHalfSize) {
+  recomp::testkit::TempFolder folder;
+  write_folder(game_files(), folder / "game");
+  const std::string script = std::string("click:320,430 frame down:right,225,460 frame up:right frame ") +
+                             expect_step(exe::option_word(exe::kOptionWord9), 1) + " click:326,430 frame " +
+                             expect_step(exe::kPrepPage, exe::kPrepDisplayPage) + " frame frame shot:display quit";
+  const EngineCommandLine command_line(kEngines[1]);
+  const GameRun run = run_game(folder, script, "--mod=frame_limiter:0");
+  EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
+  EXPECT_EQ(run.code, 0) << run.output;
+  const recomp::png_test::DecodedPng shot = picture(folder, "display");
+  // The display's model about the middle of the screen, its view's box.
+  const Area model{200, 100, 440, 380};
+  EXPECT_EQ(whole_blocks(shot, model), 1.0);
+  for (const ModelTexture& t : model_textures()) {
+    if (std::string(t.name) != "tank" && std::string(t.name) != "gun") continue;
+    for (uint16_t colour : t.colours) EXPECT_GT(count_colour(shot, model, colour, 1).first, 400) << t.name << " " << colour;
+  }
+}
+
 // With the software engine, paced by the game's own frame limiter
 // (--mod=frame_limiter:0), a right press on the options strip's seventh
 // control on the start page switches option word 9 from 2 to 1 (a left
