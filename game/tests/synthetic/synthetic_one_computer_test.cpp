@@ -123,7 +123,8 @@ TEST(SyntheticOneComputer, TheNetworkChoiceAndThePlayersPageLeadBack) {
   const std::string at_back = std::to_string(back.x + 60) + "," + std::to_string(back.y + 10);
   const std::string script = "click:320,430 frame shot:start click:70,40 frame frame " +
                              expect_byte(exe::kGameMode, 2) + "shot:providers click:320,430 frame frame " +
-                             "shot:row click:" + at_back + " frame frame move:600,300 frame shot:back click:195,40 frame frame " +
+                             "shot:row click:" + at_back + " frame frame move:600,300 frame shot:back " +
+                             "click:195,40 frame frame " +
                              expect_byte(exe::kGameMode, 3) + "shot:one " + on_players_page(10) +
                              "move:600,300 frame shot:start_again click:195,40 frame frame " + on_players_page(9) +
                              expect_word(exe::kScreenState, 5) + expect_word(exe::kSaveKind, 4) + "quit";
@@ -244,7 +245,8 @@ TEST(SyntheticPrepPages, BuysAUnitAndChoosesItsClassInTheDeploymentRound) {
   // The tabs 2, 3, 4 and 1 in turn, each choosing its category.
   std::string every_tab;
   for (uint32_t c : {2u, 3u, 4u, 1u})
-    every_tab += on_prep_page(exe::kPrepPurchasePage, 5 + static_cast<int>(c)) + expect_word(exe::kPrepPurchaseCategory, c);
+    every_tab +=
+        on_prep_page(exe::kPrepPurchasePage, 5 + static_cast<int>(c)) + expect_word(exe::kPrepPurchaseCategory, c);
   const std::string script =
       kToTheFirstPrepScreen + expect_word(exe::kScreenState, 2) + on_page(exe::kPrepMainPage) + peek(balance) +
       on_prep_page(exe::kPrepMainPage, 2) + on_page(exe::kPrepRosterPage) + expect_byte(unit + exe::kUnitInUse, 0) +

@@ -376,7 +376,8 @@ TEST(SyntheticPreviews, TheDisplayPageDrawsItsViewAtHalfSize) {
   EXPECT_EQ(whole_blocks(shot, model), 1.0);
   for (const ModelTexture& t : model_textures()) {
     if (std::string(t.name) != "tank" && std::string(t.name) != "gun") continue;
-    for (uint16_t colour : t.colours) EXPECT_GT(count_colour(shot, model, colour, 1).first, 400) << t.name << " " << colour;
+    for (uint16_t colour : t.colours)
+      EXPECT_GT(count_colour(shot, model, colour, 1).first, 400) << t.name << " " << colour;
   }
 }
 
