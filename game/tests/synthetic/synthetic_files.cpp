@@ -299,7 +299,7 @@ std::vector<uint8_t> options_file(const std::string& player_name, bool follow_co
   return bytes(f + name);
 }
 
-std::vector<uint8_t> unit_definitions_file() {
+std::vector<uint8_t> unit_definitions_file(const std::vector<std::string>& extra) {
   // classA: index, min and max distance, hit chance, damage, flags, four page
   // values, least move allowance, weapon kind, -, full value, shot limit,
   // page value, rule, transition class; name.
@@ -468,6 +468,7 @@ std::vector<uint8_t> unit_definitions_file() {
       statement(kUnitTypeKeyword, {kWreckType, 0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 1}, {"Wreck", "rifle.3do", "A"}),
   };
   for (const std::string& v : volley_unit_definitions(statement)) statements.push_back(v);
+  statements.insert(statements.end(), extra.begin(), extra.end());
   return script_file(statements);
 }
 
@@ -489,8 +490,14 @@ std::vector<uint8_t> page_script_file() {
     if (w.window == 0) statements.push_back(on_page + std::to_string(w.selector));
     statements.push_back(statement(kWindowKeyword, {w.window, 2, w.text, 0, w.x, w.y, 4, 0}));
   }
+  // The provider page's back button; its rows are windows 0 to 4 above.
+  statements.push_back(on_page + "0");
+  for (const PageWindow& w : provider_page_windows())
+    statements.push_back(statement(kWindowKeyword, {w.window, 2, w.text, 0, w.x, w.y, 4, 0}));
   return script_file(statements);
 }
+
+std::vector<PageWindow> provider_page_windows() { return {{0, 7, 69, 440, 420}}; }
 
 std::vector<PageWindow> one_computer_page_windows() {
   std::vector<PageWindow> windows;
@@ -704,6 +711,8 @@ std::map<int, std::string> prep_bank_texts() {
 
 std::string prep_bank_path() { return std::string(kText) + kLanguage + "/" + kPrepBank0.text; }
 
+std::string unit_definitions_path() { return kText + std::string(kUnitDefinitions.text); }
+
 // ---- the files and their names ----
 
 void add_start_up_files(Files& files) {
@@ -712,7 +721,7 @@ void add_start_up_files(Files& files) {
   const std::string texts = std::string(kText) + kLanguage + "/";
 
   for (const NamedFile& f : kFonts) files[kSets + std::string(f.text)] = font_file();
-  files[kText + std::string(kUnitDefinitions.text)] = unit_definitions_file();
+  files[unit_definitions_path()] = unit_definitions_file();
   files[texts + kMainBank.text] = text_bank_file(main_bank_texts());
   files[texts + kReferenceBank.text] = text_bank_file({{0, "Reference"}});
   for (const NamedFile& f : kMapIconSets) files[kSets + std::string(f.text)] = picture_set_file(64, 8, 8);

@@ -76,8 +76,10 @@ std::vector<uint8_t> wave_file();
 std::vector<uint8_t> options_file(const std::string& player_name, bool follow_computer_moves = true);
 inline constexpr char kOptionsFilePath[] = "Save/Options.cfg";
 
-// The unit definitions: four unit classes and five unit types.
-std::vector<uint8_t> unit_definitions_file();
+// The unit definitions: four unit classes and five unit types, then the
+// statements `extra` adds; and the file's place in the game folder.
+std::vector<uint8_t> unit_definitions_file(const std::vector<std::string>& extra = {});
+std::string unit_definitions_path();
 // The session screen's page script: text window 0, the intro's start button
 // and the start page's first choice, under (320, 430).
 std::vector<uint8_t> page_script_file();
@@ -90,6 +92,10 @@ struct PageWindow {
 // and of the game set-up page (selector 10); a click at (x + 60, y + 10)
 // lands on a window.
 std::vector<PageWindow> one_computer_page_windows();
+// The window the page script places on the network game's provider page
+// (selector 0) alone: back (window 7). The page's five rows are windows 0
+// to 4 of the other pages.
+std::vector<PageWindow> provider_page_windows();
 // The name a player of a game at one computer takes when its name window
 // is left empty.
 inline constexpr char kDefaultPlayerName[] = "Nameless";
@@ -139,6 +145,7 @@ inline constexpr char kSetTextKeyword[] = "TXT";  // its place holds three chara
 inline constexpr char kUnitTypeKeyword[] = "DEFINETYPE";
 inline constexpr char kUnitClassAKeyword[] = "DEFINECLASSA";
 inline constexpr char kUnitClassBKeyword[] = "DEFINECLASSB";
+inline constexpr char kOrderRecordKeyword[] = "DEFINEORDERREC";
 inline constexpr char kWindowKeyword[] = "MENUTEXTWINDOW";
 // The session screen's window 6, on the pages of windows 0 to 5: its bank
 // text too wide for its button, so set again in the menu's narrow font.

@@ -61,11 +61,20 @@ GameRun play(const recomp::testkit::TempFolder& folder, const std::string& scrip
 // two players open the second name window and the game-mode switch, which
 // goes to mode 4 and back (clicked again after the double-click time). Continue takes the names (the first the page's,
 // the second typed) into the first two slots, which take part, the other
-// two not, and shows the game set-up page, on which the chosen mission's
-// name appears once a row is chosen.
+// two not, and shows the game set-up page. There the balance's sharing is
+// switched off and on again, which rounds the balance to its thousand; the
+// chosen mission's name appears once a row is chosen.
 TEST(SyntheticOneComputer, TheSetUpPagesPrepareAGameOfTwoPlayers) {
   recomp::testkit::TempFolder folder;
   write_folder(game_files(), folder / "game");
+  const auto window_open = [](int window, uint32_t open) {
+    return expect_word(exe::text_window(window) + exe::kWindowOpen, open);
+  };
+  // A window's text of four characters.
+  const auto window_text = [](int window, const char* four) {
+    return expect_word(exe::text_window(window) + exe::kWindowText, text_word(four)) +
+           expect_byte(exe::text_window(window) + exe::kWindowText + 4, 0);
+  };
   const std::string script =
       std::string(kToThePlayersPage) + expect_byte(exe::kGameMode, 3) + expect_byte(exe::kPlayerSlotCount, 4) +
       "shot:one " + two_players() + "shot:two " + on_players_page(8) + expect_byte(exe::kGameMode, 4) +
@@ -74,7 +83,13 @@ TEST(SyntheticOneComputer, TheSetUpPagesPrepareAGameOfTwoPlayers) {
       expect_word(exe::player_slot_state(2), 0) + expect_word(exe::player_slot_state(3), 0) +
       expect_word(exe::player_name(0), text_word("Alda")) + expect_byte(exe::player_name(0) + 4, 0) +
       expect_word(exe::player_name(1), text_word("Bori")) + expect_byte(exe::player_name(1) + 4, 'n') +
-      expect_byte(exe::player_name(1) + 5, 0) + expect_byte(exe::kCurrentPlayer, 0) + "shot:setup " + several_sides() +
+      expect_byte(exe::player_name(1) + 5, 0) + expect_byte(exe::kCurrentPlayer, 0) + "shot:setup " +
+      // The balance's sharing off (windows 13 and 15 open), the balance up
+      // by a hundred, the sharing on again: the two windows closed and the
+      // balance back on its thousand, every player's.
+      own_balances() + window_open(13, 1) + window_open(15, 1) + on_setup_page(12) + window_text(12, "2100") +
+      "wait:0.6 " + own_balances() + window_open(13, 0) + window_open(15, 0) + window_text(12, "2000") +
+      expect_word(exe::player_balance(0), 2000) + expect_word(exe::player_balance(1), 2000) + several_sides() +
       choose_row0() + "shot:chosen quit";
   play(folder, script);
 
@@ -94,6 +109,49 @@ TEST(SyntheticOneComputer, TheSetUpPagesPrepareAGameOfTwoPlayers) {
   EXPECT_GT(window_share(picture(folder, "chosen"), 10, 21), 0.9);
 }
 
+// The start page's second choice, a network game: game mode 2 and the
+// provider page on the picture the set-up page shares. The emulated system
+// knows no service provider, so its five rows stay empty and a click on one
+// chooses nothing; back leads to the start page, whose third choice then
+// opens the set-up page of a game at one computer as before. That page's
+// back window leads to the start page too, and its load window to the load
+// overlay of turn files.
+TEST(SyntheticOneComputer, TheNetworkChoiceAndThePlayersPageLeadBack) {
+  recomp::testkit::TempFolder folder;
+  write_folder(game_files(), folder / "game");
+  const PageWindow back = provider_page_windows().at(0);
+  const std::string at_back = std::to_string(back.x + 60) + "," + std::to_string(back.y + 10);
+  const std::string script = "click:320,430 frame shot:start click:70,40 frame frame " +
+                             expect_byte(exe::kGameMode, 2) + "shot:providers click:320,430 frame frame " +
+                             "shot:row click:" + at_back + " frame frame move:600,300 frame shot:back " +
+                             "click:195,40 frame frame " +
+                             expect_byte(exe::kGameMode, 3) + "shot:one " + on_players_page(10) +
+                             "move:600,300 frame shot:start_again click:195,40 frame frame " + on_players_page(9) +
+                             expect_word(exe::kScreenState, 5) + expect_word(exe::kSaveKind, 4) + "quit";
+  play(folder, script);
+
+  // Window (x, y)'s share of its black frame.
+  const auto frame_share = [](const recomp::png_test::DecodedPng& shot, int x, int y) {
+    const auto [black, samples] =
+        count_colour(shot, {static_cast<uint32_t>(x + 4), static_cast<uint32_t>(y + 4), static_cast<uint32_t>(x + 116),
+                            static_cast<uint32_t>(y + 16)},
+                     0x0000, 2);
+    return samples == 0 ? 0.0 : static_cast<double>(black) / samples;
+  };
+  for (const char* name : {"providers", "row"}) {
+    SCOPED_TRACE(name);
+    const recomp::png_test::DecodedPng shot = picture(folder, name);
+    expect_bands(shot, 56, 20, "provider page", {8u, 200u});
+    EXPECT_GT(frame_share(shot, back.x, back.y), 0.9) << "the back window";
+  }
+  const recomp::png_test::DecodedPng start = picture(folder, "start"), again = picture(folder, "back");
+  expect_bands(start, 112, 40, "start page");
+  expect_bands(again, 112, 40, "start page again");
+  EXPECT_LT(frame_share(again, back.x, back.y), 0.1) << "no back window on the start page";
+  expect_bands(picture(folder, "one"), 56, 20, "one-computer page", {8u, 200u});
+  expect_bands(picture(folder, "start_again"), 112, 40, "start page from the one-computer page");
+}
+
 // The whole game: the set-up (two players, several sides, the mission of
 // several sides) starts the mission in game mode 3, its balance shared
 // between the two players. In the deployment round each player passes the
@@ -101,7 +159,8 @@ TEST(SyntheticOneComputer, TheSetUpPagesPrepareAGameOfTwoPlayers) {
 // the computer side has no deployment. In round 1 player 0, then player 1,
 // then the computer side play; the script counts the ended turns, and at
 // round 2 gives player 0 its result, which ends the mission: player 0 has
-// won, player 1 is out, and the result screen shows both players' rows.
+// won, player 1 is out, and the result screen shows both players' rows;
+// its summary's fourth window opens the load overlay of saved games.
 // Between the turns the turn screen waits on its page for a click.
 TEST(SyntheticOneComputer, TwoPlayersAndTheComputerSideTakeTurnsToTheResult) {
   recomp::testkit::TempFolder folder;
@@ -127,7 +186,10 @@ TEST(SyntheticOneComputer, TwoPlayersAndTheComputerSideTakeTurnsToTheResult) {
       // Round 2 begins, and the mission ends.
       turn_of(exe::kComputerSide, 2) + expect_word(turns_ended_0, 1) + expect_word(turns_ended_1, 1) +
       expect_word(exe::mission_value(0), kPlayerResult) + expect_word(status_0, exe::kStatusOneGoal) +
-      expect_word(status_1, exe::kStatusOut) + kGoOn + expect_word(exe::kScreenState, 4) + "shot:result quit";
+      expect_word(status_1, exe::kStatusOut) + kGoOn + expect_word(exe::kScreenState, 4) + "shot:result " +
+      // The summary's fourth window: the load overlay of saved games.
+      expect_word(exe::text_window(3) + exe::kWindowOpen, 1) + "move:540,430 frame click:540,430 frame frame " +
+      expect_word(exe::kScreenState, 5) + expect_word(exe::kSaveKind, 0) + "quit";
   play(folder, script);
 
   // The turn screen between the players' turns, over its picture (the
@@ -160,8 +222,9 @@ const std::string kToTheFirstPrepScreen = two_players_in_the_duel() + kGoOn;
 // page, whose recruit window opens the purchase window (the session's
 // shared balance is on); its tabs choose the category of the five offer
 // rows, and an offer bought joins the roster, the balance down by its
-// price (ten times its worth in tens); a second one bought is dismissed for
-// its worth. The roster row opens the unit page: the next choice is class
+// price (ten times its worth in tens); the purchase window's back window
+// leaves it, and a second offer bought is dismissed for its worth. The
+// roster row opens the unit page: the next choice is class
 // 1, bought for its price less the refund of the unit's class; the undo
 // window, which the purchase opens, puts back the unit and the balance, and
 // the class is bought again. The training list of classes lists the
@@ -179,15 +242,23 @@ TEST(SyntheticPrepPages, BuysAUnitAndChoosesItsClassInTheDeploymentRound) {
     return s;
   };
   const auto on_page = [](int32_t page) { return expect_word(exe::kPrepPage, static_cast<uint32_t>(page)); };
+  // The tabs 2, 3, 4 and 1 in turn, each choosing its category.
+  std::string every_tab;
+  for (uint32_t c : {2u, 3u, 4u, 1u})
+    every_tab +=
+        on_prep_page(exe::kPrepPurchasePage, 5 + static_cast<int>(c)) + expect_word(exe::kPrepPurchaseCategory, c);
   const std::string script =
       kToTheFirstPrepScreen + expect_word(exe::kScreenState, 2) + on_page(exe::kPrepMainPage) + peek(balance) +
       on_prep_page(exe::kPrepMainPage, 2) + on_page(exe::kPrepRosterPage) + expect_byte(unit + exe::kUnitInUse, 0) +
       on_prep_page(exe::kPrepRosterPage, 27) + on_page(exe::kPrepPurchasePage) +
-      expect_word(exe::kPrepPurchaseCategory, 1) + offers({10, 11, 12, 13, 14}) +
+      expect_word(exe::kPrepPurchaseCategory, 1) + offers({10, 11, 12, 13, 14}) + every_tab +
       on_prep_page(exe::kPrepPurchasePage, 5) + expect_word(exe::kPrepPurchaseCategory, 0) +
       offers({0, 1, 2, 3, -1}) + on_prep_page(exe::kPrepPurchasePage, 0) + on_page(exe::kPrepRosterPage) +
       peek(balance) + peek(unit + 88) + expect_byte(second + exe::kUnitInUse, 0) +
-      // A second offer bought, and dismissed for its worth.
+      // The purchase window left by its back window, then a second offer
+      // bought, and dismissed for its worth.
+      on_prep_page(exe::kPrepRosterPage, 27) + on_prep_page(exe::kPrepPurchasePage, 10) +
+      on_page(exe::kPrepRosterPage) + expect_byte(second + exe::kUnitInUse, 0) +
       on_prep_page(exe::kPrepRosterPage, 27) + on_prep_page(exe::kPrepPurchasePage, 1) +
       on_page(exe::kPrepRosterPage) + peek(balance) + peek(second + 88) + on_prep_page(exe::kPrepRosterPage, 11) +
       on_page(exe::kPrepRosterPage) + expect_byte(second + exe::kUnitInUse, 0) + peek(balance) +
@@ -243,7 +314,7 @@ TEST(SyntheticPrepPages, BuysAUnitAndChoosesItsClassInTheDeploymentRound) {
 // reach at 12 training points a point, and renames it (its name, its roster
 // entry's number, typed on). After both players' turns of round 1
 // the computer side plays, and round 2 ends the mission on the result
-// screen.
+// screen, whose summary's first window leaves for the session screen.
 TEST(SyntheticOneComputer, TwoPlayersWithPasswordsTakeTurnsByTurnFiles) {
   recomp::testkit::TempFolder folder;
   write_folder(game_files(), folder / "game");
@@ -307,7 +378,10 @@ TEST(SyntheticOneComputer, TwoPlayersWithPasswordsTakeTurnsByTurnFiles) {
       std::string(kStartPageLoadTurn) + click_row(3) + "frame " + turn_of(exe::kComputerSide, 2) +
       expect_word(turns_ended_0, 1) + expect_word(turns_ended_1, 1) +
       expect_word(exe::mission_value(0), kPlayerResult) + expect_word(status_0, exe::kStatusOneGoal) +
-      expect_word(status_1, exe::kStatusOut) + kGoOn + expect_word(exe::kScreenState, 4) + "quit";
+      expect_word(status_1, exe::kStatusOut) + kGoOn + expect_word(exe::kScreenState, 4) +
+      // The summary's first window leaves a game at one computer for the
+      // session screen.
+      kResultLeave + expect_word(exe::kScreenState, 1) + "quit";
   const GameRun run = run_game(folder, script, "--addon");
   EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
   EXPECT_EQ(run.code, 0) << run.output;

@@ -287,8 +287,10 @@ double mean_difference(const recomp::png_test::DecodedPng& a, const recomp::png_
   return n ? sum / n : -1;
 }
 
-// The focus key's character, which makes the next open window active.
+// The focus key's character, which makes the next open window active, and
+// the select key's, which runs the active window's command.
 constexpr char kFocusNext[] = "type:\x1d";
+constexpr char kSelectKey[] = "type:\x15";
 
 // The steps that report the records of the text windows the main page's
 // menu-kit commands open.
@@ -302,9 +304,10 @@ std::string kit_peeks() {
 // the turn screen of its first round passes itself on to the
 // between-mission screen, which opens on the main page over the dimmed
 // map. Its second window opens the map overview (the mission's cells over
-// the middle of the view), whose first window goes back to the main page;
-// the squad window (the third) is open for a player with units on the
-// map, and the fourth window, the single player's, opens the map page. The
+// the middle of the view), whose first window goes back to the main page
+// (clicked, and again run by the select key on the window under the
+// mouse); the squad window (the third) is open for a player with units on
+// the map, and the fourth window, the single player's, opens the map page. The
 // main page's part of the menu script also loads a menu picture of its
 // own, clears the background from it and shows it, asks for a marked-up
 // page the screen has not loaded (refused: none is shown) and opens five
@@ -329,6 +332,9 @@ TEST(SyntheticPrepPages, TheMainPageOpensTheOverviewAndTheMapPage) {
       "move:260,430 frame click:260,430 frame frame " +
       steps({expect_step(exe::kPrepPage, exe::kPrepOverviewPage), "shot:overview"}) +
       "move:120,430 frame click:120,430 frame frame " + steps({expect_step(exe::kPrepPage, exe::kPrepMainPage)}) +
+      // Again, and back by the select key on the window under the mouse.
+      "move:260,430 frame click:260,430 frame frame " + steps({expect_step(exe::kPrepPage, exe::kPrepOverviewPage)}) +
+      "move:120,430 frame " + kSelectKey + " frame frame " + steps({expect_step(exe::kPrepPage, exe::kPrepMainPage)}) +
       "move:540,430 frame click:540,430 frame frame " +
       steps({expect_step(exe::kPrepPage, exe::kPrepMapPage), expect_step(exe::kScreenState, 2), "quit"});
   const GameRun run = run_game(folder, script, "--addon");

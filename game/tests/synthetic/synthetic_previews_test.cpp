@@ -276,6 +276,73 @@ TEST(SyntheticPreviews, TheUnitPagesClassPictureAndTheTrainingCommand) {
     EXPECT_EQ(shown_frames[static_cast<size_t>(k)], (ticks[static_cast<size_t>(k)] + kTicks - 1) % kTicks / 2) << k;
 }
 
+// A copy whose unit definitions add two order records of the lowest level
+// (the price, six targets, the level, the icon): the unit page's training
+// list of order records, in a game at one computer's deployment round,
+// shows each entry in its cell of the two-column grid with its icon, its
+// price and the points it lacks, the entry's two edges drawn as lines of
+// the list's dark grey, which no other entry and nothing else draws. The
+// first entry's unit page buys the order record for its price.
+TEST(SyntheticPreviews, TheTrainingListShowsItsOrderRecordsWithTheirPrices) {
+  recomp::testkit::TempFolder folder;
+  Files files = front_end_game_files();
+  const auto order = [](int n, int price, int icon, const char* name) {
+    std::string s = std::string(kOrderRecordKeyword) + " " + std::to_string(n) + " " + std::to_string(price);
+    for (int k = 0; k < 6; ++k) s += " 1";
+    return s + " 0 " + std::to_string(icon) + " \"" + name + "\" \"O\"";
+  };
+  files[unit_definitions_path()] = unit_definitions_file({order(0, 5, 2, "Sentry"), order(1, 250, 3, "Siege")});
+  std::map<int, std::string> bank = prep_bank_texts();
+  bank[91] = "Lacks ";
+  bank[92] = "Costs ";
+  files[prep_bank_path()] = text_bank_file(bank);
+  write_folder(files, folder / "game");
+  const auto on_page = [](int32_t page) { return expect_word(exe::kPrepPage, static_cast<uint32_t>(page)); };
+  const uint32_t unit = exe::roster_entry(0, 0), balance = exe::player_balance(0);
+  const std::string script =
+      two_players_in_the_duel() + kGoOn + expect_word(exe::kScreenState, 2) + on_prep_page(exe::kPrepMainPage, 2) +
+      on_page(exe::kPrepRosterPage) + on_prep_page(exe::kPrepRosterPage, 27) + on_prep_page(exe::kPrepPurchasePage, 0) +
+      on_page(exe::kPrepRosterPage) + on_prep_page(exe::kPrepRosterPage, 0) + on_page(exe::kPrepUnitPage) +
+      on_prep_page(exe::kPrepUnitPage, 7) + on_page(exe::kPrepTrainingPage) + expect_word(exe::kPrepUnitPageMode, 2) +
+      "move:600,460 frame frame shot:orders " +
+      // The first entry's unit page, where the accept window buys it.
+      training_entry_click(0) + on_page(exe::kPrepUnitPage) + expect_word(exe::kPrepUnitPageMode, 2) +
+      expect_word(exe::kPrepOrderChoice, 0) + expect_byte(unit + exe::kUnitOrderFlags, 0) + peek(balance) +
+      on_prep_page(exe::kPrepUnitPage, 0) + expect_byte(unit + exe::kUnitOrderFlags, 1) + peek(balance) + "quit";
+  const GameRun run = run_game(folder, script, "--addon");
+  EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
+  EXPECT_EQ(run.code, 0) << run.output;
+  // The order record bought for its price.
+  const std::vector<int32_t> money = peeked(run.output, balance);
+  ASSERT_EQ(money.size(), 2u);
+  EXPECT_EQ(money[0] - money[1], 5);
+  const recomp::png_test::DecodedPng shot = picture(folder, "orders");
+  // The cells: (80, 70), (330, 70), then (80, 105) for a third entry. An
+  // entry's upright line runs 30 rows from 2 below the cell's top at 57
+  // right of its left, its level one 180 across from there, 17 rows down;
+  // its labels, in the list's light grey, 29 below the top from 60 and 120
+  // right of its left.
+  constexpr uint16_t kEdge = 0x3186, kLabel = 0xa4b0;
+  const struct {
+    uint32_t x, y;
+    bool entry;
+  } cells[] = {{80, 70, true}, {330, 70, true}, {80, 105, false}};
+  for (const auto& cell : cells) {
+    SCOPED_TRACE("cell at " + std::to_string(cell.x) + ", " + std::to_string(cell.y));
+    const auto [upright, rows] = count_colour(shot, {cell.x + 57, cell.y + 4, cell.x + 58, cell.y + 30}, kEdge, 1);
+    const auto [level, across] = count_colour(shot, {cell.x + 57, cell.y + 17, cell.x + 60, cell.y + 18}, kEdge, 1);
+    const int labels = count_colour(shot, {cell.x + 60, cell.y + 20, cell.x + 180, cell.y + 34}, kLabel, 1).first;
+    if (cell.entry) {
+      EXPECT_EQ(upright, rows);
+      EXPECT_EQ(level, across);
+      EXPECT_GT(labels, 20);
+    } else {
+      EXPECT_EQ(upright, 0);
+      EXPECT_EQ(labels, 0);
+    }
+  }
+}
+
 // The share of the 2 x 2 blocks of the area, counted from its top-left
 // corner, whose four pixels are one colour.
 double whole_blocks(const recomp::png_test::DecodedPng& shot, Area area) {
@@ -286,6 +353,32 @@ double whole_blocks(const recomp::png_test::DecodedPng& shot, Area area) {
       whole += colour_at(shot, x + 1, y) == c && colour_at(shot, x, y + 1) == c && colour_at(shot, x + 1, y + 1) == c;
     }
   return total ? static_cast<double>(whole) / total : 0;
+}
+
+// The base game's campaign with option word 9 switched on the start page
+// (as below): the between-mission screen's engine display page draws its
+// view at half size into the menu background and doubles it onto the
+// screen, so every 2 x 2 block of the display's model is one colour, and
+// the model's texture colours show there.
+TEST(SyntheticPreviews, TheDisplayPageDrawsItsViewAtHalfSize) {
+  recomp::testkit::TempFolder folder;
+  write_folder(game_files(), folder / "game");
+  const std::string script = std::string("click:320,430 frame down:right,225,460 frame up:right frame ") +
+                             expect_step(exe::option_word(exe::kOptionWord9), 1) + " click:326,430 frame " +
+                             expect_step(exe::kPrepPage, exe::kPrepDisplayPage) + " frame frame shot:display quit";
+  const EngineCommandLine command_line(kEngines[1]);
+  const GameRun run = run_game(folder, script, "--mod=frame_limiter:0");
+  EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
+  EXPECT_EQ(run.code, 0) << run.output;
+  const recomp::png_test::DecodedPng shot = picture(folder, "display");
+  // The display's model about the middle of the screen, its view's box.
+  const Area model{200, 100, 440, 380};
+  EXPECT_EQ(whole_blocks(shot, model), 1.0);
+  for (const ModelTexture& t : model_textures()) {
+    if (std::string(t.name) != "tank" && std::string(t.name) != "gun") continue;
+    for (uint16_t colour : t.colours)
+      EXPECT_GT(count_colour(shot, model, colour, 1).first, 400) << t.name << " " << colour;
+  }
 }
 
 // With the software engine, paced by the game's own frame limiter

@@ -270,6 +270,49 @@ TEST(SyntheticStartChecks, AnEngineLibraryWhoseStartRunsAnUnknownWordIsStopped) 
   EXPECT_THAT(run.output, HasSubstr(expected));
 }
 
+// A copy whose engine library lacks one of the entries the game binds by
+// number (its export table's last function empty, as a library of another
+// build may have it): the game gives the library back and its start ends.
+// With the Glide library, the default, it says so first in its own box, the
+// texts of its main bank; the software engine's library ends the start
+// without a word.
+TEST(SyntheticStartChecks, AnEngineLibraryWithoutAnEntryEndsTheStart) {
+  const struct {
+    const char* library;
+    const char* command;  // the game's command line, null: the default
+    bool box;
+  } cases[] = {{"KOSVELT.DLL", nullptr, true}, {"Kovra.dll", "Morvanteth.exe -DIRECTX", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.library);
+    recomp::testkit::TempFolder home;
+    Files files = game_files();
+    std::vector<uint8_t>& library = files.at(c.library);
+    auto at32 = [&](size_t p) {
+      return static_cast<uint32_t>(library[p] | library[p + 1] << 8 | library[p + 2] << 16 | library[p + 3] << 24);
+    };
+    const size_t pe = at32(0x3c);
+    const uint32_t base = at32(pe + 24 + 28);
+    const size_t exports = file_offset(library, base + at32(pe + 24 + 96));
+    ASSERT_NE(exports, 0u);
+    const uint32_t count = at32(exports + 20);
+    ASSERT_GT(count, 1u);
+    const size_t last = file_offset(library, base + at32(exports + 28) + 4 * (count - 1));
+    ASSERT_NE(last, 0u);
+    for (int i = 0; i < 4; ++i) library[last + i] = 0;
+    write_folder(files, home / "game");
+    if (c.command) recomp::sys::set_env("RECOMP_COMMAND", c.command);
+    const StartRun run = run_program_on(home, home / "game", "quit");
+    if (c.command) recomp::sys::unset_env("RECOMP_COMMAND");
+    EXPECT_THAT(run.output, HasSubstr("the game exited with code 0\n")) << run.output;
+    EXPECT_THAT(run.output, Not(HasSubstr("frame 1 ")));
+    if (c.box) {
+      EXPECT_THAT(run.output, HasSubstr("message box: No 3D card: The 3D engine could not start.\n"));
+    } else {
+      EXPECT_THAT(run.output, Not(HasSubstr("message box:")));
+    }
+  }
+}
+
 bool have_xorriso() { return std::system("xorriso -version >/dev/null 2>&1") == 0; }
 
 // The synthetic game on a disc image, its names kept as written; `extra`
