@@ -17,12 +17,14 @@
 #include <string>
 #include <vector>
 
+#include "exe/display/event_messages.h"
 #include "exe/display/mouse.h"
 #include "exe/display/options.h"
 #include "exe/engine_binding/camera.h"
 #include "exe/mission/mission.h"
 #include "exe/screens/ingame_controls.h"
 #include "exe/screens/screens.h"
+#include "synthetic_files.h"
 #include "synthetic_game.h"
 #include "synthetic_mission.h"
 #include "synthetic_models.h"
@@ -344,6 +346,99 @@ TEST(SyntheticControls, TheCameraTheViewsTheOrderKeysAndTheOptionsAnswerThePlaye
   EXPECT_NEAR(std::hypot(direction_x[0], direction_y[0]), 10, 1.5);
   EXPECT_EQ(engine_x[4], engine_x[3] - 400 * direction_x[0]);
   EXPECT_EQ(engine_y[4], engine_y[3] + 400 * direction_y[0]);
+}
+
+// The place (strip, row) of each panel button by its code 1..16, where a
+// click on it lands.
+struct PanelPlace {
+  int32_t strip, row;
+};
+constexpr PanelPlace kPanelPlaces[17] = {{-1, -1}, {1, 0}, {1, 3}, {1, 1}, {1, 2}, {0, 3}, {0, 2}, {0, 1}, {0, 0},
+                                         {0, 8},   {1, 8}, {0, 4}, {1, 4}, {1, 6}, {1, 5}, {0, 5}, {0, 6}};
+
+// A key of the panel (typed as `key`) lights the button of `code`; `frame`
+// is the button's picture, -1 while it is not offered (the key then does
+// nothing).
+std::string panel_key(char key, int32_t code, int32_t frame) {
+  namespace p = exe::game_panel;
+  const PanelPlace at = kPanelPlaces[code];
+  return std::string("type:") + key + " frame frame " + expect_word(p::kHoverStrip, at.strip) +
+         expect_word(p::kHoverRow, at.row) + expect_word(p::kHoverFrame, frame);
+}
+
+// The letters (spaces aside) of a restart button's hint.
+int hint_letters(int text) {
+  for (const auto& [n, t] : restart_hints())
+    if (n == text) return static_cast<int>(std::count_if(t.begin(), t.end(), [](char c) { return c != ' '; }));
+  ADD_FAILURE() << "no hint " << text;
+  return 0;
+}
+
+// A copy whose panel gives its buttons keys, in the orders' mission. In the
+// deployment round the buttons that need a round under way (giving up, the
+// load and save overlays, the quick load without a quick save) are lit by
+// their keys but not offered: each key does nothing, and the key of the
+// turn's end ends it. In round 1 the tank takes the pick-up; the pointer on
+// the two restart buttons shows each one's hint; the round's restart by its
+// key loads the round's start (the pick-up not taken); the two buttons the
+// options withhold do nothing either, then the keys look over the map, at the cell, at the other
+// side's first unit, choose the next unit and open the mission's message,
+// which the next key's press closes; the mission's restart, clicked, goes back
+// to the deployment round.
+TEST(SyntheticControls, ThePanelsKeysAndItsRestartButtons) {
+  const MissionLayout mission = orders_mission();
+  namespace v = exe::view;
+  namespace s = exe::selection;
+  recomp::testkit::TempFolder folder;
+  Files files = game_files();
+  files[std::string("Maps/") + kFirstMissionName + kMissionExtension] = mission_file(mission);
+  files[std::string("Text/English/") + kFirstMissionName + ".txt"] = markup_file({{"B0", "Hold the line."}});
+  write_folder(files, folder / "game");
+  const std::string picked = expect_word(exe::mission_value(kPickUpValueIndex), kPickUpValue);
+  const std::string not_picked = expect_word(exe::mission_value(kPickUpValueIndex), 0);
+  std::string script = std::string(kToTheMap) + kToTheBriefing + kToTheGame + round_step(0) + " ";
+  for (const auto& [key, code] : {std::pair{'3', 3}, {'4', 4}, {'5', 5}, {'9', 9}})
+    script += panel_key(key, code, -1) + expect_word(exe::kScreenState, 3) + round_step(0) + " ";
+  script += "type:0 frame frame " + round_step(1) + " " + expect_word(exe::kScreenState, 3);
+  script += "click:320,240 frame frame " + expect_step(s::kSelectedId, kOrdersMissionTank, 0xffff) + " " +
+            not_picked + "type:W frame frame frame frame frame " + picked;
+  script += "move:30,112 frame shot:round move:30,143 frame shot:mission ";
+  script += "type:7 frame frame frame " + expect_word(exe::kScreenState, 3) + round_step(1) + " " + not_picked;
+  for (const auto& [key, code] : {std::pair{'8', 15}, {'1', 16}})
+    script += panel_key(key, code, -1) + expect_word(v::kMode, v::kModeChase);
+  script += panel_key('B', 13, 18) + expect_word(v::kMode, v::kModeOverview);
+  script += panel_key('C', 14, 22) + expect_word(v::kMode, v::kModeCell);
+  script += panel_key('A', 12, 14) + hex_step("peek", exe::game_panel::kLastFocused) + " ";
+  script += panel_key('@', 11, 20) + hex_step("peek", s::kSelectedId) + " ";
+  script += panel_key('2', 2, 4) + expect_word(exe::kEventMessageOpen, 1);
+  script += "type:Z frame frame " + expect_word(exe::kEventMessageOpen, 0);
+  script += "click:30,143 frame frame frame " + expect_word(exe::kScreenState, 3) + round_step(0) + " quit";
+
+  const GameRun run = run_game(folder, script, "--addon");
+  ASSERT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
+  ASSERT_EQ(run.code, 0) << run.output;
+
+  // Each restart button's hint, in white over the view's top left, one
+  // glyph a letter.
+  const Area hint{60, 22, 400, 38};
+  const int round_hint = count_colour(picture(folder, "round"), hint, 0xffff, 1).first;
+  const int mission_hint = count_colour(picture(folder, "mission"), hint, 0xffff, 1).first;
+  EXPECT_GT(round_hint, 0);
+  EXPECT_EQ(round_hint * hint_letters(35), mission_hint * hint_letters(38));
+
+  // The other side's first unit looked at; the next unit of player 0 chosen.
+  std::vector<size_t> others;
+  for (size_t id = 0; id < mission.units.size(); ++id)
+    if (mission.units[id].owner != 0) others.push_back(id);
+  const std::vector<int32_t> focused = peeked(run.output, exe::game_panel::kLastFocused);
+  ASSERT_EQ(focused.size(), 1u) << run.output;
+  ASSERT_FALSE(others.empty());
+  EXPECT_EQ(focused[0], static_cast<int32_t>(others[0]));
+  const std::vector<int32_t> selected = peeked(run.output, s::kSelectedId);
+  ASSERT_EQ(selected.size(), 1u) << run.output;
+  const auto chosen = static_cast<size_t>(selected[0] & 0xffff);
+  ASSERT_LT(chosen, mission.units.size());
+  EXPECT_EQ(mission.units[chosen].owner, 0);
 }
 
 }  // namespace
