@@ -366,9 +366,9 @@ std::string panel_key(char key, int32_t code, int32_t frame) {
          expect_word(p::kHoverRow, at.row) + expect_word(p::kHoverFrame, frame);
 }
 
-// The letters (spaces aside) of a restart button's hint.
+// The letters (spaces aside) of a button's hint.
 int hint_letters(int text) {
-  for (const auto& [n, t] : restart_hints())
+  for (const auto& [n, t] : button_hints())
     if (n == text) return static_cast<int>(std::count_if(t.begin(), t.end(), [](char c) { return c != ' '; }));
   ADD_FAILURE() << "no hint " << text;
   return 0;
@@ -378,15 +378,18 @@ int hint_letters(int text) {
 // deployment round the buttons that need a round under way (giving up, the
 // load and save overlays, the quick load without a quick save) are lit by
 // their keys but not offered: each key does nothing, and the key of the
-// turn's end ends it. In round 1 the tank takes the pick-up; the pointer on
-// the two restart buttons shows each one's hint; the round's restart by its
-// key loads the round's start (the pick-up not taken); the two buttons the
-// options withhold do nothing either, then the keys look over the map, at the cell, at the other
-// side's first unit, choose the next unit and open the mission's message,
-// which the next key's press closes; the mission's restart, clicked, goes back
-// to the deployment round.
-TEST(SyntheticControls, ThePanelsKeysAndItsRestartButtons) {
-  const MissionLayout mission = orders_mission();
+// turn's end ends it. In round 1 the mission's restart goes back to the
+// deployment round. In round 1 again the tank, whose posture gives it two
+// bonus moves, takes them by its order button (a quick save after it), then
+// the pick-up; the round's restart by its key loads the round's start (the
+// pick-up not taken). The pointer on each of the three buttons shows its
+// hint. The two buttons the options withhold do nothing, then the keys look
+// over the map, at the cell, at the other side's first unit, choose the
+// next unit and open the mission's message, which the next key's press
+// closes.
+TEST(SyntheticControls, ThePanelsKeysItsRestartButtonsAndABonusMove) {
+  MissionLayout mission = orders_mission();
+  mission.units.at(kOrdersMissionTank).posture = 2;
   namespace v = exe::view;
   namespace s = exe::selection;
   recomp::testkit::TempFolder folder;
@@ -399,11 +402,14 @@ TEST(SyntheticControls, ThePanelsKeysAndItsRestartButtons) {
   std::string script = std::string(kToTheMap) + kToTheBriefing + kToTheGame + round_step(0) + " ";
   for (const auto& [key, code] : {std::pair{'3', 3}, {'4', 4}, {'5', 5}, {'9', 9}})
     script += panel_key(key, code, -1) + expect_word(exe::kScreenState, 3) + round_step(0) + " ";
-  script += "type:0 frame frame " + round_step(1) + " " + expect_word(exe::kScreenState, 3);
+  const std::string to_round_1 = "type:0 frame frame " + round_step(1) + " " + expect_word(exe::kScreenState, 3);
+  script += to_round_1 + "move:30,143 frame shot:mission click:30,143 frame frame frame " +
+            expect_word(exe::kScreenState, 3) + round_step(0) + " " + to_round_1;
   script += "click:320,240 frame frame " + expect_step(s::kSelectedId, kOrdersMissionTank, 0xffff) + " " +
-            not_picked + "type:W frame frame frame frame frame " + picked;
-  script += "move:30,112 frame shot:round move:30,143 frame shot:mission ";
-  script += "type:7 frame frame frame " + expect_word(exe::kScreenState, 3) + round_step(1) + " " + not_picked;
+            "move:449,405 frame shot:bonus click:449,405 frame frame " + kQuickSave + not_picked +
+            "type:W frame frame frame frame frame " + picked;
+  script += "move:30,112 frame shot:round type:7 frame frame frame " + expect_word(exe::kScreenState, 3) +
+            round_step(1) + " " + not_picked;
   for (const auto& [key, code] : {std::pair{'8', 15}, {'1', 16}})
     script += panel_key(key, code, -1) + expect_word(v::kMode, v::kModeChase);
   script += panel_key('B', 13, 18) + expect_word(v::kMode, v::kModeOverview);
@@ -411,8 +417,7 @@ TEST(SyntheticControls, ThePanelsKeysAndItsRestartButtons) {
   script += panel_key('A', 12, 14) + hex_step("peek", exe::game_panel::kLastFocused) + " ";
   script += panel_key('@', 11, 20) + hex_step("peek", s::kSelectedId) + " ";
   script += panel_key('2', 2, 4) + expect_word(exe::kEventMessageOpen, 1);
-  script += "type:Z frame frame " + expect_word(exe::kEventMessageOpen, 0);
-  script += "click:30,143 frame frame frame " + expect_word(exe::kScreenState, 3) + round_step(0) + " quit";
+  script += "type:Z frame frame " + expect_word(exe::kEventMessageOpen, 0) + "quit";
 
   const GameRun run = run_game(folder, script, "--addon");
   ASSERT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
@@ -425,6 +430,21 @@ TEST(SyntheticControls, ThePanelsKeysAndItsRestartButtons) {
   const int mission_hint = count_colour(picture(folder, "mission"), hint, 0xffff, 1).first;
   EXPECT_GT(round_hint, 0);
   EXPECT_EQ(round_hint * hint_letters(35), mission_hint * hint_letters(38));
+  EXPECT_EQ(count_colour(picture(folder, "bonus"), hint, 0xffff, 1).first * hint_letters(38),
+            round_hint * hint_letters(41));
+
+  // The bonus moves' order: the quick save made after it holds the tank
+  // with its two bonus moves added and used up, the restart's save of the
+  // round's start the tank as the round began.
+  const std::vector<uint8_t> ordered = file_bytes(folder / "game/Save/Addn32.sav");
+  const std::vector<uint8_t> started = file_bytes(folder / "game/Save/Addn33.sav");
+  const uint8_t* after = saved_unit_record(ordered, mission, kOrdersMissionTank);
+  const uint8_t* before = saved_unit_record(started, mission, kOrdersMissionTank);
+  ASSERT_NE(after, nullptr);
+  ASSERT_NE(before, nullptr);
+  EXPECT_EQ(before[exe::kUnitBonusMoves], 2);
+  EXPECT_EQ(after[exe::kUnitBonusMoves], exe::kBonusUsed);
+  EXPECT_EQ(after[exe::kUnitMovesLeft], before[exe::kUnitMovesLeft] + 2);
 
   // The other side's first unit looked at; the next unit of player 0 chosen.
   std::vector<size_t> others;

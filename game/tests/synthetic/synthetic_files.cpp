@@ -638,13 +638,15 @@ std::map<int, std::string> main_bank_texts() {
   // The ending page's column from text 230 on: each line's style digit,
   // then its text, up to the end marker (the scripts' end word).
   for (const auto& [n, line] : ending_lines()) texts[n] = line;
-  // The in-game panel's hints of its two restart buttons (the round's start
-  // and the mission's).
-  for (const auto& [n, text] : restart_hints()) texts[n] = text;
+  // The in-game hints of the panel's two restart buttons (the round's start
+  // and the mission's) and of the bonus moves' order button.
+  for (const auto& [n, text] : button_hints()) texts[n] = text;
   return texts;
 }
 
-std::vector<std::pair<int, std::string>> restart_hints() { return {{38, "Round again"}, {35, "Mission again"}}; }
+std::vector<std::pair<int, std::string>> button_hints() {
+  return {{38, "Round again"}, {35, "Mission again"}, {41, "Extra moves"}};
+}
 
 std::vector<std::pair<int, std::string>> action_captions() {
   return {{3, "Promoted by "}, {5, "Rested"},  {6, "No shots left"}, {7, "No points left"},

@@ -161,9 +161,9 @@ inline constexpr ScriptWord kKitCommands[] = {kLoadMenuPictureCommand, kClearMen
                                               kPictureButtonCommand, kLeftTextButtonCommand,
                                               kMarkupPageCommand, kGreenLabelCommand, kGreyLabelCommand};
 std::map<int, std::string> main_bank_texts();     // bank 3
-// The in-game panel's hints of its restart buttons, by their text number
-// (bank 3).
-std::vector<std::pair<int, std::string>> restart_hints();
+// The in-game hints of the panel's restart buttons and of the bonus moves'
+// order button, by their text number (bank 3).
+std::vector<std::pair<int, std::string>> button_hints();
 // The players' panel's texts of bank 3, by their text number.
 std::vector<std::pair<int, std::string>> panel_texts();
 // The unit-action scenes' captions of bank 3, by their text number.

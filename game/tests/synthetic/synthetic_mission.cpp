@@ -701,6 +701,8 @@ std::vector<uint8_t> unit_record_bytes(uint16_t id, const UnitPlacement& u) {
   put8(b, exe::kUnitTurnStartY, u.y);
   if (u.healing_skill == 1) put8(b, exe::kUnitMode1, 1);
   if (u.healing_skill == 3) put8(b, exe::kUnitMode3, 1);
+  if (u.posture == 1) put8(b, exe::kUnitPostureA, 1);
+  if (u.posture == 2) put8(b, exe::kUnitPostureB, 1);
   return b;
 }
 

@@ -127,6 +127,9 @@ struct UnitPlacement {
   // kSameBehaviour: its own behaviour and parameter.
   uint8_t alternate = kSameBehaviour;
   uint8_t alternate_value = 0;
+  // The posture order flag the unit holds (1 flag 3, 2 flag 4; 0 none),
+  // which gives it as many bonus moves a round.
+  uint8_t posture = 0;
 };
 // The 91 bytes of unit `id`: its name, hit points and class from the unit
 // type as the synthetic unit definitions give them, its place and owner;
