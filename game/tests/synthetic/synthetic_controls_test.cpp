@@ -381,9 +381,9 @@ int hint_letters(int text) {
 // turn's end ends it. In round 1 the mission's restart goes back to the
 // deployment round. In round 1 again the tank, whose posture gives it two
 // bonus moves, takes them by its order button (a quick save after it), then
-// the pick-up; the round's restart by its key loads the round's start (the
-// pick-up not taken). The pointer on each of the three buttons shows its
-// hint. The two buttons the options withhold do nothing, then the keys look
+// the pick-up, then the order keys D, G and H; the round's restart by its
+// key loads the round's start (the pick-up not taken). The pointer on each
+// of the restart and order buttons shows its hint. The two buttons the options withhold do nothing, then the keys look
 // over the map, at the cell, at the other side's first unit, choose the
 // next unit and open the mission's message, which the next key's press
 // closes.
@@ -408,6 +408,10 @@ TEST(SyntheticControls, ThePanelsKeysItsRestartButtonsAndABonusMove) {
   script += "click:320,240 frame frame " + expect_step(s::kSelectedId, kOrdersMissionTank, 0xffff) + " " +
             "move:449,405 frame shot:bonus click:449,405 frame frame " + kQuickSave + not_picked +
             "type:W frame frame frame frame frame " + picked;
+  const std::string current = hex_step("peek", s::kCurrentColumn) + " " + hex_step("peek", s::kCurrentRow) + " " +
+                              hex_step("peek", s::kCurrentFrame) + " ";
+  script += "move:478,405 frame shot:order5 move:478,454 frame shot:order8 move:30,300 frame ";
+  for (const char key : {'G', 'D', 'H'}) script += std::string("type:") + key + " frame frame " + current;
   script += "move:30,112 frame shot:round type:7 frame frame frame " + expect_word(exe::kScreenState, 3) +
             round_step(1) + " " + not_picked;
   for (const auto& [key, code] : {std::pair{'8', 15}, {'1', 16}})
@@ -430,8 +434,21 @@ TEST(SyntheticControls, ThePanelsKeysItsRestartButtonsAndABonusMove) {
   const int mission_hint = count_colour(picture(folder, "mission"), hint, 0xffff, 1).first;
   EXPECT_GT(round_hint, 0);
   EXPECT_EQ(round_hint * hint_letters(35), mission_hint * hint_letters(38));
-  EXPECT_EQ(count_colour(picture(folder, "bonus"), hint, 0xffff, 1).first * hint_letters(38),
-            round_hint * hint_letters(41));
+  for (const auto& [shot, text] : {std::pair{"bonus", 41}, {"order5", 43}, {"order8", 45}})
+    EXPECT_EQ(count_colour(picture(folder, shot), hint, 0xffff, 1).first * hint_letters(38),
+              round_hint * hint_letters(text))
+        << shot;
+
+  // The order keys: G lights kind 5's button (column 2, row 0) and H kind
+  // 8's (2, 1), neither offered once the tank has acted; D gives kind 1,
+  // which the tank takes, and the panel, refreshed for the pointer off its
+  // buttons, lights none.
+  const std::vector<int32_t> column = peeked(run.output, s::kCurrentColumn);
+  const std::vector<int32_t> row = peeked(run.output, s::kCurrentRow);
+  const std::vector<int32_t> frame = peeked(run.output, s::kCurrentFrame);
+  EXPECT_EQ(column, (std::vector<int32_t>{2, -1, 2}));
+  EXPECT_EQ(row, (std::vector<int32_t>{0, -1, 1}));
+  EXPECT_EQ(frame, (std::vector<int32_t>{-1, -1, -1}));
 
   // The bonus moves' order: the quick save made after it holds the tank
   // with its two bonus moves added and used up, the restart's save of the

@@ -639,13 +639,14 @@ std::map<int, std::string> main_bank_texts() {
   // then its text, up to the end marker (the scripts' end word).
   for (const auto& [n, line] : ending_lines()) texts[n] = line;
   // The in-game hints of the panel's two restart buttons (the round's start
-  // and the mission's) and of the bonus moves' order button.
+  // and the mission's) and of three order buttons (the bonus moves' and the
+  // orders of kinds 5 and 8).
   for (const auto& [n, text] : button_hints()) texts[n] = text;
   return texts;
 }
 
 std::vector<std::pair<int, std::string>> button_hints() {
-  return {{38, "Round again"}, {35, "Mission again"}, {41, "Extra moves"}};
+  return {{38, "Round again"}, {35, "Mission again"}, {41, "Extra moves"}, {43, "Order five"}, {45, "Eighth order"}};
 }
 
 std::vector<std::pair<int, std::string>> action_captions() {

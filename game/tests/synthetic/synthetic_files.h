@@ -161,8 +161,8 @@ inline constexpr ScriptWord kKitCommands[] = {kLoadMenuPictureCommand, kClearMen
                                               kPictureButtonCommand, kLeftTextButtonCommand,
                                               kMarkupPageCommand, kGreenLabelCommand, kGreyLabelCommand};
 std::map<int, std::string> main_bank_texts();     // bank 3
-// The in-game hints of the panel's restart buttons and of the bonus moves'
-// order button, by their text number (bank 3).
+// The in-game hints of the panel's restart buttons and of three order
+// buttons, by their text number (bank 3).
 std::vector<std::pair<int, std::string>> button_hints();
 // The players' panel's texts of bank 3, by their text number.
 std::vector<std::pair<int, std::string>> panel_texts();

@@ -516,8 +516,9 @@ std::vector<SwitchTable> switch_tables() {
       // kind - 1 -> body
       jumps(exe::kSpecialOrderTable, {0x473331, 0x47334e, 0x47338a, 0x473426, 0x473433, 0x47347a, 0x4734b6, 0x473433}),
       jumps(exe::kOrderKeyTable, {0x47375a, 0x473761, 0x473768, 0x47376f, 0x473776, 0x47377d, 0x473784}),
-      // key - 68 -> case
-      bytes(exe::kOrderKeyBytes, exe::kOrderKeyTable, {6, 6, 1, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 5, 6, 6, 6, 3}),
+      // key - 68 -> case: D kind 1, F kind 2, G kind 5, H kind 8, S kind 3,
+      // W kind 7
+      bytes(exe::kOrderKeyBytes, exe::kOrderKeyTable, {0, 6, 1, 2, 4, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 5, 6, 6, 6, 3}),
       // kind - 1 -> (column, row) body
       jumps(exe::kOrderCellTable, {0x473825, 0x473859, 0x47383f, 0x4738c1, 0x47388d, 0x4738c1, 0x473873, 0x4738a7}),
 
