@@ -383,10 +383,10 @@ int hint_letters(int text) {
 // bonus moves, takes them by its order button (a quick save after it), then
 // the pick-up, then the order keys D, G and H; the round's restart by its
 // key loads the round's start (the pick-up not taken). The pointer on each
-// of the restart and order buttons shows its hint. The two buttons the options withhold do nothing, then the keys look
-// over the map, at the cell, at the other side's first unit, choose the
-// next unit and open the mission's message, which the next key's press
-// closes.
+// of the restart and order buttons shows its hint. The two buttons the
+// options withhold do nothing, then the keys look over the map, at the
+// cell, at the other side's first unit, choose the next unit and open the
+// mission's message, which the next key's press closes.
 TEST(SyntheticControls, ThePanelsKeysItsRestartButtonsAndABonusMove) {
   MissionLayout mission = orders_mission();
   mission.units.at(kOrdersMissionTank).posture = 2;
