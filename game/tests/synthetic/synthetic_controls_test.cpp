@@ -24,6 +24,7 @@
 #include "exe/mission/mission.h"
 #include "exe/screens/ingame_controls.h"
 #include "exe/screens/screens.h"
+#include "exe/units/unit_sounds.h"
 #include "synthetic_files.h"
 #include "synthetic_game.h"
 #include "synthetic_mission.h"
@@ -379,23 +380,29 @@ int hint_letters(int text) {
 // load and save overlays, the quick load without a quick save) are lit by
 // their keys but not offered: each key does nothing, and the key of the
 // turn's end ends it. In round 1 the mission's restart goes back to the
-// deployment round. In round 1 again the tank, whose posture gives it two
-// bonus moves, takes them by its order button (a quick save after it), then
-// the pick-up, then the order keys D, G and H; the round's restart by its
-// key loads the round's start (the pick-up not taken). The pointer on each
-// of the restart and order buttons shows its hint. The two buttons the
-// options withhold do nothing, then the keys look over the map, at the
-// cell, at the other side's first unit, choose the next unit and open the
-// mission's message, which the next key's press closes.
-TEST(SyntheticControls, ThePanelsKeysItsRestartButtonsAndABonusMove) {
+// deployment round. In round 1 again the tank, whose roster value names its
+// sounds, is chosen and says so; its posture gives it two bonus moves, which
+// it takes by its order button (a quick save after it), then the pick-up,
+// then the order keys D, G and H; the round's restart by its key loads the
+// round's start (the pick-up not taken). The pointer on each of the restart
+// and order buttons shows its hint. The two buttons the options withhold do
+// nothing, then the keys look over the map, at the cell, at the other side's
+// first unit, choose the next unit and open the mission's message, which the
+// next key's press closes.
+TEST(SyntheticControls, ThePanelsKeysItsRestartButtonsABonusMoveAndAUnitsSound) {
   MissionLayout mission = orders_mission();
   mission.units.at(kOrdersMissionTank).posture = 2;
+  mission.units.at(kOrdersMissionTank).sound_value = 10;
   namespace v = exe::view;
   namespace s = exe::selection;
   recomp::testkit::TempFolder folder;
   Files files = game_files();
   files[std::string("Maps/") + kFirstMissionName + kMissionExtension] = mission_file(mission);
   files[std::string("Text/English/") + kFirstMissionName + ".txt"] = markup_file({{"B0", "Hold the line."}});
+  for (int category = 0; category < 8; ++category)
+    for (int pick = 0; pick < 7; ++pick)
+      files["Sounds/" + std::string(kVeteranSoundB) + kVeteranSoundA + std::to_string(category) +
+            std::to_string(pick) + ".wav"] = wave_file();
   write_folder(files, folder / "game");
   const std::string picked = expect_word(exe::mission_value(kPickUpValueIndex), kPickUpValue);
   const std::string not_picked = expect_word(exe::mission_value(kPickUpValueIndex), 0);
@@ -406,6 +413,7 @@ TEST(SyntheticControls, ThePanelsKeysItsRestartButtonsAndABonusMove) {
   script += to_round_1 + "move:30,143 frame shot:mission click:30,143 frame frame frame " +
             expect_word(exe::kScreenState, 3) + round_step(0) + " " + to_round_1;
   script += "click:320,240 frame frame " + expect_step(s::kSelectedId, kOrdersMissionTank, 0xffff) + " " +
+            hex_step("peek", exe::kUnitSoundSlot) + " " +
             "move:449,405 frame shot:bonus click:449,405 frame frame " + kQuickSave + not_picked +
             "type:W frame frame frame frame frame " + picked;
   const std::string current = hex_step("peek", s::kCurrentColumn) + " " + hex_step("peek", s::kCurrentRow) + " " +
@@ -462,6 +470,12 @@ TEST(SyntheticControls, ThePanelsKeysItsRestartButtonsAndABonusMove) {
   EXPECT_EQ(before[exe::kUnitBonusMoves], 2);
   EXPECT_EQ(after[exe::kUnitBonusMoves], exe::kBonusUsed);
   EXPECT_EQ(after[exe::kUnitMovesLeft], before[exe::kUnitMovesLeft] + 2);
+
+  // The tank's roster value names its sounds: chosen, it says so from a
+  // sound file of those texts (the only ones there are).
+  const std::vector<int32_t> sound = peeked(run.output, exe::kUnitSoundSlot);
+  ASSERT_EQ(sound.size(), 1u) << run.output;
+  EXPECT_NE(sound[0], exe::kNoUnitSound);
 
   // The other side's first unit looked at; the next unit of player 0 chosen.
   std::vector<size_t> others;
