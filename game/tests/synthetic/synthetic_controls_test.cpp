@@ -375,20 +375,21 @@ int hint_letters(int text) {
   return 0;
 }
 
-// A copy whose panel gives its buttons keys, in the orders' mission. In the
-// deployment round the buttons that need a round under way (giving up, the
-// load and save overlays, the quick load without a quick save) are lit by
-// their keys but not offered: each key does nothing, and the key of the
-// turn's end ends it. In round 1 the mission's restart goes back to the
-// deployment round. In round 1 again the tank, whose roster value names its
-// sounds, is chosen and says so; its posture gives it two bonus moves, which
-// it takes by its order button (a quick save after it), then the pick-up,
-// then the order keys D, G and H; the round's restart by its key loads the
-// round's start (the pick-up not taken). The pointer on each of the restart
-// and order buttons shows its hint. The two buttons the options withhold do
-// nothing, then the keys look over the map, at the cell, at the other side's
-// first unit, choose the next unit and open the mission's message, which the
-// next key's press closes.
+// A copy whose panel gives its buttons keys, in the orders' mission, at the
+// easy difficulty. In the deployment round the buttons that need a round
+// under way (giving up, the load and save overlays, the quick load without a
+// quick save) are lit by their keys but not offered: each key does nothing,
+// and the key of the turn's end ends it. In round 1 the mission's restart
+// goes back to the deployment round. In round 1 again the tank, whose roster
+// value names its sounds, is chosen and says so; its posture gives it two
+// bonus moves, which it takes by its order button (a quick save after it),
+// then the pick-up, then the order keys D, G and H; the round's restart by
+// its key loads the round's start (the pick-up not taken). Then the keys of
+// the unit's eye and the chase view (offered at this difficulty once the
+// round's and the mission's starts are saved), of the overview, the cell
+// view, the other side's first unit and the next unit, and the mission's
+// message, which the next key's press closes. The pointer on each of the
+// restart, view and order buttons shows its hint.
 TEST(SyntheticControls, ThePanelsKeysItsRestartButtonsABonusMoveAndAUnitsSound) {
   MissionLayout mission = orders_mission();
   mission.units.at(kOrdersMissionTank).posture = 2;
@@ -399,6 +400,7 @@ TEST(SyntheticControls, ThePanelsKeysItsRestartButtonsABonusMoveAndAUnitsSound) 
   Files files = game_files();
   files[std::string("Maps/") + kFirstMissionName + kMissionExtension] = mission_file(mission);
   files[std::string("Text/English/") + kFirstMissionName + ".txt"] = markup_file({{"B0", "Hold the line."}});
+  files[kOptionsFilePath] = options_file("Tester", true, 0);
   for (int category = 0; category < 8; ++category)
     for (int pick = 0; pick < 7; ++pick)
       files["Sounds/" + std::string(kVeteranSoundB) + kVeteranSoundA + std::to_string(category) +
@@ -422,8 +424,9 @@ TEST(SyntheticControls, ThePanelsKeysItsRestartButtonsABonusMoveAndAUnitsSound) 
   for (const char key : {'G', 'D', 'H'}) script += std::string("type:") + key + " frame frame " + current;
   script += "move:30,112 frame shot:round type:7 frame frame frame " + expect_word(exe::kScreenState, 3) +
             round_step(1) + " " + not_picked;
-  for (const auto& [key, code] : {std::pair{'8', 15}, {'1', 16}})
-    script += panel_key(key, code, -1) + expect_word(v::kMode, v::kModeChase);
+  script += "move:30,236 frame shot:code15 move:30,267 frame shot:code16 ";
+  script += panel_key('8', 15, 33) + expect_word(v::kMode, v::kModeUnitEye);
+  script += panel_key('1', 16, 35) + expect_word(v::kMode, v::kModeChase);
   script += panel_key('B', 13, 18) + expect_word(v::kMode, v::kModeOverview);
   script += panel_key('C', 14, 22) + expect_word(v::kMode, v::kModeCell);
   script += panel_key('A', 12, 14) + hex_step("peek", exe::game_panel::kLastFocused) + " ";
@@ -442,7 +445,8 @@ TEST(SyntheticControls, ThePanelsKeysItsRestartButtonsABonusMoveAndAUnitsSound) 
   const int mission_hint = count_colour(picture(folder, "mission"), hint, 0xffff, 1).first;
   EXPECT_GT(round_hint, 0);
   EXPECT_EQ(round_hint * hint_letters(35), mission_hint * hint_letters(38));
-  for (const auto& [shot, text] : {std::pair{"bonus", 41}, {"order5", 43}, {"order8", 45}})
+  for (const auto& [shot, text] :
+       {std::pair{"code15", 39}, {"code16", 46}, {"bonus", 41}, {"order5", 43}, {"order8", 45}})
     EXPECT_EQ(count_colour(picture(folder, shot), hint, 0xffff, 1).first * hint_letters(38),
               round_hint * hint_letters(text))
         << shot;
