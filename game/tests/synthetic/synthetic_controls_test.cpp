@@ -17,12 +17,15 @@
 #include <string>
 #include <vector>
 
+#include "exe/display/event_messages.h"
 #include "exe/display/mouse.h"
 #include "exe/display/options.h"
 #include "exe/engine_binding/camera.h"
 #include "exe/mission/mission.h"
 #include "exe/screens/ingame_controls.h"
 #include "exe/screens/screens.h"
+#include "exe/units/unit_sounds.h"
+#include "synthetic_files.h"
 #include "synthetic_game.h"
 #include "synthetic_mission.h"
 #include "synthetic_models.h"
@@ -344,6 +347,153 @@ TEST(SyntheticControls, TheCameraTheViewsTheOrderKeysAndTheOptionsAnswerThePlaye
   EXPECT_NEAR(std::hypot(direction_x[0], direction_y[0]), 10, 1.5);
   EXPECT_EQ(engine_x[4], engine_x[3] - 400 * direction_x[0]);
   EXPECT_EQ(engine_y[4], engine_y[3] + 400 * direction_y[0]);
+}
+
+// The place (strip, row) of each panel button by its code 1..16, where a
+// click on it lands.
+struct PanelPlace {
+  int32_t strip, row;
+};
+constexpr PanelPlace kPanelPlaces[17] = {{-1, -1}, {1, 0}, {1, 3}, {1, 1}, {1, 2}, {0, 3}, {0, 2}, {0, 1}, {0, 0},
+                                         {0, 8},   {1, 8}, {0, 4}, {1, 4}, {1, 6}, {1, 5}, {0, 5}, {0, 6}};
+
+// A key of the panel (typed as `key`) lights the button of `code`; `frame`
+// is the button's picture, -1 while it is not offered (the key then does
+// nothing).
+std::string panel_key(char key, int32_t code, int32_t frame) {
+  namespace p = exe::game_panel;
+  const PanelPlace at = kPanelPlaces[code];
+  return std::string("type:") + key + " frame frame " + expect_word(p::kHoverStrip, at.strip) +
+         expect_word(p::kHoverRow, at.row) + expect_word(p::kHoverFrame, frame);
+}
+
+// The letters (spaces aside) of a button's hint.
+int hint_letters(int text) {
+  for (const auto& [n, t] : button_hints())
+    if (n == text) return static_cast<int>(std::count_if(t.begin(), t.end(), [](char c) { return c != ' '; }));
+  ADD_FAILURE() << "no hint " << text;
+  return 0;
+}
+
+// A copy whose panel gives its buttons keys, in the orders' mission, at the
+// easy difficulty. In the deployment round the buttons that need a round
+// under way (giving up, the load and save overlays, the quick load without a
+// quick save) are lit by their keys but not offered: each key does nothing,
+// and the key of the turn's end ends it. In round 1 the mission's restart
+// goes back to the deployment round. In round 1 again the tank, whose roster
+// value names its sounds, is chosen and says so; its posture gives it two
+// bonus moves, which it takes by its order button (a quick save after it),
+// then the pick-up, then the order keys D, G and H; the round's restart by
+// its key loads the round's start (the pick-up not taken). Then the keys of
+// the unit's eye and the chase view (offered at this difficulty once the
+// round's and the mission's starts are saved), of the overview, the cell
+// view, the other side's first unit and the next unit, and the mission's
+// message, which the next key's press closes. The pointer on each of the
+// restart, view and order buttons shows its hint.
+TEST(SyntheticControls, ThePanelsKeysItsRestartButtonsABonusMoveAndAUnitsSound) {
+  MissionLayout mission = orders_mission();
+  mission.units.at(kOrdersMissionTank).posture = 2;
+  mission.units.at(kOrdersMissionTank).sound_value = 10;
+  namespace v = exe::view;
+  namespace s = exe::selection;
+  recomp::testkit::TempFolder folder;
+  Files files = game_files();
+  files[std::string("Maps/") + kFirstMissionName + kMissionExtension] = mission_file(mission);
+  files[std::string("Text/English/") + kFirstMissionName + ".txt"] = markup_file({{"B0", "Hold the line."}});
+  files[kOptionsFilePath] = options_file("Tester", true, 0);
+  for (int category = 0; category < 8; ++category)
+    for (int pick = 0; pick < 7; ++pick)
+      files["Sounds/" + std::string(kVeteranSoundB) + kVeteranSoundA + std::to_string(category) +
+            std::to_string(pick) + ".wav"] = wave_file();
+  write_folder(files, folder / "game");
+  const std::string picked = expect_word(exe::mission_value(kPickUpValueIndex), kPickUpValue);
+  const std::string not_picked = expect_word(exe::mission_value(kPickUpValueIndex), 0);
+  std::string script = std::string(kToTheMap) + kToTheBriefing + kToTheGame + round_step(0) + " ";
+  for (const auto& [key, code] : {std::pair{'3', 3}, {'4', 4}, {'5', 5}, {'9', 9}})
+    script += panel_key(key, code, -1) + expect_word(exe::kScreenState, 3) + round_step(0) + " ";
+  const std::string to_round_1 = "type:0 frame frame " + round_step(1) + " " + expect_word(exe::kScreenState, 3);
+  script += to_round_1 + "move:30,143 frame shot:mission click:30,143 frame frame frame " +
+            expect_word(exe::kScreenState, 3) + round_step(0) + " " + to_round_1;
+  script += "click:320,240 frame frame " + expect_step(s::kSelectedId, kOrdersMissionTank, 0xffff) + " " +
+            hex_step("peek", exe::kUnitSoundSlot) + " " +
+            "move:449,405 frame shot:bonus click:449,405 frame frame " + kQuickSave + not_picked +
+            "type:W frame frame frame frame frame " + picked;
+  const std::string current = hex_step("peek", s::kCurrentColumn) + " " + hex_step("peek", s::kCurrentRow) + " " +
+                              hex_step("peek", s::kCurrentFrame) + " ";
+  script += "move:478,405 frame shot:order5 move:478,454 frame shot:order8 move:30,300 frame ";
+  for (const char key : {'G', 'D', 'H'}) script += std::string("type:") + key + " frame frame " + current;
+  script += "move:30,112 frame shot:round type:7 frame frame frame " + expect_word(exe::kScreenState, 3) +
+            round_step(1) + " " + not_picked;
+  script += "move:30,236 frame shot:code15 move:30,267 frame shot:code16 ";
+  script += panel_key('8', 15, 33) + expect_word(v::kMode, v::kModeUnitEye);
+  script += panel_key('1', 16, 35) + expect_word(v::kMode, v::kModeChase);
+  script += panel_key('B', 13, 18) + expect_word(v::kMode, v::kModeOverview);
+  script += panel_key('C', 14, 22) + expect_word(v::kMode, v::kModeCell);
+  script += panel_key('A', 12, 14) + hex_step("peek", exe::game_panel::kLastFocused) + " ";
+  script += panel_key('@', 11, 20) + hex_step("peek", s::kSelectedId) + " ";
+  script += panel_key('2', 2, 4) + expect_word(exe::kEventMessageOpen, 1);
+  script += "type:Z frame frame " + expect_word(exe::kEventMessageOpen, 0) + "quit";
+
+  const GameRun run = run_game(folder, script, "--addon");
+  ASSERT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
+  ASSERT_EQ(run.code, 0) << run.output;
+
+  // Each restart button's hint, in white over the view's top left, one
+  // glyph a letter.
+  const Area hint{60, 22, 400, 38};
+  const int round_hint = count_colour(picture(folder, "round"), hint, 0xffff, 1).first;
+  const int mission_hint = count_colour(picture(folder, "mission"), hint, 0xffff, 1).first;
+  EXPECT_GT(round_hint, 0);
+  EXPECT_EQ(round_hint * hint_letters(35), mission_hint * hint_letters(38));
+  for (const auto& [shot, text] :
+       {std::pair{"code15", 39}, {"code16", 46}, {"bonus", 41}, {"order5", 43}, {"order8", 45}})
+    EXPECT_EQ(count_colour(picture(folder, shot), hint, 0xffff, 1).first * hint_letters(38),
+              round_hint * hint_letters(text))
+        << shot;
+
+  // The order keys: G lights kind 5's button (column 2, row 0) and H kind
+  // 8's (2, 1), neither offered once the tank has acted; D gives kind 1,
+  // which the tank takes, and the panel, refreshed for the pointer off its
+  // buttons, lights none.
+  const std::vector<int32_t> column = peeked(run.output, s::kCurrentColumn);
+  const std::vector<int32_t> row = peeked(run.output, s::kCurrentRow);
+  const std::vector<int32_t> frame = peeked(run.output, s::kCurrentFrame);
+  EXPECT_EQ(column, (std::vector<int32_t>{2, -1, 2}));
+  EXPECT_EQ(row, (std::vector<int32_t>{0, -1, 1}));
+  EXPECT_EQ(frame, (std::vector<int32_t>{-1, -1, -1}));
+
+  // The bonus moves' order: the quick save made after it holds the tank
+  // with its two bonus moves added and used up, the restart's save of the
+  // round's start the tank as the round began.
+  const std::vector<uint8_t> ordered = file_bytes(folder / "game/Save/Addn32.sav");
+  const std::vector<uint8_t> started = file_bytes(folder / "game/Save/Addn33.sav");
+  const uint8_t* after = saved_unit_record(ordered, mission, kOrdersMissionTank);
+  const uint8_t* before = saved_unit_record(started, mission, kOrdersMissionTank);
+  ASSERT_NE(after, nullptr);
+  ASSERT_NE(before, nullptr);
+  EXPECT_EQ(before[exe::kUnitBonusMoves], 2);
+  EXPECT_EQ(after[exe::kUnitBonusMoves], exe::kBonusUsed);
+  EXPECT_EQ(after[exe::kUnitMovesLeft], before[exe::kUnitMovesLeft] + 2);
+
+  // The tank's roster value names its sounds: chosen, it says so from a
+  // sound file of those texts (the only ones there are).
+  const std::vector<int32_t> sound = peeked(run.output, exe::kUnitSoundSlot);
+  ASSERT_EQ(sound.size(), 1u) << run.output;
+  EXPECT_NE(sound[0], exe::kNoUnitSound);
+
+  // The other side's first unit looked at; the next unit of player 0 chosen.
+  std::vector<size_t> others;
+  for (size_t id = 0; id < mission.units.size(); ++id)
+    if (mission.units[id].owner != 0) others.push_back(id);
+  const std::vector<int32_t> focused = peeked(run.output, exe::game_panel::kLastFocused);
+  ASSERT_EQ(focused.size(), 1u) << run.output;
+  ASSERT_FALSE(others.empty());
+  EXPECT_EQ(focused[0], static_cast<int32_t>(others[0]));
+  const std::vector<int32_t> selected = peeked(run.output, s::kSelectedId);
+  ASSERT_EQ(selected.size(), 1u) << run.output;
+  const auto chosen = static_cast<size_t>(selected[0] & 0xffff);
+  ASSERT_LT(chosen, mission.units.size());
+  EXPECT_EQ(mission.units[chosen].owner, 0);
 }
 
 }  // namespace

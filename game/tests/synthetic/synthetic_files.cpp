@@ -287,11 +287,11 @@ std::vector<uint8_t> wave_file() {
   return bytes(test::wave(test::chunk("fmt ", test::kMonoPcmFormat) + test::chunk("data", std::string(2205, '\x80'))));
 }
 
-std::vector<uint8_t> options_file(const std::string& player_name, bool follow_computer_moves) {
-  // Stereo as is, loud music, full effects, softer units, the middle
-  // difficulty, the camera following the computer side's moves; the other
-  // words as the game writes them for a new player.
-  const int32_t words[] = {1, 25000, 0, 0, 0, -512, 1, follow_computer_moves ? 1 : 0, 2, 2, 3};
+std::vector<uint8_t> options_file(const std::string& player_name, bool follow_computer_moves, int32_t difficulty) {
+  // Stereo as is, loud music, full effects, softer units, the difficulty
+  // (the middle one unless given), the camera following the computer side's
+  // moves; the other words as the game writes them for a new player.
+  const int32_t words[] = {1, 25000, 0, 0, 0, -512, difficulty, follow_computer_moves ? 1 : 0, 2, 2, 3};
   std::string f;
   for (int32_t w : words) f += test::le32(static_cast<uint32_t>(w));
   std::string name = player_name.substr(0, 63);
@@ -645,7 +645,16 @@ std::map<int, std::string> main_bank_texts() {
   // The ending page's column from text 230 on: each line's style digit,
   // then its text, up to the end marker (the scripts' end word).
   for (const auto& [n, line] : ending_lines()) texts[n] = line;
+  // The in-game hints of four panel buttons (the restarts from the round's
+  // start and the mission's, the unit's eye and the chase view) and of three
+  // order buttons (the bonus moves' and the orders of kinds 5 and 8).
+  for (const auto& [n, text] : button_hints()) texts[n] = text;
   return texts;
+}
+
+std::vector<std::pair<int, std::string>> button_hints() {
+  return {{38, "Round again"}, {35, "Mission again"}, {39, "Unit eye"},   {46, "Chase view"},
+          {41, "Extra moves"}, {43, "Order five"},    {45, "Eighth order"}};
 }
 
 std::vector<std::pair<int, std::string>> action_captions() {

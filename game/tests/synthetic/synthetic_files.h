@@ -73,7 +73,8 @@ std::vector<uint8_t> wave_file();
 // game writes one when there is none, but only into a folder that exists.
 // Without `follow_computer_moves` the camera does not follow the computer
 // side's moves (option word 7).
-std::vector<uint8_t> options_file(const std::string& player_name, bool follow_computer_moves = true);
+std::vector<uint8_t> options_file(const std::string& player_name, bool follow_computer_moves = true,
+                                  int32_t difficulty = 1);
 inline constexpr char kOptionsFilePath[] = "Save/Options.cfg";
 
 // The unit definitions: four unit classes and five unit types, then the
@@ -168,6 +169,9 @@ inline constexpr ScriptWord kKitCommands[] = {kLoadMenuPictureCommand, kClearMen
                                               kPictureButtonCommand, kLeftTextButtonCommand,
                                               kMarkupPageCommand, kGreenLabelCommand, kGreyLabelCommand};
 std::map<int, std::string> main_bank_texts();     // bank 3
+// The in-game hints of four panel buttons and of three order buttons, by
+// their text number (bank 3).
+std::vector<std::pair<int, std::string>> button_hints();
 // The players' panel's texts of bank 3, by their text number.
 std::vector<std::pair<int, std::string>> panel_texts();
 // The unit-action scenes' captions of bank 3, by their text number.

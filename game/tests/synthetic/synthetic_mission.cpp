@@ -31,6 +31,7 @@
 #include "exe/actions/actions.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/script_commands/script_commands.h"
+#include "exe/units/unit_sounds.h"
 #include "exe/units/units.h"
 #include "exe/sequences/sequence_scenes.h"
 #include "synthetic_computer_player.h"
@@ -701,6 +702,9 @@ std::vector<uint8_t> unit_record_bytes(uint16_t id, const UnitPlacement& u) {
   put8(b, exe::kUnitTurnStartY, u.y);
   if (u.healing_skill == 1) put8(b, exe::kUnitMode1, 1);
   if (u.healing_skill == 3) put8(b, exe::kUnitMode3, 1);
+  if (u.posture == 1) put8(b, exe::kUnitPostureA, 1);
+  if (u.posture == 2) put8(b, exe::kUnitPostureB, 1);
+  put8(b, exe::kUnitRosterValue, u.sound_value);
   return b;
 }
 
@@ -1310,6 +1314,10 @@ std::vector<std::pair<uint32_t, std::string>> campaign_texts() {
       {exe::kTextureDataFileName, kTextureDataFile},
       // The engine set's resources the map's creation and the sites name.
       {exe::kGroundModelName, kGroundModelResource},
+      // A unit sound's file name, and the texts of roster value 10.
+      {exe::kUnitSoundNameFormat, "%s%s%s%d%d.wav"},
+      {exe::kUnitSoundTexts[9].a, kVeteranSoundA},
+      {exe::kUnitSoundTexts[9].b, kVeteranSoundB},
       // The mission message's text.
       {exe::texts::kFormatOneNumber, "%d"},
       // The players' panel's line: the player's label and name.

@@ -127,6 +127,11 @@ struct UnitPlacement {
   // kSameBehaviour: its own behaviour and parameter.
   uint8_t alternate = kSameBehaviour;
   uint8_t alternate_value = 0;
+  // The posture order flag the unit holds (1 flag 3, 2 flag 4; 0 none),
+  // which gives it as many bonus moves a round.
+  uint8_t posture = 0;
+  // The roster value, whose texts name the unit's sounds (0: none).
+  uint8_t sound_value = 0;
 };
 // The 91 bytes of unit `id`: its name, hit points and class from the unit
 // type as the synthetic unit definitions give them, its place and owner;
@@ -479,6 +484,11 @@ inline constexpr ScriptWord kDefineTerrainWord{73, "DEFINETERRAIN"};
 // The scripts' road's block shift (entry 63) and option word 10's setter
 // (85), which the effects' road plays too.
 inline constexpr ScriptWord kShiftBlockWord{63, "SHIFTBLOCK"}, kOptionWord10Word{85, "OPT"};
+
+// The two texts of a unit sound's file name that roster value 10 gives: the
+// name is the sounds' folder, text B, text A, then the action's category
+// and pick digits.
+inline constexpr char kVeteranSoundA[] = "A", kVeteranSoundB[] = "Vet";
 
 // The missions' names (their scripts' too) and files.
 inline constexpr char kFirstMissionName[] = "C1";

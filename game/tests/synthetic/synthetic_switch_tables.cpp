@@ -68,6 +68,21 @@ std::vector<uint32_t> library_type_cases() {
   return cases;
 }
 
+// The in-game panel's keys (by the key's code, 0 to 84): E and Q turn the
+// chase view, L toggles the panel's mode and S saves; each digit, @ and A to
+// C give one of the other buttons' codes (the digit 2 to 7 and 9 that code,
+// 0 code 10, 1 code 16, 8 code 15, @ code 11, A to C codes 12 to 14). Every
+// other key gives none.
+std::vector<uint32_t> panel_key_cases() {
+  std::vector<uint32_t> cases(85, 18);
+  const std::pair<char, uint32_t> keys[] = {{'E', 1},  {'L', 11}, {'Q', 0},  {'S', 2},  {'0', 5},
+                                            {'1', 4},  {'2', 12}, {'3', 13}, {'4', 14}, {'5', 15},
+                                            {'6', 16}, {'7', 3},  {'8', 10}, {'9', 7},  {'@', 17},
+                                            {'A', 6},  {'B', 8},  {'C', 9}};
+  for (const auto& [key, body] : keys) cases.at(static_cast<size_t>(key)) = body;
+  return cases;
+}
+
 // The end of an effect's update, for the kinds no spawner of the game
 // makes.
 constexpr uint32_t kEffectStays = 0x420805;
@@ -471,11 +486,7 @@ std::vector<SwitchTable> switch_tables() {
       jumps(exe::game_panel::kKeyTable,
             {0x451312, 0x451328, 0x45133b, 0x451342, 0x451349, 0x451350, 0x451357, 0x45135e, 0x451365, 0x45136c,
              0x451373, 0x45137a, 0x451381, 0x451388, 0x45138f, 0x451396, 0x45139d, 0x4513a4, 0x4513ab}),
-      bytes(exe::game_panel::kKeyBytes, exe::game_panel::kKeyTable,
-            {18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18,
-             18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18,
-             18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18,
-             18, 18, 18, 1,  18, 18, 18, 18, 18, 18, 11, 18, 18, 18, 18, 0,  18, 2,  18}),
+      bytes(exe::game_panel::kKeyBytes, exe::game_panel::kKeyTable, panel_key_cases()),
       jumps(exe::game_panel::kRightRowTable,
             {0x4514b0, 0x4514b6, 0x4514bc, 0x4514c2, 0x4514c8, 0x4514ce, 0x4514d4, 0x451520, 0x4514da}),
       jumps(exe::game_panel::kLeftRowTable,
@@ -505,8 +516,9 @@ std::vector<SwitchTable> switch_tables() {
       // kind - 1 -> body
       jumps(exe::kSpecialOrderTable, {0x473331, 0x47334e, 0x47338a, 0x473426, 0x473433, 0x47347a, 0x4734b6, 0x473433}),
       jumps(exe::kOrderKeyTable, {0x47375a, 0x473761, 0x473768, 0x47376f, 0x473776, 0x47377d, 0x473784}),
-      // key - 68 -> case
-      bytes(exe::kOrderKeyBytes, exe::kOrderKeyTable, {6, 6, 1, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 5, 6, 6, 6, 3}),
+      // key - 68 -> case: D kind 1, F kind 2, G kind 5, H kind 8, S kind 3,
+      // W kind 7
+      bytes(exe::kOrderKeyBytes, exe::kOrderKeyTable, {0, 6, 1, 2, 4, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 5, 6, 6, 6, 3}),
       // kind - 1 -> (column, row) body
       jumps(exe::kOrderCellTable, {0x473825, 0x473859, 0x47383f, 0x4738c1, 0x47388d, 0x4738c1, 0x473873, 0x4738a7}),
 
