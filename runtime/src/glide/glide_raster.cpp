@@ -852,8 +852,8 @@ void glide_raster_jobs(TriangleBatch& batch, const GlideFrameTarget& target, Wor
   RasterRun run;
   run.batch = &batch;
   run.target = target;
-  // A target filled in without its scale is at 1: at 0 every vertex would
-  // land on the origin and the frame come out empty.
+  // A scale of 0 is taken as 1: with it every vertex would land on the
+  // origin and the frame come out empty.
   run.target.scale = std::max(target.scale, 1u);
   run.path = path_in_use().load();
   run.setups = scratch.setups.data();
