@@ -315,6 +315,8 @@ void crt_format_text(const GuestContext& ctx, FormatSink& out, std::string_view 
       conv.width = w < 0 ? uint64_t{0} - static_cast<int64_t>(w) : static_cast<uint64_t>(w);
       ++i;
     } else {
+      // Saturates: a format's digits are the game's text, and a long run of
+      // them would overflow the count.
       for (; i < n && format[i] >= '0' && format[i] <= '9'; ++i)
         conv.width = std::min<uint64_t>(conv.width * 10 + static_cast<uint64_t>(format[i] - '0'), INT32_MAX);
     }
@@ -326,6 +328,7 @@ void crt_format_text(const GuestContext& ctx, FormatSink& out, std::string_view 
         conv.precision = p < 0 ? -1 : p;
         ++i;
       } else {
+        // Saturates as the width does.
         for (; i < n && format[i] >= '0' && format[i] <= '9'; ++i)
           conv.precision = static_cast<int>(std::min<int64_t>(int64_t{conv.precision} * 10 + (format[i] - '0'), INT32_MAX));
       }

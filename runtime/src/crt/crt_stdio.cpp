@@ -168,6 +168,8 @@ constexpr uint64_t kChunk = 1u << 20;
 // mode gives what one read of the raw bytes leaves after translation, which
 // may be less.
 int32_t crt_read(GuestContext& ctx, int32_t fd, uint32_t buffer, uint32_t count) {
+  // The count returned is a signed int, and bytes past the top of the
+  // 32-bit space have no guest address to go to.
   const uint64_t want = std::min<uint64_t>({count, room_to_top(buffer), 0x7FFFFFFFu});
   CrtDescriptor* d = descriptor(ctx, fd);
   if (!d) return -1;
@@ -186,6 +188,7 @@ int32_t crt_read(GuestContext& ctx, int32_t fd, uint32_t buffer, uint32_t count)
 }
 
 int32_t crt_write(GuestContext& ctx, int32_t fd, uint32_t buffer, uint32_t count) {
+  // Bound as for _read.
   const uint64_t want = std::min<uint64_t>({count, room_to_top(buffer), 0x7FFFFFFFu});
   if (!descriptor(ctx, fd)) return -1;
   std::vector<uint8_t> chunk;
@@ -225,6 +228,7 @@ int32_t crt_filelength(GuestContext& ctx, int32_t fd) {
     if (d) crt_set_errno(ctx, kErrBadF);
     return -1;
   }
+  // A host file past 2 GiB would come out negative, which reads as failure.
   return static_cast<int32_t>(std::min<uint64_t>(game_file_len(*d->file), 0x7FFFFFFFu));
 }
 
@@ -453,6 +457,7 @@ int32_t crt_ftell(GuestContext& ctx, uint32_t file) {
   const FileResult here = game_file_seek(*d->file, SeekOrigin::current, 0);
   if (!here.ok()) return -1;
   const uint64_t position = here.value - (d->pending >= 0 ? 1 : 0) - (s->unget >= 0 ? 1 : 0);
+  // As in _filelength: a position past 2 GiB would come out negative.
   return static_cast<int32_t>(std::min<uint64_t>(position, 0x7FFFFFFFu));
 }
 

@@ -94,6 +94,8 @@ void make_background(GlideState& s) {
   const GlideSavedRect& c = s.cursor_image;
   const uint32_t rows = c.height();
   if (c.width > 0 && rows > 0 && c.x < s.width && c.y < s.height) {
+    // Saving cuts the image to the frame already; cut again here so that the
+    // paste below can never write past the end of the background's rows.
     const uint32_t x1 = std::min(c.x + c.width, s.width), y1 = std::min(c.y + rows, s.height);
     const uint32_t tile_width = kGlideTileWidth * s.scale, tile_height = kGlideTileHeight * s.scale;
     for (uint32_t row = c.y / tile_height; row <= (y1 - 1) / tile_height; ++row) {

@@ -852,6 +852,8 @@ void glide_raster_jobs(TriangleBatch& batch, const GlideFrameTarget& target, Wor
   RasterRun run;
   run.batch = &batch;
   run.target = target;
+  // A scale of 0 is taken as 1: with it every vertex would land on the
+  // origin and the frame come out empty.
   run.target.scale = std::max(target.scale, 1u);
   run.path = path_in_use().load();
   run.setups = scratch.setups.data();
@@ -861,6 +863,10 @@ void glide_raster_jobs(TriangleBatch& batch, const GlideFrameTarget& target, Wor
   run.resolve_row = wide ? wide->resolve_row : nullptr;
   const size_t pixel_bytes = kFrameBytesPerPixel + (run.resolve_row ? kPendingBytesPerPixel : 0);
   const uint32_t cached_rows = uint32_t(std::max<size_t>(1, kBandBytes / (size_t(target.width) * pixel_bytes)));
+  // Cut to what stays in cache (see kBandBytes): at high scales the even
+  // split gives bands whose rows the core cannot keep while every layer is
+  // drawn over them. Each band draws its own rows, so the picture is the
+  // same for any band height.
   run.rows_per_band = std::clamp(target.height / (kBandsPerThread * threads), 1u, cached_rows);
   run.bands = (target.height + run.rows_per_band - 1) / run.rows_per_band;
   run.bands_per_bin = std::max(1u, kBinRows / run.rows_per_band);
