@@ -210,8 +210,8 @@ GUEST_BODY(ShowNetworkMessage)(GuestContext& ctx, uint32_t text, uint32_t slot, 
   scroll_chat_lines(ctx);
   const uint32_t name = slot_name(ctx, frame, slot);
   const bool has_marks = ctx.read8(line_marks) != 0;
-  // Name, marks and text together can outgrow the 512-byte line: the game's
-  // straight format would run on into the next chat line, so it is cut.
+  // Name, marks and text together can outgrow the 512-byte text: the game's
+  // straight format would run on over the line's colour and the next line.
   if (out != 0) {
     int32_t bank = -1;
     const uint32_t prefix = bank3_text(ctx, kOutPrefixText, bank);
