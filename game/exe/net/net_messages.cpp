@@ -92,6 +92,8 @@ void event_text(GuestContext& ctx, uint32_t record, const uint32_t& text) {
   copy_text(ctx, record + kNetMessageEventText, image_word(text), kNetMessageEventTextSize);
 }
 
+// The values include the names a peer's message carries: cut to the event's
+// text field, a long one cannot run into the record's following fields.
 void event_format(GuestContext& ctx, uint32_t record, const uint32_t& format, std::initializer_list<uint32_t> values) {
   format_bounded_text(ctx, record + kNetMessageEventText, kNetMessageEventTextSize, image_word(format), values);
 }

@@ -165,6 +165,8 @@ int32_t CreateLocalNetPlayer(GuestContext& ctx, uint32_t name) {
     ctx.write32(size, kPlayerDataRoom);
     const uint32_t got =
         call_virtual<GetDataFn, Stdcall>(ctx, dp, kGetPlayerData, ctx.read32(other + kNetPlayerId), room, size, 0);
+    // The size comes back from the provider; held to the buffer, a wrong one
+    // cannot make the text be read past what was filled.
     if (!failed(got)) take_version(ctx, other, room, std::min(ctx.read32(size), kPlayerDataRoom));
   }
   return 1;

@@ -144,6 +144,8 @@ int32_t GetGamePlayerNetName(GuestContext& ctx, int32_t player, uint32_t buffer)
 
 int32_t FormatNetPlayerEntry(GuestContext& ctx, int32_t slot, uint32_t buffer) {
   if (!slot_in_use(ctx, slot)) return 0;
+  // The short name may fill its whole field; with the number in front the
+  // entry would run past the caller's buffer of the same size.
   format_bounded_text(ctx, buffer, kNetNameField, image_word(net_image_data().player_entry_format),
                       {static_cast<uint32_t>(slot + 1), player_record(slot) + kNetPlayerShortName});
   return 1;

@@ -119,6 +119,8 @@ void make_headline(GuestContext& ctx, const AttackContext& a, int32_t number) {
     const uint32_t format = image_word(sequence_image_data().headline_format);
     const uint32_t before = GetBankText(ctx, 17);
     const uint32_t after = GetBankText(ctx, 18);
+    // Bank texts come with the user's files: a long one would run past the
+    // headline into the following globals.
     format_bounded_text(ctx, kSequenceHeadlineText, kSequenceHeadlineSize, format,
                         {a.acting_unit + kUnitName, before, static_cast<uint32_t>(number), after});
   } else {
@@ -432,6 +434,8 @@ void load_sounds(GuestContext& ctx, AttackContext& a) {
   // class past the table has no record to take the sound's name from.
   if (a.attack_class >= 0 && a.attack_class < kUnitClassCount) {
     const uint32_t record = kUnitClassTable + kUnitClassSize * static_cast<uint32_t>(a.attack_class);
+    // The class's sound name comes from the data files and need not end
+    // within its field; the file name is cut to its buffer.
     format_bounded_text(ctx, name, kFileNameSize, image_word(sequence_image_data().class_sound_format), {record + 37});
     load_sound(ctx, a, kClassSound, name, a.attack_class, "PlayAttackEffect: class sound");
   } else {

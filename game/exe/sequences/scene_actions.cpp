@@ -58,6 +58,8 @@ uint32_t bank_text_or_empty(GuestContext& ctx, GuestFrame& frame, int32_t n) {
   return empty;
 }
 
+// The values are bank texts, which come with the user's files: a long one
+// would run past the caption into the overlay's following globals.
 void set_line(GuestContext& ctx, uint32_t format, std::initializer_list<uint32_t> values) {
   format_bounded_text(ctx, kSequenceCaptionText, kOverlayTextSize, format, values);
 }

@@ -101,7 +101,9 @@ int32_t StartTextWindowEdit(GuestContext& ctx, int32_t n, int32_t width, int32_t
   copy_guest_text(ctx, kEditLineSaved, text, kEditLineBufferSize);
   if (keep) {
     copy_guest_text(ctx, kEditLineBuffer, text, kEditLineBufferSize);
-    // The text with the cursor mark behind it, within the window's field.
+    // The text with the cursor mark behind it, cut to the window's 64-byte
+    // field: a text that fills the field (a name from the options file or a
+    // peer) would push the mark over the window's following fields.
     const std::string shown = read_guest_bytes_until_nul(ctx, text, kWindowTextSize - 1) +
                               read_guest_bytes_until_nul(ctx, kEditCursorMark, kWindowTextSize - 1);
     const auto kept = static_cast<uint32_t>(std::min<size_t>(shown.size(), kWindowTextSize - 1));

@@ -19,6 +19,8 @@ namespace {
 constexpr uint32_t kMissionPathRoom = 260;
 
 // The full name of a mission file of directory 9.
+// The folder is the user's and the name may be a peer's or a saved game's;
+// together they can pass the room, which the game's format would overrun.
 void mission_path(GuestContext& ctx, uint32_t out, uint32_t name) {
   format_bounded_text(ctx, out, kMissionPathRoom, image_word(lobby_image_data().mission_path_format),
                       {GetPathEntry(ctx, 9), name});

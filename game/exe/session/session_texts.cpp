@@ -209,6 +209,7 @@ static int32_t RefreshSetupPageTextsBody(GuestContext& ctx) {
   if (ctx.read8(mission) != 0) {
     GuestFrame frame(ctx);
     const uint32_t path = frame.alloc(kMissionPathRoom);
+    // The data folder is the user's: a deep one would run past the room.
     format_bounded_text(ctx, path, kMissionPathRoom, image_word(lobby_image_data().mission_record_format),
                         {BuildDataPath(ctx, 9, mission)});
     if (ReadMissionRecord(ctx, path) == 0) debug_log(ctx, "RefreshSetupPageTexts: mission");

@@ -210,6 +210,8 @@ GUEST_BODY(ShowNetworkMessage)(GuestContext& ctx, uint32_t text, uint32_t slot, 
   scroll_chat_lines(ctx);
   const uint32_t name = slot_name(ctx, frame, slot);
   const bool has_marks = ctx.read8(line_marks) != 0;
+  // Name, marks and text together can outgrow the 512-byte text: the game's
+  // straight format would run on over the line's colour and the next line.
   if (out != 0) {
     int32_t bank = -1;
     const uint32_t prefix = bank3_text(ctx, kOutPrefixText, bank);
@@ -233,6 +235,7 @@ GUEST_BODY(ShowNetworkMessage2)(GuestContext& ctx, uint32_t slot) {
   const uint32_t name = slot_name(ctx, frame, slot);
   int32_t bank = -1;
   const uint32_t tail = bank3_text(ctx, kPlayerLeftText, bank);
+  // The name is the peer's and the tail a bank text: cut to the line.
   format_bounded_text(ctx, chat_line(0), kChatTextSize, kPlayerLeftFormat, {name, tail});
   restore_bank(ctx, bank);
   ctx.write32(chat_line(0) + kChatLineColour, static_cast<uint32_t>(sender_colour(ctx, slot)));
@@ -279,12 +282,16 @@ GUEST_BODY(DrawGameChatLines)(GuestContext& ctx) { DrawChatLines(ctx, 64, 370); 
 GUEST_BODY(DrawPrepChatLinesUpper)(GuestContext& ctx) { DrawChatLines(ctx, 67, 360); }
 GUEST_BODY(DrawPrepChatLinesLower)(GuestContext& ctx) { DrawChatLines(ctx, 64, 430); }
 
+// The callers' buffers hold as much as the notice line, which is itself kept
+// to its size, so the cut changes nothing the game would show.
 GUEST_BODY(FormatNetMessageA)(GuestContext& ctx, uint32_t buffer) {
   format_bounded_text(ctx, buffer, kChatTextSize, texts::kFormatOneText, {kNetNoticeText});
 }
 
 GUEST_BODY(FormatNetMessageB)(GuestContext& ctx, uint32_t text) {
   GuestFrame frame(ctx);
+  // Callers pass texts of peers' messages, which need not end within the
+  // notice line's 512 bytes; a whole copy would run past the line.
   const uint32_t copy = copy_field_text(ctx, frame, text, kChatTextSize - 1);
   format_bounded_text(ctx, kNetNoticeText, kChatTextSize, texts::kFormatOneText, {copy});
 }

@@ -60,6 +60,8 @@ struct Replay {
   void log(uint32_t format, std::initializer_list<uint32_t> values) {
     GuestFrame frame(ctx);
     const uint32_t line = frame.alloc(kLogLineSize);
+    // The values are peers' names and bank texts; cut to the line, a long
+    // one cannot run on into the frame.
     format_bounded_text(ctx, line, kLogLineSize, format, values);
     log_text(line);
   }
@@ -177,6 +179,7 @@ struct Replay {
     ctx.write8(name + kNameSize - 1, 0);
     int32_t bank = -1;
     const uint32_t text = bank3_text(ctx, kEndNoticeText, bank);
+    // With the bank's text (the user's files) the notice may outgrow its line.
     format_bounded_text(ctx, notice, kChatTextSize, kEndNoticeFormat, {name, text, sender() + 1});
     restore_bank(ctx, bank);
   }

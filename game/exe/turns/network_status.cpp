@@ -79,6 +79,7 @@ void end_notice(GuestContext& ctx, uint16_t code, uint32_t sender) {
   ctx.write8(name + kNoticeSize - 1, 0);
   int32_t bank = -1;
   const uint32_t text = bank3_text(ctx, kEndNoticeText, bank);
+  // With the bank's text (the user's files) the notice may outgrow its line.
   format_bounded_text(ctx, kNetNoticeText, kChatTextSize, kEndNoticeFormat, {name, text, sender + 1});
   restore_bank(ctx, bank);
   remove_units_of_slot(ctx, sender);
@@ -102,6 +103,7 @@ void session_event(GuestContext& ctx) {
     ctx.write32(kEndNoticeReceived, 1);
     int32_t bank = -1;
     const uint32_t lost = bank3_text(ctx, kSessionLostText, bank);
+    // The bank's text comes with the user's files and may outgrow the line.
     format_bounded_text(ctx, kNetNoticeText, kChatTextSize, kSessionLostFormat,
                         {lost, static_cast<uint32_t>(kSessionLost)});
     restore_bank(ctx, bank);

@@ -33,6 +33,10 @@ namespace game::exe {
 
 namespace {
 
+// The screen's texts are formatted into stack buffers of this size. The
+// game formats straight into them; bank texts come with the user's files and
+// player names from the session's peers, so a long one would run on into the
+// rest of the frame: every text is cut to the buffer instead.
 constexpr uint32_t kTextBuffer = 512;
 constexpr int32_t kGaugeSegments = 22;
 constexpr int32_t kGaugeTop = 21;  // the largest value the gauge shows
