@@ -7,6 +7,7 @@
 
 #include "exe/actions/actions.h"
 #include "exe/objects/bridges.h"
+#include "exe/objects/collections.h"
 #include "exe/objects/component_base.h"
 #include "exe/objects/file_image.h"
 #include "exe/objects/key_tracks.h"
@@ -123,7 +124,7 @@ std::string library_class_name(int row) {
 
 std::vector<uint8_t> model_source_record(const std::string& name, uint16_t kind,
                                          const std::vector<std::pair<std::string, std::string>>& nodes,
-                                         const std::vector<TreeNode>& tree) {
+                                         const std::vector<TreeNode>& tree, bool tagged_tree) {
   Record r;
   // The model source's version, then its object group: the members, the
   // tree flag and the tree, the object record.
@@ -136,20 +137,30 @@ std::vector<uint8_t> model_source_record(const std::string& name, uint16_t kind,
   }
   r.u16(tree.empty() ? 0 : 1);
   if (!tree.empty()) {
-    r.str(library_class_name(kCollectionRow)).u16(kTreeVersion).u32(static_cast<uint32_t>(tree.size()));
-    r.str(library_class_name(kTreeNodeRow));
-    for (const TreeNode& n : tree) tree_node(r, n);
+    r.str(library_class_name(kCollectionRow)).u16(tagged_tree ? 0 : kTreeVersion);
+    r.u32(static_cast<uint32_t>(tree.size()));
+    if (!tagged_tree) r.str(library_class_name(kTreeNodeRow));
+    for (const TreeNode& n : tree) {
+      if (tagged_tree) r.str(library_class_name(kTreeNodeRow));
+      tree_node(r, n);
+    }
   }
   r.object(library_class_name(kModelInstanceRow), name, kind);
   return r.bytes;
 }
 
 std::vector<uint8_t> playback_model_record(const std::string& name, uint16_t kind,
-                                           const std::vector<TrackRecord>& tracks) {
+                                           const std::vector<TrackRecord>& tracks,
+                                           const std::vector<TrackMarker>& group_markers) {
   Record r;
-  // The group: version 0 (its markers are its tracks'), then its object
-  // group's members, no tree, its object record.
-  r.str(library_class_name(kGroupCRow)).u16(0);
+  // The group: version 0 (its markers are its tracks'), or version 1 with
+  // its own markers first; then its object group's members, no tree, its
+  // object record.
+  r.str(library_class_name(kGroupCRow)).u16(group_markers.empty() ? 0 : 1);
+  if (!group_markers.empty()) {
+    r.u32(static_cast<uint32_t>(group_markers.size()));
+    for (const TrackMarker& m : group_markers) r.f32(m.time).str(m.name);
+  }
   r.u16(0).u32(static_cast<uint32_t>(tracks.size()));
   for (size_t k = 0; k < tracks.size(); ++k)
     r.add(track_record(tracks[k], name + (k == 0 ? ".track" : ".track" + std::to_string(k + 1))));
@@ -279,6 +290,7 @@ std::vector<std::pair<uint32_t, std::string>> library_texts() {
   texts.emplace_back(exe::kBindFailedText, kLibraryBindFailedText);
   texts.emplace_back(exe::kBindFailedMiddle, kLibraryBindFailedMiddle);
   texts.emplace_back(exe::kBindFailedTail, kLibraryBindFailedTail);
+  texts.emplace_back(exe::kSecondRootText, kLibrarySecondRootText);
   // A scene's reports of a source it can make nothing of, and the names of
   // the kinds they name.
   texts.emplace_back(exe::kBadKindText, kLibraryBadKindText);

@@ -22,6 +22,10 @@
 #include <vector>
 
 #include "exe/between_missions/prep_screen.h"
+#include "cpu/dispatch.h"
+#include "exe/objects/lists.h"
+#include "exe/objects/object_groups.h"
+#include "exe/objects/streamables.h"
 #include "exe/objects/unit_model_names.h"
 #include "synthetic_display.h"
 #include "synthetic_game.h"
@@ -1152,6 +1156,165 @@ TEST(SyntheticLibraryModels, TheDisplaysMarkersOutOfTimeOrderAreTakenInTimeOrder
     EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << c.what << run.output;
     EXPECT_EQ(run.code, 0) << c.what << run.output;
     EXPECT_THAT(view_lines(run.output), ElementsAre(taken, taken, "view: none")) << c.what << run.output;
+  }
+}
+
+}  // namespace
+}  // namespace game::synthetic
+
+namespace game::synthetic {
+namespace {
+
+// Copies whose display records are laid out otherwise than the synthetic
+// copy's, with the same meaning: the view's node tree with each node
+// class-tagged (its version 0), children listed before their parents and a
+// node whose parent is not in it (dropped); the tree with a second root
+// (reported and dropped); the playback's markers as the group's own (its
+// version 1) instead of the lift's; and the markers close enough that one
+// step of the clock takes both, from both the view's subscriptions (the
+// clock sorts the step's events by time across them). Each view holds what
+// the synthetic copy's holds, node by node, and takes its camera, depth
+// and level.
+TEST(SyntheticLibraryModels, ADisplaysRecordsLaidOutOtherwisePlayAsTheSyntheticOnes) {
+  const std::vector<TreeNode> tree = display_view_tree();
+  ASSERT_EQ(tree.size(), 4u);
+  ASSERT_EQ(tree.front().parent, kNoParentMarker);
+  std::vector<TreeNode> children_first(tree.rbegin(), tree.rend());
+  children_first.insert(children_first.begin() + 1, {"stray", "nowhere"});
+  std::vector<TreeNode> second_root = tree;
+  second_root.push_back({"spare", kNoParentMarker});
+  std::vector<TrackMarker> one_step = display_markers();
+  ASSERT_EQ(one_step.size(), 2u);
+  one_step[1].time = one_step[0].time + 0.001f;
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> view, play;
+    std::vector<std::string> boxes;
+  };
+  const Case cases[] = {
+      {"the synthetic copy's", display_view_file(tree), display_play_file({}, display_markers()), {}},
+      {"a tree tagged node by node, children first; the group's own markers", display_view_file(children_first, true),
+       display_play_file({}, {}, display_markers()), {}},
+      {"a tree with a second root; both markers in one step", display_view_file(second_root),
+       display_play_file({}, one_step), {kLibrarySecondRootText}},
+  };
+  const std::string taken = "view: camera 2 depth " + std::to_string(kDisplayDepth) + " level " +
+                            std::to_string(kDisplayLevel) + " " + std::to_string(kDisplayLevelSecond) +
+                            " stopped 0, 2 subscriptions;";
+  const std::string script = std::string(kToTheMap) + expect_step(exe::kPrepPage, exe::kPrepDisplayPage) +
+                             " view frame view " + kPastTheDisplay + expect_step(exe::kPrepPage, exe::kPrepMapPage) +
+                             " view quit";
+  // A view line's drawn nodes, each without its block's address and in
+  // order (the walk meets siblings in the tree's order).
+  const auto nodes = [](const std::string& line) {
+    std::vector<std::string> found;
+    const std::string mark = "; node ";
+    for (size_t at = line.find(mark); at != std::string::npos;) {
+      const size_t next = line.find(mark, at + 1);
+      const std::string node = line.substr(at + mark.size(), next == std::string::npos ? next : next - at - mark.size());
+      found.push_back(node.substr(node.find(' ')));
+      at = next;
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  std::vector<std::string> synthetic;
+  for (const Case& c : cases) {
+    recomp::testkit::TempFolder folder;
+    Files files = game_files({.display_time_factor = 0.0005f});
+    files.at(display_view_path()) = c.view;
+    files.at(display_play_path()) = c.play;
+    write_folder(files, folder / "game");
+    const GameRun run = run_game(folder, script, "", c.boxes);
+    EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << c.what << run.output;
+    EXPECT_EQ(run.code, 0) << c.what << run.output;
+    for (const std::string& box : c.boxes) EXPECT_THAT(run.output, HasSubstr("message box: : " + box)) << c.what;
+    std::vector<std::string> views;
+    std::istringstream in(run.output);
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.starts_with("view: ")) views.push_back(line);
+    }
+    ASSERT_EQ(views.size(), 3u) << c.what << run.output;
+    for (size_t k : {0, 1}) EXPECT_THAT(views[k], ::testing::StartsWith(taken)) << c.what;
+    EXPECT_EQ(views[2], "view: none") << c.what;
+    if (synthetic.empty()) {
+      synthetic = nodes(views[0]);
+      EXPECT_EQ(synthetic.size(), tree.size()) << views[0];
+    } else {
+      EXPECT_EQ(nodes(views[0]), synthetic) << c.what << "\n" << views[0];
+    }
+  }
+}
+
+}  // namespace
+}  // namespace game::synthetic
+
+namespace game::synthetic {
+namespace {
+
+// Copies whose whole ObjectGroupA's class data (which only its
+// constructor's code locates) or that code is not what the library's
+// groups need: each stops the start, naming what it found.
+TEST(SyntheticLibraryModels, AGroupClassDataLaidOutOtherwiseStopsTheStart) {
+  const exe::test::GroupAClassPlaces p = object_group_a_places();
+  // The class data's records, laid out as the synthetic copy lays them.
+  const uint32_t locator = p.records, streamable_locator = locator + 20, hierarchy = streamable_locator + 20;
+  const uint32_t virtual_base = hierarchy + 16 + 12 + 2 * 24;
+  const auto [constructor, code] = object_group_a_constructor();
+  // The code's store of the virtual-base table at +4, and its return.
+  const uint8_t vb_store[] = {0x8B, 0x45, 0xF0, 0xC7, 0x40, 0x04};
+  const auto vb_at = std::search(code.begin(), code.end(), std::begin(vb_store), std::end(vb_store));
+  ASSERT_NE(vb_at, code.end());
+  const uint32_t vb_offset = constructor + static_cast<uint32_t>(vb_at - code.begin()) + 5;
+  ASSERT_EQ(code.at(code.size() - 3), 0xC2);
+  const uint32_t return_pops = constructor + static_cast<uint32_t>(code.size()) - 2;
+  struct Case {
+    const char* what;
+    uint32_t at;
+    std::vector<uint8_t> bytes;
+    std::string why;
+  };
+  const Case cases[] = {
+      {"the return removes 8 bytes", return_pops, {8}, "it returns removing 8 bytes, not its flag's 4"},
+      {"the virtual-base table stored at the start", vb_offset, {0},
+       "its code stores 2 tables of the image's data at the object's start, not one"},
+      {"the Streamable part elsewhere", p.vb_table + 4, le32_words({0x60}),
+       "its virtual-base table " + recomp::hex8(p.vb_table) + " puts the Streamable part at +100, not at +84"},
+      {"a locator for another table", locator + 4, le32_words({8}),
+       "the locator of its primary table " + recomp::hex8(p.table) + " is for a table at +8, not at +0"},
+      {"two types", streamable_locator + 12, le32_words({exe::kListElementType}),
+       "its two tables' locators name two types, " + recomp::hex8(p.type) + " and " + recomp::hex8(exe::kListElementType)},
+      {"two classes", hierarchy + 8, le32_words({2}), "its class hierarchy lists 2 classes"},
+      {"no Streamable class", virtual_base, le32_words({p.type}),
+       "its class hierarchy lacks the StreamableObject or the Streamable class"},
+      {"another routine in a slot", p.table + 12, le32_words({exe::ReadObjectGroupA.address}),
+       "its table " + recomp::hex8(p.table) + ", slot 3 holds " + recomp::hex8(exe::ReadObjectGroupA.address) +
+           ", not StreamableGetKind " + recomp::hex8(exe::StreamableGetKind.address)},
+      {"a destructor of data", p.streamable_table, le32_words({p.type}),
+       "its deleting destructor " + recomp::hex8(p.type) + " is no code of the executable"},
+      {"a destructor that is another routine", p.streamable_table, le32_words({exe::ReadObjectGroupA.address}),
+       "its deleting destructor " + recomp::hex8(exe::ReadObjectGroupA.address) +
+           " already runs another routine of this build"},
+  };
+  // (Patched in the made executable: the maker writes the class data and
+  // the code over any patch it is given.)
+  const Files synthetic = game_files();
+  for (const Case& c : cases) {
+    recomp::testkit::TempFolder folder;
+    Files files = synthetic;
+    std::vector<uint8_t>& executable = files.at("Morvanteth.exe");
+    const size_t at = file_offset(executable, c.at);
+    ASSERT_NE(at, 0u) << c.what;
+    std::copy(c.bytes.begin(), c.bytes.end(), executable.begin() + static_cast<std::ptrdiff_t>(at));
+    write_folder(files, folder / "game");
+    const GameRun run = run_game(folder, "shot:intro quit");
+    EXPECT_THAT(run.output, HasSubstr("the object library can't read a whole ObjectGroupA's class data from the copy's "
+                                      "ConstructObjectGroupA (" +
+                                      recomp::hex8(constructor) + "): " + c.why))
+        << c.what << run.output;
+    EXPECT_THAT(run.output, ::testing::Not(HasSubstr("saved as intro.png"))) << c.what;
+    EXPECT_NE(run.code, 0) << c.what;
   }
 }
 
