@@ -70,7 +70,8 @@ std::string display_view_path() { return std::string(kDisplayEngineSetFolder) + 
 
 std::vector<uint8_t> display_play_file(const std::vector<TrackMarker>& shown_markers,
                                        const std::vector<TrackMarker>& lift_markers,
-                                       const std::vector<TrackMarker>& group_markers) {
+                                       const std::vector<TrackMarker>& group_markers,
+                                       const std::vector<TreeNode>& group_tree) {
   // The playback: a track keeping the turret shown for the playback's
   // length (its first track gives it that), then the turret's lift of the
   // move model, which then rests till the end, its markers the view's
@@ -79,7 +80,7 @@ std::vector<uint8_t> display_play_file(const std::vector<TrackMarker>& shown_mar
   TrackRecord lift{1, kTurretNode, kPositionChannel, {}, lift_markers};
   for (const PositionKey& k : move_track_keys()) lift.keys.push_back({k.time, k.x, k.y, k.z});
   lift.keys.push_back({kDisplayPlayLength, 0, 0, kTurretRestZ});
-  return object_data_file({playback_model_record(kPlayObject, kModelKind, {shown, lift}, group_markers)});
+  return object_data_file({playback_model_record(kPlayObject, kModelKind, {shown, lift}, group_markers, group_tree)});
 }
 
 std::string display_play_path() { return std::string(kDisplayEngineSetFolder) + kPlayFile; }

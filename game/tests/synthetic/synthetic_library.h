@@ -98,10 +98,12 @@ struct TrackRecord {
 // tracks (the first one gives the playback its length), then its object
 // record (the playback component's class, its name and kind). Class-tagged.
 // Markers of the group's own (`group_markers`) make it of version 1, which
-// lists them before its tracks; the tracks' own join them.
+// lists them before its tracks; the tracks' own join them. A group's tree
+// gives the group its place (its root's).
 std::vector<uint8_t> playback_model_record(const std::string& name, uint16_t kind,
                                            const std::vector<TrackRecord>& tracks,
-                                           const std::vector<TrackMarker>& group_markers = {});
+                                           const std::vector<TrackMarker>& group_markers = {},
+                                           const std::vector<TreeNode>& group_tree = {});
 // The same with one position track driving `node`'s position channel.
 std::vector<uint8_t> playback_model_record(const std::string& name, uint16_t kind, const std::string& node,
                                            const std::vector<PositionKey>& keys,

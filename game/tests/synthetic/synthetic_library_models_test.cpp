@@ -1170,11 +1170,10 @@ namespace {
 // class-tagged (its version 0), children listed before their parents and a
 // node whose parent is not in it (dropped); the tree with a second root
 // (reported and dropped); the playback's markers as the group's own (its
-// version 1) instead of the lift's; and the markers close enough that one
-// step of the clock takes both, from both the view's subscriptions (the
-// clock sorts the step's events by time across them). Each view holds what
-// the synthetic copy's holds, node by node, and takes its camera, depth
-// and level.
+// version 1) instead of the lift's, with a tree of the group's that gives
+// it a place; and the two markers close enough for one step of the clock
+// to take both. Each view holds what the synthetic copy's holds, node by
+// node, and takes its camera, depth and level.
 TEST(SyntheticLibraryModels, ADisplaysRecordsLaidOutOtherwisePlayAsTheSyntheticOnes) {
   const std::vector<TreeNode> tree = display_view_tree();
   ASSERT_EQ(tree.size(), 4u);
@@ -1193,8 +1192,9 @@ TEST(SyntheticLibraryModels, ADisplaysRecordsLaidOutOtherwisePlayAsTheSyntheticO
   };
   const Case cases[] = {
       {"the synthetic copy's", display_view_file(tree), display_play_file({}, display_markers()), {}},
-      {"a tree tagged node by node, children first; the group's own markers", display_view_file(children_first, true),
-       display_play_file({}, {}, display_markers()), {}},
+      {"a tree tagged node by node, children first; the group's own markers and tree",
+       display_view_file(children_first, true),
+       display_play_file({}, {}, display_markers(), {{"place", kNoParentMarker, 100.0f, 200.0f, 300.0f}}), {}},
       {"a tree with a second root; both markers in one step", display_view_file(second_root),
        display_play_file({}, one_step), {kLibrarySecondRootText}},
   };
