@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <map>
 #include <cstdio>
@@ -23,6 +24,7 @@
 
 #include "exe/between_missions/prep_screen.h"
 #include "cpu/dispatch.h"
+#include "exe/objects/bridges.h"
 #include "exe/objects/lists.h"
 #include "exe/objects/object_groups.h"
 #include "exe/objects/streamables.h"
@@ -638,7 +640,9 @@ TEST(SyntheticLibraryModels, TheUnitsModelsPlayFromPlacementToRemoval) {
 // level turns the howitzer's whole model, not a part: its object's
 // placement is aimed at the scout's cell at the howitzer's own height, so
 // that in the attack's frames the engine draws the hull facing the scout
-// and upright, where before the attack it faced its own way.
+// and upright, where before the attack it faced its own way. A copy whose
+// aim turns the placement a further 30 degrees about the upright (its turn
+// constant) draws the hull upright and turned that much from the scout.
 TEST(SyntheticLibraryModels, AnAttackAtLevelTurnsTheWholeModel) {
   std::string script = to_the_first_rounds_attack();
   ASSERT_TRUE(script.ends_with(kAttackTheScout));
@@ -652,11 +656,23 @@ TEST(SyntheticLibraryModels, AnAttackAtLevelTurnsTheWholeModel) {
   level.cells.at(static_cast<size_t>(level.units.at(kLibraryScout).y * level.record.row_length +
                                      level.units.at(kLibraryScout).x))
       .height -= kScoutRise;
-  for (const char* command : kEngines) {
+  struct Case {
+    const char* command;
+    double turn;  // the copy's turn of the aimed placement, in degrees
+  };
+  const Case cases[] = {{kEngines[0], 0}, {kEngines[1], 0}, {kEngines[0], 30}};
+  for (const auto& [command, turn] : cases) {
     recomp::testkit::TempFolder folder;
     const EngineCommandLine command_line(command);
     Files files = library_models_game_files();
     files[std::string("Maps/") + kFirstMissionName + kMissionExtension] = mission_file(level);
+    if (turn != 0) {
+      std::vector<uint8_t>& executable = files.at("Morvanteth.exe");
+      const size_t at = file_offset(executable, exe::kTurnZ);
+      ASSERT_NE(at, 0u);
+      const uint64_t bits = std::bit_cast<uint64_t>(turn);
+      for (int i = 0; i < 8; ++i) executable.at(at + static_cast<size_t>(i)) = static_cast<uint8_t>(bits >> 8 * i);
+    }
     write_folder(files, folder / "game");
     const GameRun run = run_game(folder, script, "--addon");
     ASSERT_THAT(run.output, HasSubstr("the script ended the run")) << command << run.output;
@@ -670,8 +686,8 @@ TEST(SyntheticLibraryModels, AnAttackAtLevelTurnsTheWholeModel) {
     const std::array<double, 3> to_scout = {scout_hull.at[0] - before.at[0], scout_hull.at[1] - before.at[1], 0};
     const auto level_part = [](std::array<double, 3> v) { return std::array<double, 3>{v[0], v[1], 0}; };
     EXPECT_GT(degrees_between(level_part(before.axis(1)), to_scout), 10.0) << command;
-    EXPECT_LT(degrees_between(aimed.axis(1), to_scout), 1.0) << command;
-    EXPECT_LT(degrees_between(aimed.axis(2), {0, 0, 1}), 1.0) << command;
+    EXPECT_NEAR(degrees_between(aimed.axis(1), to_scout), turn, 1.0) << command << ", turn " << turn;
+    EXPECT_LT(degrees_between(aimed.axis(2), {0, 0, 1}), 1.0) << command << ", turn " << turn;
     // The model stays where it stood.
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(aimed.at[i], before.at[i], 1.0) << command << ", coordinate " << i;
   }
