@@ -25,6 +25,7 @@
 #include "exe/between_missions/prep_screen.h"
 #include "cpu/dispatch.h"
 #include "exe/objects/bridges.h"
+#include "exe/objects/component_base.h"
 #include "exe/objects/lists.h"
 #include "exe/objects/object_groups.h"
 #include "exe/objects/streamables.h"
@@ -1329,6 +1330,69 @@ TEST(SyntheticLibraryModels, AGroupClassDataLaidOutOtherwiseStopsTheStart) {
                                       "ConstructObjectGroupA (" +
                                       recomp::hex8(constructor) + "): " + c.why))
         << c.what << run.output;
+    EXPECT_THAT(run.output, ::testing::Not(HasSubstr("saved as intro.png"))) << c.what;
+    EXPECT_NE(run.code, 0) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace game::synthetic
+
+namespace game::synthetic {
+namespace {
+
+// Copies whose model instance's class tables hold other words than the
+// library's code needs at its places: each stops the start, naming the
+// place and what it holds there.
+TEST(SyntheticLibraryModels, AModelInstancesTablesLaidOutOtherwiseStopTheStartNamingThePlace) {
+  const Files synthetic = game_files();
+  const std::vector<uint8_t>& made = synthetic.at("Morvanteth.exe");
+  const auto word = [&](uint32_t address) {
+    const size_t at = file_offset(made, address);
+    EXPECT_NE(at, 0u) << std::hex << address;
+    uint32_t value = 0;
+    for (int i = 0; i < 4; ++i) value |= static_cast<uint32_t>(made.at(at + static_cast<size_t>(i))) << 8 * i;
+    return value;
+  };
+  // The model instance's primary table, its ComponentInterface and its
+  // TransformInterface.
+  constexpr uint32_t kPrimary = 0x4b2244, kInterface = 0x4b21dc, kTransform = 0x4b21a4;
+  const std::string attach = "the class table " + recomp::hex8(kPrimary) + ", slot 1 (ComponentD: AddCreatedObject (attach a model))";
+  const std::string init =
+      "the class table " + recomp::hex8(kInterface) + ", slot 0 (ComponentD's ComponentInterface: InitComponent): ";
+  const uint32_t other = exe::ReadObjectGroupA.address;
+  struct Case {
+    const char* what;
+    uint32_t at, word;
+    std::vector<std::string> told;
+  };
+  const Case cases[] = {
+      {"a routine's word that runs another", kPrimary + 4, other,
+       {attach + ": its word " + recomp::hex8(other) + " already runs another routine of this build"}},
+      {"one word at two places of two routines", kPrimary + 8, word(kPrimary + 4),
+       {"slot 2 (ComponentD: RemoveCreatedObject (detach a model)): its word " + recomp::hex8(word(kPrimary + 4)) +
+        " is also " + attach + ", a different routine"}},
+      {"an entry's word that runs another routine", kInterface, other,
+       {init + "its word " + recomp::hex8(other) + " already runs another routine of this build"}},
+      {"an entry into another routine", kInterface, word(kInterface + 8),
+       {init + "its entry " + recomp::hex8(word(kInterface + 8)) + " takes ",
+        " and goes on at " + recomp::hex8(exe::GetNameString.address) + ", not ",
+        " and " + recomp::hex8(exe::InitComponent.address)}},
+      {"no slot with the draw entry", kTransform + 16, word(kTransform + 20),
+       {"the class table " + recomp::hex8(kTransform) +
+        ", slot 3 (ComponentD's TransformInterface: the draw pass): none of slots 3 to 5 holds the entry 0x00494ba0"}},
+  };
+  for (const Case& c : cases) {
+    recomp::testkit::TempFolder folder;
+    Files files = synthetic;
+    std::vector<uint8_t>& executable = files.at("Morvanteth.exe");
+    const size_t at = file_offset(executable, c.at);
+    ASSERT_NE(at, 0u) << c.what;
+    for (int i = 0; i < 4; ++i) executable.at(at + static_cast<size_t>(i)) = static_cast<uint8_t>(c.word >> 8 * i);
+    write_folder(files, folder / "game");
+    const GameRun run = run_game(folder, "shot:intro quit");
+    EXPECT_THAT(run.output, HasSubstr("the object library can't bind ")) << c.what << run.output;
+    for (const std::string& part : c.told) EXPECT_THAT(run.output, HasSubstr(part)) << c.what << run.output;
     EXPECT_THAT(run.output, ::testing::Not(HasSubstr("saved as intro.png"))) << c.what;
     EXPECT_NE(run.code, 0) << c.what;
   }
