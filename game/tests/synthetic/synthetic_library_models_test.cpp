@@ -1361,6 +1361,10 @@ TEST(SyntheticLibraryModels, AModelInstancesTablesLaidOutOtherwiseStopTheStartNa
   const std::string init =
       "the class table " + recomp::hex8(kInterface) + ", slot 0 (ComponentD's ComponentInterface: InitComponent): ";
   const uint32_t other = exe::ReadObjectGroupA.address;
+  // Code inside a routine, past its first instructions (a push of -1 in
+  // the group constructor's frame).
+  const uint32_t mid_code = object_group_a_constructor().first + 3;
+  ASSERT_EQ(object_group_a_constructor().second.at(3), 0x6A);
   struct Case {
     const char* what;
     uint32_t at, word;
@@ -1374,6 +1378,8 @@ TEST(SyntheticLibraryModels, AModelInstancesTablesLaidOutOtherwiseStopTheStartNa
         " is also " + attach + ", a different routine"}},
       {"an entry's word that runs another routine", kInterface, other,
        {init + "its word " + recomp::hex8(other) + " already runs another routine of this build"}},
+      {"an entry that adjusts nothing", kInterface, mid_code,
+       {init + "the code at " + recomp::hex8(mid_code) + " is no adjustment of ECX by a constant"}},
       {"an entry into another routine", kInterface, word(kInterface + 8),
        {init + "its entry " + recomp::hex8(word(kInterface + 8)) + " takes ",
         " and goes on at " + recomp::hex8(exe::GetNameString.address) + ", not ",
