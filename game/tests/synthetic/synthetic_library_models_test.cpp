@@ -1342,8 +1342,8 @@ namespace game::synthetic {
 namespace {
 
 // Copies whose model instance's class tables hold other words than the
-// library's code needs at its places: each stops the start, naming the
-// place and what it holds there.
+// library's code needs at its places (or code of no shape it knows): each
+// stops the start, naming the place and what it holds there.
 TEST(SyntheticLibraryModels, AModelInstancesTablesLaidOutOtherwiseStopTheStartNamingThePlace) {
   const Files synthetic = game_files();
   const std::vector<uint8_t>& made = synthetic.at("Morvanteth.exe");
@@ -1378,6 +1378,11 @@ TEST(SyntheticLibraryModels, AModelInstancesTablesLaidOutOtherwiseStopTheStartNa
         " is also " + attach + ", a different routine"}},
       {"an entry's word that runs another routine", kInterface, other,
        {init + "its word " + recomp::hex8(other) + " already runs another routine of this build"}},
+      {"a tree notice of none of its shapes", kPrimary + 32, exe::ConstructObjectGroupA.address,
+       {"the class table " + recomp::hex8(kPrimary) + ", slot 8 (ComponentD: the notice its node tree gives it when a "
+        "node is added or removed): the code at " + recomp::hex8(exe::ConstructObjectGroupA.address) + " ",
+        ": it is none of RefreshCreatedObjects, RemoveAllCreatedObjects or the wide component's operation that does "
+        "nothing"}},
       {"an entry that adjusts nothing", kInterface, mid_code,
        {init + "the code at " + recomp::hex8(mid_code) + " is no adjustment of ECX by a constant"}},
       {"an entry into another routine", kInterface, word(kInterface + 8),
