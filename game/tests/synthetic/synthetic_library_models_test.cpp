@@ -81,6 +81,23 @@ std::string attached_line(std::initializer_list<size_t> units) {
   return line;
 }
 
+std::vector<uint8_t> le32_words(std::initializer_list<uint32_t> words) {
+  std::vector<uint8_t> out;
+  for (uint32_t w : words)
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(w >> 8 * i));
+  return out;
+}
+
+// Writes `bytes` at `address` in the made executable of `files` (the
+// maker writes its class data and code over any patch it is given).
+void patch_made_executable(Files& files, uint32_t address, const std::vector<uint8_t>& bytes) {
+  std::vector<uint8_t>& executable = files.at("Morvanteth.exe");
+  const size_t at = file_offset(executable, address);
+  ASSERT_NE(at, 0u) << std::hex << address;
+  ASSERT_LE(at + bytes.size(), executable.size());
+  std::copy(bytes.begin(), bytes.end(), executable.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
 // A unit's rectangle on the screen: the projection of a box around its
 // library object (the hull, 2200 wide, the turret on it, the gun's box 2200
 // high, and the barrel, reaching 2000 from the turret's middle 1600 up it,
@@ -668,11 +685,8 @@ TEST(SyntheticLibraryModels, AnAttackAtLevelTurnsTheWholeModel) {
     Files files = library_models_game_files();
     files[std::string("Maps/") + kFirstMissionName + kMissionExtension] = mission_file(level);
     if (turn != 0) {
-      std::vector<uint8_t>& executable = files.at("Morvanteth.exe");
-      const size_t at = file_offset(executable, exe::kTurnZ);
-      ASSERT_NE(at, 0u);
       const uint64_t bits = std::bit_cast<uint64_t>(turn);
-      for (int i = 0; i < 8; ++i) executable.at(at + static_cast<size_t>(i)) = static_cast<uint8_t>(bits >> 8 * i);
+      patch_made_executable(files, exe::kTurnZ, le32_words({static_cast<uint32_t>(bits), static_cast<uint32_t>(bits >> 32)}));
     }
     write_folder(files, folder / "game");
     const GameRun run = run_game(folder, script, "--addon");
@@ -917,14 +931,29 @@ namespace {
 
 
 // The views' lines of a run, without the nodes they go on to list.
-std::vector<std::string> view_lines(const std::string& output) {
+// (With `with_nodes`, the whole lines.)
+std::vector<std::string> view_lines(const std::string& output, bool with_nodes = false) {
   std::vector<std::string> views;
   std::istringstream in(output);
   for (std::string line; std::getline(in, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.starts_with("view: ")) views.push_back(line.substr(0, line.find(';')));
+    if (line.starts_with("view: ")) views.push_back(with_nodes ? line : line.substr(0, line.find(';')));
   }
   return views;
+}
+
+// The view once the display's markers are taken: camera 2, the depth and
+// the level, not stopped, with its two subscriptions.
+std::string view_with_the_markers_taken() {
+  return "view: camera 2 depth " + std::to_string(kDisplayDepth) + " level " + std::to_string(kDisplayLevel) + " " +
+         std::to_string(kDisplayLevelSecond) + " stopped 0, 2 subscriptions";
+}
+
+// To the display page, its view after the page's first frame and its
+// second, past it to the map page, and the view there.
+std::string past_the_display_script() {
+  return std::string(kToTheMap) + expect_step(exe::kPrepPage, exe::kPrepDisplayPage) + " view frame view " +
+         kPastTheDisplay + expect_step(exe::kPrepPage, exe::kPrepMapPage) + " view quit";
 }
 
 // Copies of the base game whose engine display's clock runs and whose view
@@ -1072,13 +1101,6 @@ TEST(SyntheticLibraryModels, AMoveModelTheGameCannotPlayIsReportedAndTheUnitWalk
 }
 
 
-std::vector<uint8_t> le32_words(std::initializer_list<uint32_t> words) {
-  std::vector<uint8_t> out;
-  for (uint32_t w : words)
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(w >> 8 * i));
-  return out;
-}
-
 // A copy whose library units' name lists choose by more than the type:
 // the first list (the instance's object) by the unit's owner, naming the
 // library object for player 0's units and nothing for the computer side's;
@@ -1158,12 +1180,8 @@ TEST(SyntheticLibraryModels, TheDisplaysMarkersOutOfTimeOrderAreTakenInTimeOrder
       {"the later on the first track", {depth}, {camera}},
       {"the later first on one track", {}, {depth, camera}},
   };
-  const std::string taken = "view: camera 2 depth " + std::to_string(kDisplayDepth) + " level " +
-                            std::to_string(kDisplayLevel) + " " + std::to_string(kDisplayLevelSecond) +
-                            " stopped 0, 2 subscriptions";
-  const std::string script = std::string(kToTheMap) + expect_step(exe::kPrepPage, exe::kPrepDisplayPage) +
-                             " view frame view " + kPastTheDisplay + expect_step(exe::kPrepPage, exe::kPrepMapPage) +
-                             " view quit";
+  const std::string taken = view_with_the_markers_taken();
+  const std::string script = past_the_display_script();
   for (const Case& c : cases) {
     recomp::testkit::TempFolder folder;
     Files files = game_files({.display_time_factor = 0.0005f});
@@ -1215,12 +1233,8 @@ TEST(SyntheticLibraryModels, ADisplaysRecordsLaidOutOtherwisePlayAsTheSyntheticO
       {"a tree with a second root; both markers in one step", display_view_file(second_root),
        display_play_file({}, one_step), {kLibrarySecondRootText}},
   };
-  const std::string taken = "view: camera 2 depth " + std::to_string(kDisplayDepth) + " level " +
-                            std::to_string(kDisplayLevel) + " " + std::to_string(kDisplayLevelSecond) +
-                            " stopped 0, 2 subscriptions;";
-  const std::string script = std::string(kToTheMap) + expect_step(exe::kPrepPage, exe::kPrepDisplayPage) +
-                             " view frame view " + kPastTheDisplay + expect_step(exe::kPrepPage, exe::kPrepMapPage) +
-                             " view quit";
+  const std::string taken = view_with_the_markers_taken() + ";";
+  const std::string script = past_the_display_script();
   // A view line's drawn nodes, each without its block's address and in
   // order (the walk meets siblings in the tree's order).
   const auto nodes = [](const std::string& line) {
@@ -1246,12 +1260,7 @@ TEST(SyntheticLibraryModels, ADisplaysRecordsLaidOutOtherwisePlayAsTheSyntheticO
     EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << c.what << run.output;
     EXPECT_EQ(run.code, 0) << c.what << run.output;
     for (const std::string& box : c.boxes) EXPECT_THAT(run.output, HasSubstr("message box: : " + box)) << c.what;
-    std::vector<std::string> views;
-    std::istringstream in(run.output);
-    for (std::string line; std::getline(in, line);) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (line.starts_with("view: ")) views.push_back(line);
-    }
+    const std::vector<std::string> views = view_lines(run.output, true);
     ASSERT_EQ(views.size(), 3u) << c.what << run.output;
     for (size_t k : {0, 1}) EXPECT_THAT(views[k], ::testing::StartsWith(taken)) << c.what;
     EXPECT_EQ(views[2], "view: none") << c.what;
@@ -1269,6 +1278,20 @@ TEST(SyntheticLibraryModels, ADisplaysRecordsLaidOutOtherwisePlayAsTheSyntheticO
 
 namespace game::synthetic {
 namespace {
+
+// A start of the synthetic game with `bytes` at `address`, which stops
+// before the intro's picture.
+GameRun stopped_start(const Files& synthetic, uint32_t address, const std::vector<uint8_t>& bytes,
+                      const char* what) {
+  recomp::testkit::TempFolder folder;
+  Files files = synthetic;
+  patch_made_executable(files, address, bytes);
+  write_folder(files, folder / "game");
+  const GameRun run = run_game(folder, "shot:intro quit");
+  EXPECT_THAT(run.output, ::testing::Not(HasSubstr("saved as intro.png"))) << what;
+  EXPECT_NE(run.code, 0) << what;
+  return run;
+}
 
 // Copies whose whole ObjectGroupA's class data (which only its
 // constructor's code locates) or that code is not what the library's
@@ -1314,24 +1337,13 @@ TEST(SyntheticLibraryModels, AGroupClassDataLaidOutOtherwiseStopsTheStart) {
        "its deleting destructor " + recomp::hex8(exe::ReadObjectGroupA.address) +
            " already runs another routine of this build"},
   };
-  // (Patched in the made executable: the maker writes the class data and
-  // the code over any patch it is given.)
   const Files synthetic = game_files();
   for (const Case& c : cases) {
-    recomp::testkit::TempFolder folder;
-    Files files = synthetic;
-    std::vector<uint8_t>& executable = files.at("Morvanteth.exe");
-    const size_t at = file_offset(executable, c.at);
-    ASSERT_NE(at, 0u) << c.what;
-    std::copy(c.bytes.begin(), c.bytes.end(), executable.begin() + static_cast<std::ptrdiff_t>(at));
-    write_folder(files, folder / "game");
-    const GameRun run = run_game(folder, "shot:intro quit");
+    const GameRun run = stopped_start(synthetic, c.at, c.bytes, c.what);
     EXPECT_THAT(run.output, HasSubstr("the object library can't read a whole ObjectGroupA's class data from the copy's "
                                       "ConstructObjectGroupA (" +
                                       recomp::hex8(constructor) + "): " + c.why))
         << c.what << run.output;
-    EXPECT_THAT(run.output, ::testing::Not(HasSubstr("saved as intro.png"))) << c.what;
-    EXPECT_NE(run.code, 0) << c.what;
   }
 }
 
@@ -1394,18 +1406,9 @@ TEST(SyntheticLibraryModels, AModelInstancesTablesLaidOutOtherwiseStopTheStartNa
         ", slot 3 (ComponentD's TransformInterface: the draw pass): none of slots 3 to 5 holds the entry 0x00494ba0"}},
   };
   for (const Case& c : cases) {
-    recomp::testkit::TempFolder folder;
-    Files files = synthetic;
-    std::vector<uint8_t>& executable = files.at("Morvanteth.exe");
-    const size_t at = file_offset(executable, c.at);
-    ASSERT_NE(at, 0u) << c.what;
-    for (int i = 0; i < 4; ++i) executable.at(at + static_cast<size_t>(i)) = static_cast<uint8_t>(c.word >> 8 * i);
-    write_folder(files, folder / "game");
-    const GameRun run = run_game(folder, "shot:intro quit");
+    const GameRun run = stopped_start(synthetic, c.at, le32_words({c.word}), c.what);
     EXPECT_THAT(run.output, HasSubstr("the object library can't bind ")) << c.what << run.output;
     for (const std::string& part : c.told) EXPECT_THAT(run.output, HasSubstr(part)) << c.what << run.output;
-    EXPECT_THAT(run.output, ::testing::Not(HasSubstr("saved as intro.png"))) << c.what;
-    EXPECT_NE(run.code, 0) << c.what;
   }
 }
 
