@@ -686,7 +686,8 @@ TEST(SyntheticLibraryModels, AnAttackAtLevelTurnsTheWholeModel) {
     files[std::string("Maps/") + kFirstMissionName + kMissionExtension] = mission_file(level);
     if (turn != 0) {
       const uint64_t bits = std::bit_cast<uint64_t>(turn);
-      patch_made_executable(files, exe::kTurnZ, le32_words({static_cast<uint32_t>(bits), static_cast<uint32_t>(bits >> 32)}));
+      patch_made_executable(files, exe::kTurnZ,
+                            le32_words({static_cast<uint32_t>(bits), static_cast<uint32_t>(bits >> 32)}));
     }
     write_folder(files, folder / "game");
     const GameRun run = run_game(folder, script, "--addon");
@@ -1242,7 +1243,8 @@ TEST(SyntheticLibraryModels, ADisplaysRecordsLaidOutOtherwisePlayAsTheSyntheticO
     const std::string mark = "; node ";
     for (size_t at = line.find(mark); at != std::string::npos;) {
       const size_t next = line.find(mark, at + 1);
-      const std::string node = line.substr(at + mark.size(), next == std::string::npos ? next : next - at - mark.size());
+      const size_t length = next == std::string::npos ? next : next - at - mark.size();
+      const std::string node = line.substr(at + mark.size(), length);
       found.push_back(node.substr(node.find(' ')));
       at = next;
     }
@@ -1272,12 +1274,6 @@ TEST(SyntheticLibraryModels, ADisplaysRecordsLaidOutOtherwisePlayAsTheSyntheticO
     }
   }
 }
-
-}  // namespace
-}  // namespace game::synthetic
-
-namespace game::synthetic {
-namespace {
 
 // A start of the synthetic game with `bytes` at `address`, which stops
 // before the intro's picture.
@@ -1324,7 +1320,8 @@ TEST(SyntheticLibraryModels, AGroupClassDataLaidOutOtherwiseStopsTheStart) {
       {"a locator for another table", locator + 4, le32_words({8}),
        "the locator of its primary table " + recomp::hex8(p.table) + " is for a table at +8, not at +0"},
       {"two types", streamable_locator + 12, le32_words({exe::kListElementType}),
-       "its two tables' locators name two types, " + recomp::hex8(p.type) + " and " + recomp::hex8(exe::kListElementType)},
+       "its two tables' locators name two types, " + recomp::hex8(p.type) + " and " +
+           recomp::hex8(exe::kListElementType)},
       {"two classes", hierarchy + 8, le32_words({2}), "its class hierarchy lists 2 classes"},
       {"no Streamable class", virtual_base, le32_words({p.type}),
        "its class hierarchy lacks the StreamableObject or the Streamable class"},
@@ -1347,12 +1344,6 @@ TEST(SyntheticLibraryModels, AGroupClassDataLaidOutOtherwiseStopsTheStart) {
   }
 }
 
-}  // namespace
-}  // namespace game::synthetic
-
-namespace game::synthetic {
-namespace {
-
 // Copies whose model instance's class tables hold other words than the
 // library's code needs at its places (or code of no shape it knows): each
 // stops the start, naming the place and what it holds there.
@@ -1369,7 +1360,8 @@ TEST(SyntheticLibraryModels, AModelInstancesTablesLaidOutOtherwiseStopTheStartNa
   // The model instance's primary table, its ComponentInterface and its
   // TransformInterface.
   constexpr uint32_t kPrimary = 0x4b2244, kInterface = 0x4b21dc, kTransform = 0x4b21a4;
-  const std::string attach = "the class table " + recomp::hex8(kPrimary) + ", slot 1 (ComponentD: AddCreatedObject (attach a model))";
+  const std::string attach =
+      "the class table " + recomp::hex8(kPrimary) + ", slot 1 (ComponentD: AddCreatedObject (attach a model))";
   const std::string init =
       "the class table " + recomp::hex8(kInterface) + ", slot 0 (ComponentD's ComponentInterface: InitComponent): ";
   const uint32_t other = exe::ReadObjectGroupA.address;
