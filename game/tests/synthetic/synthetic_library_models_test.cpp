@@ -1404,5 +1404,98 @@ TEST(SyntheticLibraryModels, AModelInstancesTablesLaidOutOtherwiseStopTheStartNa
   }
 }
 
+// The made executable's code section: where it starts and ends.
+std::pair<uint32_t, uint32_t> code_section(const std::vector<uint8_t>& module) {
+  auto at16 = [&](size_t p) { return static_cast<uint32_t>(module.at(p) | module.at(p + 1) << 8); };
+  auto at32 = [&](size_t p) { return at16(p) | at16(p + 2) << 16; };
+  const size_t pe = at32(0x3c);
+  const uint32_t base = at32(pe + 24 + 28);
+  const size_t sections = pe + 24 + at16(pe + 20);
+  for (uint32_t k = 0; k < at16(pe + 6); ++k) {
+    const size_t row = sections + 40 * k;
+    if ((at32(row + 36) & 0x20000000u) == 0) continue;  // not executable
+    const uint32_t start = base + at32(row + 12);
+    return {start, start + std::min(at32(row + 8), at32(row + 16))};
+  }
+  return {0, 0};
+}
+
+// Copies whose model instance's table words lead to code of their own in
+// the free end of the code section, which the library cannot read as any
+// routine it knows: each stops the start, naming the place and what the
+// code does.
+TEST(SyntheticLibraryModels, AModelInstancesCodeOfNoKnownShapeStopsTheStart) {
+  const Files synthetic = game_files();
+  const std::vector<uint8_t>& made = synthetic.at("Morvanteth.exe");
+  const auto [start, end] = code_section(made);
+  ASSERT_NE(end, 0u);
+  // Room in the code section that no code of the image takes: a run of
+  // zeros longer than the longest routine the library reads, in two-byte
+  // steps (each pair a valid instruction).
+  constexpr uint32_t kFree = 2 * 600;
+  uint32_t planted = 0;
+  for (uint32_t a = start, run = 0; a < end && planted == 0; ++a) {
+    run = made.at(file_offset(made, a)) == 0 ? run + 1 : 0;
+    if (run == kFree + 16) planted = (a - run + 16) & ~15u;
+  }
+  ASSERT_NE(planted, 0u);
+  constexpr uint32_t kPrimary = 0x4b2244, kInterface = 0x4b21dc;
+  const std::string notice = "the class table " + recomp::hex8(kPrimary) +
+                             ", slot 8 (ComponentD: the notice its node tree gives it when a node is added or "
+                             "removed): the code at ";
+  const std::string none = ": it is none of RefreshCreatedObjects, RemoveAllCreatedObjects or the wide component's "
+                           "operation that does nothing";
+  const std::string init =
+      "the class table " + recomp::hex8(kInterface) + ", slot 0 (ComponentD's ComponentInterface: InitComponent): ";
+  // An entry's jump from just past its 3-byte adjustment to `target`.
+  const auto jump_from = [&](uint32_t adjust_end, uint32_t target) {
+    std::vector<uint8_t> jump = {0xE9};
+    const std::vector<uint8_t> rel = le32_words({target - (adjust_end + 5)});
+    jump.insert(jump.end(), rel.begin(), rel.end());
+    return jump;
+  };
+  const auto bytes = [](std::initializer_list<std::vector<uint8_t>> parts) {
+    std::vector<uint8_t> out;
+    for (const std::vector<uint8_t>& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+  };
+  struct Case {
+    const char* what;
+    uint32_t place, word;
+    std::vector<uint8_t> code;  // planted at the word
+    std::string told;
+  };
+  const Case cases[] = {
+      {"a notice that returns at once removing 4 bytes", kPrimary + 32, planted, {0xC2, 0x04, 0x00},
+       notice + recomp::hex8(planted) + " returns at once, removing 4 bytes" + none},
+      {"a notice that stops at a breakpoint", kPrimary + 32, planted, {0xCC},
+       notice + recomp::hex8(planted) + " makes no call through a table" + none},
+      {"a notice that jumps through memory", kPrimary + 32, planted, bytes({{0xFF, 0x25}, le32_words({planted})}),
+       notice + recomp::hex8(planted) + " makes no call through a table, calls through a register or an indexed "
+                                        "address" + none},
+      {"a notice that runs out of the code", kPrimary + 32, end - 2, {0x00, 0x00},
+       notice + recomp::hex8(end - 2) + " runs out of the executable's code at " + recomp::hex8(end)},
+      {"a notice longer than any routine", kPrimary + 32, planted, {},
+       notice + recomp::hex8(planted) + " goes on for more than 512 instructions"},
+      {"an entry that adjusts and jumps for ever", kInterface, planted,
+       bytes({{0x83, 0xE9, 0x04}, jump_from(planted + 3, planted)}),
+       init + "the entry at " + recomp::hex8(planted) + " reaches no routine of this build in 4 jumps"},
+      {"an entry through the virtual base that adjusts by 4", kInterface, planted,
+       bytes({{0x2B, 0x49, 0xFC, 0x83, 0xE9, 0x04}, jump_from(planted + 6, exe::InitComponent.address)}),
+       init + "its entry " + recomp::hex8(planted) + " takes 4 off ECX and goes on at " +
+           recomp::hex8(exe::InitComponent.address)},
+      {"an entry that adds -4", kInterface, planted,
+       bytes({{0x83, 0xC1, 0xFC}, jump_from(planted + 3, exe::InitComponent.address)}),
+       init + "its entry " + recomp::hex8(planted) + " takes 4 off ECX and goes on at " +
+           recomp::hex8(exe::InitComponent.address)},
+  };
+  for (const Case& c : cases) {
+    Files files = synthetic;
+    patch_made_executable(files, c.word, c.code);
+    const GameRun run = stopped_start(files, c.place, le32_words({c.word}), c.what);
+    EXPECT_THAT(run.output, HasSubstr("the object library can't bind " + c.told)) << c.what << run.output;
+  }
+}
+
 }  // namespace
 }  // namespace game::synthetic
