@@ -1406,17 +1406,8 @@ TEST(SyntheticLibraryModels, AModelInstancesTablesLaidOutOtherwiseStopTheStartNa
 
 // The made executable's code section: where it starts and ends.
 std::pair<uint32_t, uint32_t> code_section(const std::vector<uint8_t>& module) {
-  auto at16 = [&](size_t p) { return static_cast<uint32_t>(module.at(p) | module.at(p + 1) << 8); };
-  auto at32 = [&](size_t p) { return at16(p) | at16(p + 2) << 16; };
-  const size_t pe = at32(0x3c);
-  const uint32_t base = at32(pe + 24 + 28);
-  const size_t sections = pe + 24 + at16(pe + 20);
-  for (uint32_t k = 0; k < at16(pe + 6); ++k) {
-    const size_t row = sections + 40 * k;
-    if ((at32(row + 36) & 0x20000000u) == 0) continue;  // not executable
-    const uint32_t start = base + at32(row + 12);
-    return {start, start + std::min(at32(row + 8), at32(row + 16))};
-  }
+  for (const ModuleSection& s : module_sections(module))
+    if (s.characteristics & 0x20000000u) return {s.address, s.address + std::min(s.virtual_size, s.file_size)};
   return {0, 0};
 }
 
@@ -1447,10 +1438,10 @@ TEST(SyntheticLibraryModels, AModelInstancesCodeOfNoKnownShapeStopsTheStart) {
                            "operation that does nothing";
   const std::string init =
       "the class table " + recomp::hex8(kInterface) + ", slot 0 (ComponentD's ComponentInterface: InitComponent): ";
-  // An entry's jump from just past its 3-byte adjustment to `target`.
-  const auto jump_from = [&](uint32_t adjust_end, uint32_t target) {
+  // A jump placed at `from` to `target`.
+  const auto jump_from = [](uint32_t from, uint32_t target) {
     std::vector<uint8_t> jump = {0xE9};
-    const std::vector<uint8_t> rel = le32_words({target - (adjust_end + 5)});
+    const std::vector<uint8_t> rel = le32_words({target - (from + 5)});
     jump.insert(jump.end(), rel.begin(), rel.end());
     return jump;
   };
