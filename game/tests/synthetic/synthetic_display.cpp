@@ -41,27 +41,37 @@ constexpr char kViewFile[] = "view.obj", kPlayFile[] = "play.obj";
 
 void add_display_files(Files& files) {
   add_engine_set(files, kDisplayEngineSetFolder);
-  // The model instance: the library units' hull and turret, the hull ahead
-  // of the camera, the mast beside it, and a camera node (no resource)
-  // beside and above it, which the view's camera takes only once a marker
-  // names its number (the view starts at camera 1).
-  const std::vector<TreeNode> tree = {
-      {kHullNode, kNoParentMarker, kDisplayModelX, kDisplayModelY, kDisplayModelZ},
-      {kTurretNode, kHullNode, 0.0f, 0.0f, kTurretRestZ},
-      {kDisplayMastNode, kHullNode, kDisplayMastX, 0.0f, 0.0f, display_mast_turn()},
-      {kDisplayCameraNode, kHullNode, kDisplayCameraNodeX, kDisplayCameraNodeY, kDisplayCameraNodeZ}};
-  files[std::string(kDisplayEngineSetFolder) + kViewFile] = object_data_file({model_source_record(
-      kViewObject, kObjectKind,
-      {{kHullNode, kHullResource},
-       {kTurretNode, kTurretResource},
-       {kDisplayMastNode, kMastModelResource},
-       {kDisplayCameraNode, ""}},
-      tree)});
-  files[std::string(kDisplayEngineSetFolder) + kPlayFile] = display_play_file({}, display_markers());
+  files[display_view_path()] = display_view_file(display_view_tree());
+  files[display_play_path()] = display_play_file({}, display_markers());
 }
 
+std::vector<TreeNode> display_view_tree() {
+  // The library units' hull and turret, the hull ahead of the camera, the
+  // mast beside it, and a camera node (no resource) beside and above it,
+  // which the view's camera takes only once a marker names its number (the
+  // view starts at camera 1).
+  return {{kHullNode, kNoParentMarker, kDisplayModelX, kDisplayModelY, kDisplayModelZ},
+          {kTurretNode, kHullNode, 0.0f, 0.0f, kTurretRestZ},
+          {kDisplayMastNode, kHullNode, kDisplayMastX, 0.0f, 0.0f, display_mast_turn()},
+          {kDisplayCameraNode, kHullNode, kDisplayCameraNodeX, kDisplayCameraNodeY, kDisplayCameraNodeZ}};
+}
+
+std::vector<uint8_t> display_view_file(const std::vector<TreeNode>& tree, bool tagged_tree) {
+  // The model instance of those nodes, each with its engine resource.
+  return object_data_file({model_source_record(kViewObject, kObjectKind,
+                                               {{kHullNode, kHullResource},
+                                                {kTurretNode, kTurretResource},
+                                                {kDisplayMastNode, kMastModelResource},
+                                                {kDisplayCameraNode, ""}},
+                                               tree, tagged_tree)});
+}
+
+std::string display_view_path() { return std::string(kDisplayEngineSetFolder) + kViewFile; }
+
 std::vector<uint8_t> display_play_file(const std::vector<TrackMarker>& shown_markers,
-                                       const std::vector<TrackMarker>& lift_markers) {
+                                       const std::vector<TrackMarker>& lift_markers,
+                                       const std::vector<TrackMarker>& group_markers,
+                                       const std::vector<TreeNode>& group_tree) {
   // The playback: a track keeping the turret shown for the playback's
   // length (its first track gives it that), then the turret's lift of the
   // move model, which then rests till the end, its markers the view's
@@ -70,7 +80,7 @@ std::vector<uint8_t> display_play_file(const std::vector<TrackMarker>& shown_mar
   TrackRecord lift{1, kTurretNode, kPositionChannel, {}, lift_markers};
   for (const PositionKey& k : move_track_keys()) lift.keys.push_back({k.time, k.x, k.y, k.z});
   lift.keys.push_back({kDisplayPlayLength, 0, 0, kTurretRestZ});
-  return object_data_file({playback_model_record(kPlayObject, kModelKind, {shown, lift})});
+  return object_data_file({playback_model_record(kPlayObject, kModelKind, {shown, lift}, group_markers, group_tree)});
 }
 
 std::string display_play_path() { return std::string(kDisplayEngineSetFolder) + kPlayFile; }

@@ -76,10 +76,18 @@ std::vector<TrackMarker> display_markers();
 void add_display_files(Files& files);
 // The display's playback model file, its two tracks (the turret shown, its
 // lift) carrying the markers given (the synthetic copy's: none on the first,
-// display_markers() on the lift), and its path in the game folder.
+// display_markers() on the lift), the group's own and its tree (none), and
+// its path in the game folder.
 std::vector<uint8_t> display_play_file(const std::vector<TrackMarker>& shown_markers,
-                                       const std::vector<TrackMarker>& lift_markers);
+                                       const std::vector<TrackMarker>& lift_markers,
+                                       const std::vector<TrackMarker>& group_markers = {},
+                                       const std::vector<TreeNode>& group_tree = {});
 std::string display_play_path();
+// The display's model instance file of the tree given (the synthetic copy's:
+// display_view_tree(), of version 1), and its path in the game folder.
+std::vector<TreeNode> display_view_tree();
+std::vector<uint8_t> display_view_file(const std::vector<TreeNode>& tree, bool tagged_tree = false);
+std::string display_view_path();
 // The executable's texts of the display at their fixed guest addresses: the
 // scene view's scene and camera names, the formats of the display kinds'
 // engine directories and of the resource set's files and objects, and the

@@ -7,6 +7,7 @@
 
 #include "exe/actions/actions.h"
 #include "exe/objects/bridges.h"
+#include "exe/objects/collections.h"
 #include "exe/objects/component_base.h"
 #include "exe/objects/file_image.h"
 #include "exe/objects/key_tracks.h"
@@ -58,6 +59,19 @@ void tree_node(Record& r, const TreeNode& n) {
     r.f32(place[row]);
   }
   for (float v : {0.0f, 0.0f, 0.0f, 1.0f}) r.f32(v);
+}
+
+// An object group's tree flag and, if it has one, its node tree: of
+// version 1 (one class name for all its nodes) or, tagged, of version 0.
+void node_tree(Record& r, const std::vector<TreeNode>& tree, bool tagged) {
+  r.u16(tree.empty() ? 0 : 1);
+  if (tree.empty()) return;
+  r.str(library_class_name(kCollectionRow)).u16(tagged ? 0 : kTreeVersion).u32(static_cast<uint32_t>(tree.size()));
+  if (!tagged) r.str(library_class_name(kTreeNodeRow));
+  for (const TreeNode& n : tree) {
+    if (tagged) r.str(library_class_name(kTreeNodeRow));
+    tree_node(r, n);
+  }
 }
 
 // The instance template's tree: the turret under the hull, the barrel
@@ -123,7 +137,7 @@ std::string library_class_name(int row) {
 
 std::vector<uint8_t> model_source_record(const std::string& name, uint16_t kind,
                                          const std::vector<std::pair<std::string, std::string>>& nodes,
-                                         const std::vector<TreeNode>& tree) {
+                                         const std::vector<TreeNode>& tree, bool tagged_tree) {
   Record r;
   // The model source's version, then its object group: the members, the
   // tree flag and the tree, the object record.
@@ -134,26 +148,28 @@ std::vector<uint8_t> model_source_record(const std::string& name, uint16_t kind,
     r.str(library_class_name(kNodeSourceRow)).u16(0).str(resource);
     r.object(library_class_name(kSceneNodeRow), node, kNodeSourceKind);
   }
-  r.u16(tree.empty() ? 0 : 1);
-  if (!tree.empty()) {
-    r.str(library_class_name(kCollectionRow)).u16(kTreeVersion).u32(static_cast<uint32_t>(tree.size()));
-    r.str(library_class_name(kTreeNodeRow));
-    for (const TreeNode& n : tree) tree_node(r, n);
-  }
+  node_tree(r, tree, tagged_tree);
   r.object(library_class_name(kModelInstanceRow), name, kind);
   return r.bytes;
 }
 
 std::vector<uint8_t> playback_model_record(const std::string& name, uint16_t kind,
-                                           const std::vector<TrackRecord>& tracks) {
+                                           const std::vector<TrackRecord>& tracks,
+                                           const std::vector<TrackMarker>& group_markers,
+                                           const std::vector<TreeNode>& group_tree) {
   Record r;
-  // The group: version 0 (its markers are its tracks'), then its object
-  // group's members, no tree, its object record.
-  r.str(library_class_name(kGroupCRow)).u16(0);
+  // The group: version 0 (its markers are its tracks'), or version 1 with
+  // its own markers first; then its object group's members, its tree, its
+  // object record.
+  r.str(library_class_name(kGroupCRow)).u16(group_markers.empty() ? 0 : 1);
+  if (!group_markers.empty()) {
+    r.u32(static_cast<uint32_t>(group_markers.size()));
+    for (const TrackMarker& m : group_markers) r.f32(m.time).str(m.name);
+  }
   r.u16(0).u32(static_cast<uint32_t>(tracks.size()));
   for (size_t k = 0; k < tracks.size(); ++k)
     r.add(track_record(tracks[k], name + (k == 0 ? ".track" : ".track" + std::to_string(k + 1))));
-  r.u16(0);
+  node_tree(r, group_tree, false);
   r.object(library_class_name(kPlaybackRow), name, kind);
   return r.bytes;
 }
@@ -279,6 +295,7 @@ std::vector<std::pair<uint32_t, std::string>> library_texts() {
   texts.emplace_back(exe::kBindFailedText, kLibraryBindFailedText);
   texts.emplace_back(exe::kBindFailedMiddle, kLibraryBindFailedMiddle);
   texts.emplace_back(exe::kBindFailedTail, kLibraryBindFailedTail);
+  texts.emplace_back(exe::kSecondRootText, kLibrarySecondRootText);
   // A scene's reports of a source it can make nothing of, and the names of
   // the kinds they name.
   texts.emplace_back(exe::kBadKindText, kLibraryBadKindText);

@@ -70,10 +70,12 @@ std::string library_class_name(int row);
 
 // A model source: its member node sources (name and engine resource), its
 // node tree, then its object record: the component class the scene makes
-// of it, its name and kind. Class-tagged (its class name first).
+// of it, its name and kind. Class-tagged (its class name first). The tree
+// is of version 1 (one class name for all its nodes) or, with
+// `tagged_tree`, of version 0 (each node class-tagged).
 std::vector<uint8_t> model_source_record(const std::string& name, uint16_t kind,
                                          const std::vector<std::pair<std::string, std::string>>& nodes,
-                                         const std::vector<TreeNode>& tree);
+                                         const std::vector<TreeNode>& tree, bool tagged_tree = false);
 // One key track of a playback model: its class (0 to 5 for KeyTrackA to
 // KeyTrackF), the node and the channel it drives, its keys (each its time
 // and the floats its key class streams after it: a scalar, a place or a
@@ -95,8 +97,13 @@ struct TrackRecord {
 // A playback model: an object group of class "ObjectGroupC" with its key
 // tracks (the first one gives the playback its length), then its object
 // record (the playback component's class, its name and kind). Class-tagged.
+// Markers of the group's own (`group_markers`) make it of version 1, which
+// lists them before its tracks; the tracks' own join them. A group's tree
+// gives the group its place (its root's).
 std::vector<uint8_t> playback_model_record(const std::string& name, uint16_t kind,
-                                           const std::vector<TrackRecord>& tracks);
+                                           const std::vector<TrackRecord>& tracks,
+                                           const std::vector<TrackMarker>& group_markers = {},
+                                           const std::vector<TreeNode>& group_tree = {});
 // The same with one position track driving `node`'s position channel.
 std::vector<uint8_t> playback_model_record(const std::string& name, uint16_t kind, const std::string& node,
                                            const std::vector<PositionKey>& keys,
@@ -184,6 +191,8 @@ inline constexpr char kLibraryErrnoText[] = ", error ";
 inline constexpr char kLibraryBindFailedText[] = "the library can't bind the part ";
 inline constexpr char kLibraryBindFailedMiddle[] = " of class ";
 inline constexpr char kLibraryBindFailedTail[] = " to its model";
+// The report of a node tree with a second root, which the reader drops.
+inline constexpr char kLibrarySecondRootText[] = "a second root node";
 // A scene's reports of a source it can make nothing of: a kind outside the
 // library's (its name, then its class), and a kind and class no class of
 // the library's registers (its name, class and kind's name); the kinds'

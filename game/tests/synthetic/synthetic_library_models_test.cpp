@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <map>
 #include <cstdio>
@@ -22,6 +23,12 @@
 #include <vector>
 
 #include "exe/between_missions/prep_screen.h"
+#include "cpu/dispatch.h"
+#include "exe/objects/bridges.h"
+#include "exe/objects/component_base.h"
+#include "exe/objects/lists.h"
+#include "exe/objects/object_groups.h"
+#include "exe/objects/streamables.h"
 #include "exe/objects/unit_model_names.h"
 #include "synthetic_display.h"
 #include "synthetic_game.h"
@@ -72,6 +79,23 @@ std::string attached_line(std::initializer_list<size_t> units) {
   std::string line = "models: " + std::to_string(units.size()) + " attached, 0 subscriptions;";
   for (size_t u : units) line += " unit " + std::to_string(u) + " attached";
   return line;
+}
+
+std::vector<uint8_t> le32_words(std::initializer_list<uint32_t> words) {
+  std::vector<uint8_t> out;
+  for (uint32_t w : words)
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(w >> 8 * i));
+  return out;
+}
+
+// Writes `bytes` at `address` in the made executable of `files` (the
+// maker writes its class data and code over any patch it is given).
+void patch_made_executable(Files& files, uint32_t address, const std::vector<uint8_t>& bytes) {
+  std::vector<uint8_t>& executable = files.at("Morvanteth.exe");
+  const size_t at = file_offset(executable, address);
+  ASSERT_NE(at, 0u) << std::hex << address;
+  ASSERT_LE(at + bytes.size(), executable.size());
+  std::copy(bytes.begin(), bytes.end(), executable.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
 // A unit's rectangle on the screen: the projection of a box around its
@@ -634,7 +658,9 @@ TEST(SyntheticLibraryModels, TheUnitsModelsPlayFromPlacementToRemoval) {
 // level turns the howitzer's whole model, not a part: its object's
 // placement is aimed at the scout's cell at the howitzer's own height, so
 // that in the attack's frames the engine draws the hull facing the scout
-// and upright, where before the attack it faced its own way.
+// and upright, where before the attack it faced its own way. A copy whose
+// aim turns the placement a further 30 degrees about the upright (its turn
+// constant) draws the hull upright and turned that much from the scout.
 TEST(SyntheticLibraryModels, AnAttackAtLevelTurnsTheWholeModel) {
   std::string script = to_the_first_rounds_attack();
   ASSERT_TRUE(script.ends_with(kAttackTheScout));
@@ -648,11 +674,21 @@ TEST(SyntheticLibraryModels, AnAttackAtLevelTurnsTheWholeModel) {
   level.cells.at(static_cast<size_t>(level.units.at(kLibraryScout).y * level.record.row_length +
                                      level.units.at(kLibraryScout).x))
       .height -= kScoutRise;
-  for (const char* command : kEngines) {
+  struct Case {
+    const char* command;
+    double turn;  // the copy's turn of the aimed placement, in degrees
+  };
+  const Case cases[] = {{kEngines[0], 0}, {kEngines[1], 0}, {kEngines[0], 30}};
+  for (const auto& [command, turn] : cases) {
     recomp::testkit::TempFolder folder;
     const EngineCommandLine command_line(command);
     Files files = library_models_game_files();
     files[std::string("Maps/") + kFirstMissionName + kMissionExtension] = mission_file(level);
+    if (turn != 0) {
+      const uint64_t bits = std::bit_cast<uint64_t>(turn);
+      patch_made_executable(files, exe::kTurnZ,
+                            le32_words({static_cast<uint32_t>(bits), static_cast<uint32_t>(bits >> 32)}));
+    }
     write_folder(files, folder / "game");
     const GameRun run = run_game(folder, script, "--addon");
     ASSERT_THAT(run.output, HasSubstr("the script ended the run")) << command << run.output;
@@ -666,8 +702,8 @@ TEST(SyntheticLibraryModels, AnAttackAtLevelTurnsTheWholeModel) {
     const std::array<double, 3> to_scout = {scout_hull.at[0] - before.at[0], scout_hull.at[1] - before.at[1], 0};
     const auto level_part = [](std::array<double, 3> v) { return std::array<double, 3>{v[0], v[1], 0}; };
     EXPECT_GT(degrees_between(level_part(before.axis(1)), to_scout), 10.0) << command;
-    EXPECT_LT(degrees_between(aimed.axis(1), to_scout), 1.0) << command;
-    EXPECT_LT(degrees_between(aimed.axis(2), {0, 0, 1}), 1.0) << command;
+    EXPECT_NEAR(degrees_between(aimed.axis(1), to_scout), turn, 1.0) << command << ", turn " << turn;
+    EXPECT_LT(degrees_between(aimed.axis(2), {0, 0, 1}), 1.0) << command << ", turn " << turn;
     // The model stays where it stood.
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(aimed.at[i], before.at[i], 1.0) << command << ", coordinate " << i;
   }
@@ -896,14 +932,29 @@ namespace {
 
 
 // The views' lines of a run, without the nodes they go on to list.
-std::vector<std::string> view_lines(const std::string& output) {
+// (With `with_nodes`, the whole lines.)
+std::vector<std::string> view_lines(const std::string& output, bool with_nodes = false) {
   std::vector<std::string> views;
   std::istringstream in(output);
   for (std::string line; std::getline(in, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.starts_with("view: ")) views.push_back(line.substr(0, line.find(';')));
+    if (line.starts_with("view: ")) views.push_back(with_nodes ? line : line.substr(0, line.find(';')));
   }
   return views;
+}
+
+// The view once the display's markers are taken: camera 2, the depth and
+// the level, not stopped, with its two subscriptions.
+std::string view_with_the_markers_taken() {
+  return "view: camera 2 depth " + std::to_string(kDisplayDepth) + " level " + std::to_string(kDisplayLevel) + " " +
+         std::to_string(kDisplayLevelSecond) + " stopped 0, 2 subscriptions";
+}
+
+// To the display page, its view after the page's first frame and its
+// second, past it to the map page, and the view there.
+std::string past_the_display_script() {
+  return std::string(kToTheMap) + expect_step(exe::kPrepPage, exe::kPrepDisplayPage) + " view frame view " +
+         kPastTheDisplay + expect_step(exe::kPrepPage, exe::kPrepMapPage) + " view quit";
 }
 
 // Copies of the base game whose engine display's clock runs and whose view
@@ -1051,13 +1102,6 @@ TEST(SyntheticLibraryModels, AMoveModelTheGameCannotPlayIsReportedAndTheUnitWalk
 }
 
 
-std::vector<uint8_t> le32_words(std::initializer_list<uint32_t> words) {
-  std::vector<uint8_t> out;
-  for (uint32_t w : words)
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(w >> 8 * i));
-  return out;
-}
-
 // A copy whose library units' name lists choose by more than the type:
 // the first list (the instance's object) by the unit's owner, naming the
 // library object for player 0's units and nothing for the computer side's;
@@ -1137,12 +1181,8 @@ TEST(SyntheticLibraryModels, TheDisplaysMarkersOutOfTimeOrderAreTakenInTimeOrder
       {"the later on the first track", {depth}, {camera}},
       {"the later first on one track", {}, {depth, camera}},
   };
-  const std::string taken = "view: camera 2 depth " + std::to_string(kDisplayDepth) + " level " +
-                            std::to_string(kDisplayLevel) + " " + std::to_string(kDisplayLevelSecond) +
-                            " stopped 0, 2 subscriptions";
-  const std::string script = std::string(kToTheMap) + expect_step(exe::kPrepPage, exe::kPrepDisplayPage) +
-                             " view frame view " + kPastTheDisplay + expect_step(exe::kPrepPage, exe::kPrepMapPage) +
-                             " view quit";
+  const std::string taken = view_with_the_markers_taken();
+  const std::string script = past_the_display_script();
   for (const Case& c : cases) {
     recomp::testkit::TempFolder folder;
     Files files = game_files({.display_time_factor = 0.0005f});
@@ -1152,6 +1192,299 @@ TEST(SyntheticLibraryModels, TheDisplaysMarkersOutOfTimeOrderAreTakenInTimeOrder
     EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << c.what << run.output;
     EXPECT_EQ(run.code, 0) << c.what << run.output;
     EXPECT_THAT(view_lines(run.output), ElementsAre(taken, taken, "view: none")) << c.what << run.output;
+  }
+}
+
+}  // namespace
+}  // namespace game::synthetic
+
+namespace game::synthetic {
+namespace {
+
+// Copies whose display records are laid out otherwise than the synthetic
+// copy's, with the same meaning: the view's node tree with each node
+// class-tagged (its version 0), children listed before their parents and a
+// node whose parent is not in it (dropped); the tree with a second root
+// (reported and dropped); the playback's markers as the group's own (its
+// version 1) instead of the lift's, with a tree of the group's that gives
+// it a place; and the two markers close enough for one step of the clock
+// to take both. Each view holds what the synthetic copy's holds, node by
+// node, and takes its camera, depth and level.
+TEST(SyntheticLibraryModels, ADisplaysRecordsLaidOutOtherwisePlayAsTheSyntheticOnes) {
+  const std::vector<TreeNode> tree = display_view_tree();
+  ASSERT_EQ(tree.size(), 4u);
+  ASSERT_EQ(tree.front().parent, kNoParentMarker);
+  std::vector<TreeNode> children_first(tree.rbegin(), tree.rend());
+  children_first.insert(children_first.begin() + 1, {"stray", "nowhere"});
+  std::vector<TreeNode> second_root = tree;
+  second_root.push_back({"spare", kNoParentMarker});
+  std::vector<TrackMarker> one_step = display_markers();
+  ASSERT_EQ(one_step.size(), 2u);
+  one_step[1].time = one_step[0].time + 0.001f;
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> view, play;
+    std::vector<std::string> boxes;
+  };
+  const Case cases[] = {
+      {"the synthetic copy's", display_view_file(tree), display_play_file({}, display_markers()), {}},
+      {"a tree tagged node by node, children first; the group's own markers and tree",
+       display_view_file(children_first, true),
+       display_play_file({}, {}, display_markers(), {{"place", kNoParentMarker, 100.0f, 200.0f, 300.0f}}), {}},
+      {"a tree with a second root; both markers in one step", display_view_file(second_root),
+       display_play_file({}, one_step), {kLibrarySecondRootText}},
+  };
+  const std::string taken = view_with_the_markers_taken() + ";";
+  const std::string script = past_the_display_script();
+  // A view line's drawn nodes, each without its block's address and in
+  // order (the walk meets siblings in the tree's order).
+  const auto nodes = [](const std::string& line) {
+    std::vector<std::string> found;
+    const std::string mark = "; node ";
+    for (size_t at = line.find(mark); at != std::string::npos;) {
+      const size_t next = line.find(mark, at + 1);
+      const size_t length = next == std::string::npos ? next : next - at - mark.size();
+      const std::string node = line.substr(at + mark.size(), length);
+      found.push_back(node.substr(node.find(' ')));
+      at = next;
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  std::vector<std::string> synthetic;
+  for (const Case& c : cases) {
+    recomp::testkit::TempFolder folder;
+    Files files = game_files({.display_time_factor = 0.0005f});
+    files.at(display_view_path()) = c.view;
+    files.at(display_play_path()) = c.play;
+    write_folder(files, folder / "game");
+    const GameRun run = run_game(folder, script, "", c.boxes);
+    EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << c.what << run.output;
+    EXPECT_EQ(run.code, 0) << c.what << run.output;
+    for (const std::string& box : c.boxes) EXPECT_THAT(run.output, HasSubstr("message box: : " + box)) << c.what;
+    const std::vector<std::string> views = view_lines(run.output, true);
+    ASSERT_EQ(views.size(), 3u) << c.what << run.output;
+    for (size_t k : {0, 1}) EXPECT_THAT(views[k], ::testing::StartsWith(taken)) << c.what;
+    EXPECT_EQ(views[2], "view: none") << c.what;
+    if (synthetic.empty()) {
+      synthetic = nodes(views[0]);
+      EXPECT_EQ(synthetic.size(), tree.size()) << views[0];
+    } else {
+      EXPECT_EQ(nodes(views[0]), synthetic) << c.what << "\n" << views[0];
+    }
+  }
+}
+
+// A start of the synthetic game with `bytes` at `address`, which stops
+// before the intro's picture.
+GameRun stopped_start(const Files& synthetic, uint32_t address, const std::vector<uint8_t>& bytes,
+                      const char* what) {
+  recomp::testkit::TempFolder folder;
+  Files files = synthetic;
+  patch_made_executable(files, address, bytes);
+  write_folder(files, folder / "game");
+  const GameRun run = run_game(folder, "shot:intro quit");
+  EXPECT_THAT(run.output, ::testing::Not(HasSubstr("saved as intro.png"))) << what;
+  EXPECT_NE(run.code, 0) << what;
+  return run;
+}
+
+// Copies whose whole ObjectGroupA's class data (which only its
+// constructor's code locates) or that code is not what the library's
+// groups need: each stops the start, naming what it found.
+TEST(SyntheticLibraryModels, AGroupClassDataLaidOutOtherwiseStopsTheStart) {
+  const exe::test::GroupAClassPlaces p = object_group_a_places();
+  // The class data's records, laid out as the synthetic copy lays them.
+  const uint32_t locator = p.records, streamable_locator = locator + 20, hierarchy = streamable_locator + 20;
+  const uint32_t virtual_base = hierarchy + 16 + 12 + 2 * 24;
+  const auto [constructor, code] = object_group_a_constructor();
+  // The code's store of the virtual-base table at +4, and its return.
+  const uint8_t vb_store[] = {0x8B, 0x45, 0xF0, 0xC7, 0x40, 0x04};
+  const auto vb_at = std::search(code.begin(), code.end(), std::begin(vb_store), std::end(vb_store));
+  ASSERT_NE(vb_at, code.end());
+  const uint32_t vb_offset = constructor + static_cast<uint32_t>(vb_at - code.begin()) + 5;
+  ASSERT_EQ(code.at(code.size() - 3), 0xC2);
+  const uint32_t return_pops = constructor + static_cast<uint32_t>(code.size()) - 2;
+  struct Case {
+    const char* what;
+    uint32_t at;
+    std::vector<uint8_t> bytes;
+    std::string why;
+  };
+  const Case cases[] = {
+      {"the return removes 8 bytes", return_pops, {8}, "it returns removing 8 bytes, not its flag's 4"},
+      {"the virtual-base table stored at the start", vb_offset, {0},
+       "its code stores 2 tables of the image's data at the object's start, not one"},
+      {"the Streamable part elsewhere", p.vb_table + 4, le32_words({0x60}),
+       "its virtual-base table " + recomp::hex8(p.vb_table) + " puts the Streamable part at +100, not at +84"},
+      {"a locator for another table", locator + 4, le32_words({8}),
+       "the locator of its primary table " + recomp::hex8(p.table) + " is for a table at +8, not at +0"},
+      {"two types", streamable_locator + 12, le32_words({exe::kListElementType}),
+       "its two tables' locators name two types, " + recomp::hex8(p.type) + " and " +
+           recomp::hex8(exe::kListElementType)},
+      {"two classes", hierarchy + 8, le32_words({2}), "its class hierarchy lists 2 classes"},
+      {"no Streamable class", virtual_base, le32_words({p.type}),
+       "its class hierarchy lacks the StreamableObject or the Streamable class"},
+      {"another routine in a slot", p.table + 12, le32_words({exe::ReadObjectGroupA.address}),
+       "its table " + recomp::hex8(p.table) + ", slot 3 holds " + recomp::hex8(exe::ReadObjectGroupA.address) +
+           ", not StreamableGetKind " + recomp::hex8(exe::StreamableGetKind.address)},
+      {"a destructor of data", p.streamable_table, le32_words({p.type}),
+       "its deleting destructor " + recomp::hex8(p.type) + " is no code of the executable"},
+      {"a destructor that is another routine", p.streamable_table, le32_words({exe::ReadObjectGroupA.address}),
+       "its deleting destructor " + recomp::hex8(exe::ReadObjectGroupA.address) +
+           " already runs another routine of this build"},
+  };
+  const Files synthetic = game_files();
+  for (const Case& c : cases) {
+    const GameRun run = stopped_start(synthetic, c.at, c.bytes, c.what);
+    EXPECT_THAT(run.output, HasSubstr("the object library can't read a whole ObjectGroupA's class data from the copy's "
+                                      "ConstructObjectGroupA (" +
+                                      recomp::hex8(constructor) + "): " + c.why))
+        << c.what << run.output;
+  }
+}
+
+// Copies whose model instance's class tables hold other words than the
+// library's code needs at its places (or code of no shape it knows): each
+// stops the start, naming the place and what it holds there.
+TEST(SyntheticLibraryModels, AModelInstancesTablesLaidOutOtherwiseStopTheStartNamingThePlace) {
+  const Files synthetic = game_files();
+  const std::vector<uint8_t>& made = synthetic.at("Morvanteth.exe");
+  const auto word = [&](uint32_t address) {
+    const size_t at = file_offset(made, address);
+    EXPECT_NE(at, 0u) << std::hex << address;
+    uint32_t value = 0;
+    for (int i = 0; i < 4; ++i) value |= static_cast<uint32_t>(made.at(at + static_cast<size_t>(i))) << 8 * i;
+    return value;
+  };
+  // The model instance's primary table, its ComponentInterface and its
+  // TransformInterface.
+  constexpr uint32_t kPrimary = 0x4b2244, kInterface = 0x4b21dc, kTransform = 0x4b21a4;
+  const std::string attach =
+      "the class table " + recomp::hex8(kPrimary) + ", slot 1 (ComponentD: AddCreatedObject (attach a model))";
+  const std::string init =
+      "the class table " + recomp::hex8(kInterface) + ", slot 0 (ComponentD's ComponentInterface: InitComponent): ";
+  const uint32_t other = exe::ReadObjectGroupA.address;
+  // Code inside a routine, past its first instructions (a push of -1 in
+  // the group constructor's frame).
+  const uint32_t mid_code = object_group_a_constructor().first + 3;
+  ASSERT_EQ(object_group_a_constructor().second.at(3), 0x6A);
+  struct Case {
+    const char* what;
+    uint32_t at, word;
+    std::vector<std::string> told;
+  };
+  const Case cases[] = {
+      {"a routine's word that runs another", kPrimary + 4, other,
+       {attach + ": its word " + recomp::hex8(other) + " already runs another routine of this build"}},
+      {"one word at two places of two routines", kPrimary + 8, word(kPrimary + 4),
+       {"slot 2 (ComponentD: RemoveCreatedObject (detach a model)): its word " + recomp::hex8(word(kPrimary + 4)) +
+        " is also " + attach + ", a different routine"}},
+      {"an entry's word that runs another routine", kInterface, other,
+       {init + "its word " + recomp::hex8(other) + " already runs another routine of this build"}},
+      {"a tree notice of none of its shapes", kPrimary + 32, exe::ConstructObjectGroupA.address,
+       {"the class table " + recomp::hex8(kPrimary) + ", slot 8 (ComponentD: the notice its node tree gives it when a "
+        "node is added or removed): the code at " + recomp::hex8(exe::ConstructObjectGroupA.address) + " ",
+        ": it is none of RefreshCreatedObjects, RemoveAllCreatedObjects or the wide component's operation that does "
+        "nothing"}},
+      {"an entry that adjusts nothing", kInterface, mid_code,
+       {init + "the code at " + recomp::hex8(mid_code) + " is no adjustment of ECX by a constant"}},
+      {"an entry into another routine", kInterface, word(kInterface + 8),
+       {init + "its entry " + recomp::hex8(word(kInterface + 8)) + " takes ",
+        " and goes on at " + recomp::hex8(exe::GetNameString.address) + ", not ",
+        " and " + recomp::hex8(exe::InitComponent.address)}},
+      {"no slot with the draw entry", kTransform + 16, word(kTransform + 20),
+       {"the class table " + recomp::hex8(kTransform) +
+        ", slot 3 (ComponentD's TransformInterface: the draw pass): none of slots 3 to 5 holds the entry 0x00494ba0"}},
+  };
+  for (const Case& c : cases) {
+    const GameRun run = stopped_start(synthetic, c.at, le32_words({c.word}), c.what);
+    EXPECT_THAT(run.output, HasSubstr("the object library can't bind ")) << c.what << run.output;
+    for (const std::string& part : c.told) EXPECT_THAT(run.output, HasSubstr(part)) << c.what << run.output;
+  }
+}
+
+// The made executable's code section: where it starts and ends.
+std::pair<uint32_t, uint32_t> code_section(const std::vector<uint8_t>& module) {
+  for (const ModuleSection& s : module_sections(module))
+    if (s.characteristics & 0x20000000u) return {s.address, s.address + std::min(s.virtual_size, s.file_size)};
+  return {0, 0};
+}
+
+// Copies whose model instance's table words lead to code of their own in
+// the free end of the code section, which the library cannot read as any
+// routine it knows: each stops the start, naming the place and what the
+// code does.
+TEST(SyntheticLibraryModels, AModelInstancesCodeOfNoKnownShapeStopsTheStart) {
+  const Files synthetic = game_files();
+  const std::vector<uint8_t>& made = synthetic.at("Morvanteth.exe");
+  const auto [start, end] = code_section(made);
+  ASSERT_NE(end, 0u);
+  // Room in the code section that no code of the image takes: a run of
+  // zeros longer than the longest routine the library reads, in two-byte
+  // steps (each pair a valid instruction).
+  constexpr uint32_t kFree = 2 * 600;
+  uint32_t planted = 0;
+  for (uint32_t a = start, run = 0; a < end && planted == 0; ++a) {
+    run = made.at(file_offset(made, a)) == 0 ? run + 1 : 0;
+    if (run == kFree + 16) planted = (a - run + 16) & ~15u;
+  }
+  ASSERT_NE(planted, 0u);
+  constexpr uint32_t kPrimary = 0x4b2244, kInterface = 0x4b21dc;
+  const std::string notice = "the class table " + recomp::hex8(kPrimary) +
+                             ", slot 8 (ComponentD: the notice its node tree gives it when a node is added or "
+                             "removed): the code at ";
+  const std::string none = ": it is none of RefreshCreatedObjects, RemoveAllCreatedObjects or the wide component's "
+                           "operation that does nothing";
+  const std::string init =
+      "the class table " + recomp::hex8(kInterface) + ", slot 0 (ComponentD's ComponentInterface: InitComponent): ";
+  // A jump placed at `from` to `target`.
+  const auto jump_from = [](uint32_t from, uint32_t target) {
+    std::vector<uint8_t> jump = {0xE9};
+    const std::vector<uint8_t> rel = le32_words({target - (from + 5)});
+    jump.insert(jump.end(), rel.begin(), rel.end());
+    return jump;
+  };
+  const auto bytes = [](std::initializer_list<std::vector<uint8_t>> parts) {
+    std::vector<uint8_t> out;
+    for (const std::vector<uint8_t>& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+  };
+  struct Case {
+    const char* what;
+    uint32_t place, word;
+    std::vector<uint8_t> code;  // planted at the word
+    std::string told;
+  };
+  const Case cases[] = {
+      {"a notice that returns at once removing 4 bytes", kPrimary + 32, planted, {0xC2, 0x04, 0x00},
+       notice + recomp::hex8(planted) + " returns at once, removing 4 bytes" + none},
+      {"a notice that stops at a breakpoint", kPrimary + 32, planted, {0xCC},
+       notice + recomp::hex8(planted) + " makes no call through a table" + none},
+      {"a notice that jumps through memory", kPrimary + 32, planted, bytes({{0xFF, 0x25}, le32_words({planted})}),
+       notice + recomp::hex8(planted) + " makes no call through a table, calls through a register or an indexed "
+                                        "address" + none},
+      {"a notice that runs out of the code", kPrimary + 32, end - 2, {0x00, 0x00},
+       notice + recomp::hex8(end - 2) + " runs out of the executable's code at " + recomp::hex8(end)},
+      {"a notice longer than any routine", kPrimary + 32, planted, {},
+       notice + recomp::hex8(planted) + " goes on for more than 512 instructions"},
+      {"an entry that adjusts and jumps for ever", kInterface, planted,
+       bytes({{0x83, 0xE9, 0x04}, jump_from(planted + 3, planted)}),
+       init + "the entry at " + recomp::hex8(planted) + " reaches no routine of this build in 4 jumps"},
+      {"an entry through the virtual base that adjusts by 4", kInterface, planted,
+       bytes({{0x2B, 0x49, 0xFC, 0x83, 0xE9, 0x04}, jump_from(planted + 6, exe::InitComponent.address)}),
+       init + "its entry " + recomp::hex8(planted) + " takes 4 off ECX and goes on at " +
+           recomp::hex8(exe::InitComponent.address)},
+      {"an entry that adds -4", kInterface, planted,
+       bytes({{0x83, 0xC1, 0xFC}, jump_from(planted + 3, exe::InitComponent.address)}),
+       init + "its entry " + recomp::hex8(planted) + " takes 4 off ECX and goes on at " +
+           recomp::hex8(exe::InitComponent.address)},
+  };
+  for (const Case& c : cases) {
+    Files files = synthetic;
+    patch_made_executable(files, c.word, c.code);
+    const GameRun run = stopped_start(files, c.place, le32_words({c.word}), c.what);
+    EXPECT_THAT(run.output, HasSubstr("the object library can't bind " + c.told)) << c.what << run.output;
   }
 }
 

@@ -119,6 +119,8 @@ std::pair<uint32_t, std::vector<uint8_t>> object_group_a_constructor() {
   return {at, exe::test::group_a_constructor_code(at, group_a_places())};
 }
 
+exe::test::GroupAClassPlaces object_group_a_places() { return group_a_places(); }
+
 // ---- builders ----
 
 std::string node_source_class_name() {

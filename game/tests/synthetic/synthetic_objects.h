@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "objects/group_a_class_data.h"
 #include "synthetic_game.h"
 
 namespace game::synthetic {
@@ -78,5 +79,7 @@ std::vector<std::pair<uint32_t, std::vector<uint8_t>>> object_class_data();
 // The code of that constructor (ConstructObjectGroupA), which stores the
 // tables, at its entry.
 std::pair<uint32_t, std::vector<uint8_t>> object_group_a_constructor();
+// Where that class data lies.
+exe::test::GroupAClassPlaces object_group_a_places();
 
 }  // namespace game::synthetic

@@ -76,6 +76,34 @@ struct ProgramScale : ScreenScale {
   ProgramScale() : ScreenScale(recomp::kDefaultScale) {}
 };
 
+// A module's sections, by its section table: each one's address, its
+// virtual size, where its bytes lie in the file and how many, and its
+// characteristics.
+struct ModuleSection {
+  uint32_t address, virtual_size, file_offset, file_size, characteristics;
+};
+inline std::vector<ModuleSection> module_sections(const std::vector<uint8_t>& module) {
+  auto at16 = [&](size_t p) { return static_cast<uint32_t>(module.at(p) | module.at(p + 1) << 8); };
+  auto at32 = [&](size_t p) { return at16(p) | at16(p + 2) << 16; };
+  const size_t pe = at32(0x3c);
+  const uint32_t base = at32(pe + 24 + 28);
+  const size_t table = pe + 24 + at16(pe + 20);
+  std::vector<ModuleSection> sections;
+  for (uint32_t k = 0; k < at16(pe + 6); ++k) {
+    const size_t row = table + 40 * k;
+    sections.push_back({base + at32(row + 12), at32(row + 8), at32(row + 20), at32(row + 16), at32(row + 36)});
+  }
+  return sections;
+}
+
+// The file offset of `address` in a module's image; 0 outside its
+// sections' bytes.
+inline size_t file_offset(const std::vector<uint8_t>& module, uint32_t address) {
+  for (const ModuleSection& s : module_sections(module))
+    if (address >= s.address && address < s.address + s.file_size) return s.file_offset + (address - s.address);
+  return 0;
+}
+
 // Runs the program (this test program in its --run-game mode) headless on
 // the game in `folder` with `script` as its test script, at the scope's
 // screen scale. No run shows an error box but the ones `boxes` names.

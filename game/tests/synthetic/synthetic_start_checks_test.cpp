@@ -221,22 +221,6 @@ TEST(SyntheticStartChecks, AnEngineSetThatCantBeReadIsNamedWhereTheEngineStarts)
   }
 }
 
-// The file offset of `address` in a module's image, by its section table;
-// 0 outside its sections.
-size_t file_offset(const std::vector<uint8_t>& module, uint32_t address) {
-  auto at16 = [&](size_t p) { return static_cast<uint32_t>(module[p] | module[p + 1] << 8); };
-  auto at32 = [&](size_t p) { return at16(p) | at16(p + 2) << 16; };
-  const size_t pe = at32(0x3c);
-  const uint32_t base = at32(pe + 24 + 28);
-  const size_t sections = pe + 24 + at16(pe + 20);
-  for (uint32_t k = 0; k < at16(pe + 6); ++k) {
-    const size_t row = sections + 40 * k;
-    const uint32_t start = base + at32(row + 12);
-    if (address >= start && address < start + at32(row + 16)) return at32(row + 20) + (address - start);
-  }
-  return 0;
-}
-
 // A copy whose Glide engine library's start-up table holds a word that is
 // no routine of it: the library's start, as the game loads it, stops the
 // program and names the word, its place and the table.
