@@ -28,7 +28,10 @@ uint32_t guest_wsprintf(recomp::GuestContext& ctx, uint32_t out, uint32_t format
 }
 
 // Formats `format` with up to six dword values into a room of wsprintfA's
-// full output size, then keeps what fits `capacity` bytes with the terminator.
+// full output size, then keeps what fits `capacity` bytes with the terminator:
+// the game formats straight into its fixed buffers, and its formats take texts
+// from the user's copy, names from the options file and peers' words, so a
+// long one would run over whatever follows the buffer.
 inline void format_bounded_text(recomp::GuestContext& ctx, uint32_t dst, uint32_t capacity, uint32_t format,
                                 std::initializer_list<uint32_t> values) {
   using namespace recomp;
