@@ -29,6 +29,9 @@ uint32_t guest_wsprintf(recomp::GuestContext& ctx, uint32_t out, uint32_t format
 
 // Formats `format` with up to six dword values into a room of wsprintfA's
 // full output size, then keeps what fits `capacity` bytes with the terminator.
+// The game formats straight into its fixed buffers; its formats are data and
+// the values often names from files, so output formatted in place could run
+// past the buffer into whatever lies after it.
 inline void format_bounded_text(recomp::GuestContext& ctx, uint32_t dst, uint32_t capacity, uint32_t format,
                                 std::initializer_list<uint32_t> values) {
   using namespace recomp;
