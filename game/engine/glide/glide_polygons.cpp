@@ -21,6 +21,8 @@ void put(GuestContext& ctx, uint32_t at, double value) { ctx.write_f32(at, stati
 
 bool is_texture(uint32_t index) { return index < static_cast<uint32_t>(kTextureRecordCount); }
 uint32_t card_slot(uint32_t k) { return Glide::kGlideCardSlots + kCardSlotSize * k; }
+// The slot count is a word of the library's data; one above the 64 slot
+// records (a stray store) would have the search walk past them.
 uint32_t card_slot_count(GuestContext& ctx) { return std::min(ctx.read32(Glide::kGlideCardSlotCount), kMaxCardSlots); }
 // A corner count a polygon record may hold: the scratch vertices' and the
 // vertex lists'. The counts come from the model data, and a larger one would

@@ -63,6 +63,8 @@ bool clip(GuestContext& ctx, Format format, bool stage1) {
 
 uint32_t vertex_index(uint32_t base, uint16_t number) { return (base & 0xFFFF0000u) | ((base + number) & 0xFFFFu); }
 
+// The directory's count is a word of the library's data; taken above the
+// record array's size it would let an index past the array through.
 bool texture_known(const GuestContext& ctx, uint32_t texture) {
   const uint32_t count = std::min<uint32_t>(ctx.read32(Textures::kTextureCount), kTextureRecordCount);
   return texture < count;

@@ -72,7 +72,8 @@ int32_t markup_number(GuestContext& ctx, uint32_t key1, uint32_t key2) {
 }
 
 // The edges of columns x..x + width and rows y..y + height, cut to the
-// screen: positions come from the briefing file and may lie anywhere.
+// screen: positions come from the briefing file and may lie anywhere, and
+// lines drawn uncut would write past the screen buffer.
 void clipped_outline(GuestContext& ctx, uint32_t pixels, int32_t pitch, int32_t format, int64_t x, int64_t y,
                      int64_t width, int64_t height, uint32_t colour) {
   if (width < 0 || height < 0) return;

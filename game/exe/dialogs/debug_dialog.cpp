@@ -42,6 +42,9 @@ uint32_t empty_list(GuestContext& ctx, uint32_t dialog) {
 // entry of a field that is still 0.
 void add_text(GuestContext& ctx, uint32_t list, const uint32_t& text) { add_line(ctx, list, image_word(text)); }
 
+// The line formats are game texts and the values carry names from the block
+// table and the players; only what fits the line buffer is kept, so a long
+// line cannot run on into the frame.
 template <class... A>
 void add_printed(GuestContext& ctx, uint32_t list, const uint32_t& format, A... values) {
   GuestFrame frame(ctx);
@@ -50,6 +53,7 @@ void add_printed(GuestContext& ctx, uint32_t list, const uint32_t& format, A... 
   add_line(ctx, list, line);
 }
 
+// As add_printed, through wsprintfA.
 template <class... A>
 void add_wsprinted(GuestContext& ctx, uint32_t list, const uint32_t& format, A... values) {
   static_assert(sizeof...(A) <= 6, "format_bounded_text passes six values at most");

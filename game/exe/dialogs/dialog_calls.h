@@ -68,6 +68,9 @@ inline void launch_editor(GuestContext& ctx, const uint32_t& format, uint32_t pa
   }
   GuestFrame frame(ctx);
   const uint32_t command = frame.alloc(capacity);
+  // The path is built from the options and the mission; with the format's own
+  // text the command could be longer than the buffer, so only what fits is
+  // kept rather than writing past it.
   format_bounded_text(ctx, command, capacity, image_word(format), {path});
   LaunchProgram(ctx, 0, command);
 }

@@ -51,6 +51,8 @@ void show_number(GuestContext& ctx, uint32_t dialog, int32_t id, int32_t value, 
   GuestFrame frame(ctx);
   const uint32_t text = frame.alloc(kNumberSize);
   const uint32_t format = image_word(image().integer_format);
+  // The format is a game text and may print more than the number buffer holds;
+  // only what fits is kept, so the control's text never runs past it.
   if (c_library) sprintf_bounded_text(ctx, text, kNumberSize, format, value);
   else format_bounded_text(ctx, text, kNumberSize, format, {static_cast<uint32_t>(value)});
   set_item_text(ctx, dialog, id, text);
@@ -165,6 +167,8 @@ void report_failed_save(GuestContext& ctx, uint32_t dialog) {
 void offer_script_file(GuestContext& ctx, uint32_t dialog) {
   GuestFrame frame(ctx);
   const uint32_t path = frame.alloc(kWorkSize);
+  // The mission's name is the player's choice and the format a game text; the
+  // whole path could be longer than the buffer, so only what fits is kept.
   format_bounded_text(ctx, path, kWorkSize, image_word(image().script_file_format),
                       {BuildDataPath(ctx, 9, GetMissionFileName(ctx))});
   if (FileExists(ctx, path) != 0) return;
@@ -238,10 +242,13 @@ void edit_messages(GuestContext& ctx) {
   GuestFrame frame(ctx);
   const uint32_t name = frame.alloc(kWorkSize);
   const uint32_t other = frame.alloc(kWorkSize);
+  // The folder, language and mission names come from the options and the
+  // mission; formatted whole they could run past the buffers into the frame.
   format_bounded_text(ctx, name, kWorkSize, image_word(image().message_file_format),
                       {GetPathEntry(ctx, 5), GetLanguageName(ctx), GetMissionScriptPath(ctx)});
   if (FileExists(ctx, name) == 0) {
     notice(ctx, 0, image().missing_messages_text, image().missing_messages_caption);
+    // As above: only what fits the buffer is kept.
     format_bounded_text(ctx, other, kWorkSize, image_word(image().default_messages_format),
                         {GetPathEntry(ctx, 5), GetLanguageName(ctx)});
     if (CopyFileNoReplace(ctx, other, name) == 0)
@@ -253,6 +260,8 @@ void edit_messages(GuestContext& ctx) {
 void edit_language(GuestContext& ctx) {
   GuestFrame frame(ctx);
   const uint32_t name = frame.alloc(kWorkSize);
+  // The language name comes from the options; a long one must not run past
+  // the buffer, so only what fits is kept.
   sprintf_bounded_text(ctx, name, kWorkSize, image_word(image().language_file_format), GetLanguageName(ctx));
   launch_editor(ctx, image().editor_format, BuildDataPath(ctx, 5, name), kWorkSize);
 }
@@ -268,6 +277,8 @@ void restart_engine(GuestContext& ctx, uint32_t dialog) {
   notice(ctx, dialog, image().engine_text, image().notice_caption);
   GuestFrame frame(ctx);
   const uint32_t name = frame.alloc(kWorkSize);
+  // Texts B and C come from the mission file and may lack their terminator; the
+  // name is kept to the buffer so that it cannot run into the frame.
   format_bounded_text(ctx, name, kWorkSize, image_word(image().object_data_format), {text_c, text_b});
   if (LoadFileObjects(ctx, BuildDataPath(ctx, 10, name)) == 0) debug_log(ctx, kSource, "objects not loaded");
 }
@@ -424,6 +435,8 @@ void SaveLoadDialogControls(GuestContext& ctx, uint32_t dialog) {
   {
     GuestFrame frame(ctx);
     const uint32_t text = frame.alloc(kNumberSize);
+    // The one-value format is a game text; what it prints is kept to the
+    // number buffer.
     format_bounded_text(ctx, text, kNumberSize, image_word(image().flag_format),
                         {static_cast<uint32_t>(static_cast<int8_t>(GetMissionRecordFlag(ctx)))});
     set_item_text(ctx, dialog, kMissionFlag, text);

@@ -24,6 +24,9 @@ const DialogsImageData& image() { return dialogs_image_data(); }
 
 uint32_t mission_base_path(GuestContext& ctx) { return BuildDataPath(ctx, 9, GetMissionFileName(ctx)); }
 
+// The mission's name is the player's choice and directory 9 comes from the
+// options file; the path is kept to the caller's buffer so that a long one
+// cannot run past it.
 void script_file_path(GuestContext& ctx, uint32_t buffer, uint32_t capacity) {
   format_bounded_text(ctx, buffer, capacity, image_word(image().script_file_format), {mission_base_path(ctx)});
 }

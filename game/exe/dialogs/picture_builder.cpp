@@ -98,7 +98,8 @@ Entry read_list_entry(GuestContext& ctx, uint32_t list_box, int32_t index, uint3
 
 // Copies the cut rectangle of the picture into `dst`, rows packed. Columns
 // and rows of the rectangle outside the picture (an aligned width past the
-// right edge) are 0.
+// right edge) are 0: read from the picture they would be the next row's first
+// pixels, and on its last row bytes past the picture's block.
 void copy_frame(GuestContext& ctx, uint32_t pixels, int32_t width, int32_t height, const PictureCut& cut,
                 uint32_t dst) {
   const auto frame_width = static_cast<uint32_t>(cut.width);
@@ -246,6 +247,8 @@ Loaded load_picture(BuilderRun& run, CurrentPicture& picture) {
     call_guest<Stdcall, DcValueFn>(ctx, gdi32(ctx, "SetBkColor"), dc, 0u);
     call_guest<Stdcall, DcValueFn>(ctx, gdi32(ctx, "SetBkMode"), dc, kTransparent);
     call_guest<Stdcall, DcValueFn>(ctx, gdi32(ctx, "SetTextAlign"), dc, kBaselineAlign);
+    // The format is a game text and the glyph buffer holds six bytes; only
+    // what fits is kept, so a longer text cannot run into the buffers beside.
     sprintf_bounded_text(ctx, at.glyph, kGlyphTextSize, image_text(&PictureToolsImageData::glyph_format),
                          static_cast<int32_t>(static_cast<int8_t>(run.code & 0xFF)));
     if (DrawGdiFontText(ctx, run.font, dc, at.glyph, kGlyphPictureWidth / 2, kGlyphBaseline) == 0) {

@@ -48,6 +48,8 @@ void set_numbers(GuestContext& ctx, uint32_t dialog, int32_t id, uint32_t Pictur
                  uint32_t b) {
   GuestFrame frame(ctx);
   const uint32_t text = frame.alloc(kNumbersTextSize);
+  // The format is a game text; what it prints is kept to the buffer so that
+  // it cannot run on into the frame.
   sprintf_bounded_text(ctx, text, kNumbersTextSize, image_text(format), a, b);
   set_item_text(ctx, dialog, id, text);
 }

@@ -52,6 +52,8 @@ void on_init(GuestContext& ctx, uint32_t dialog) {
   {
     GuestFrame frame(ctx);
     const uint32_t title = frame.alloc(kTitleSize);
+    // The title format is a game text; what it prints is kept to the buffer
+    // so that it cannot run on into the frame.
     format_bounded_text(ctx, title, kTitleSize, image_word(dialogs_image_data().script_title_format),
                         {field(kScriptStateFilter)});
     call_guest<Stdcall, uint32_t(uint32_t, uint32_t)>(ctx, user32(ctx, "SetWindowTextA"), dialog, title);
@@ -159,6 +161,9 @@ GUEST_BODY(RunChosenScript)(GuestContext& ctx, uint32_t list_box, uint32_t filte
   GuestFrame frame(ctx);
   const uint32_t file = frame.alloc(kFileNameSize);
   const uint32_t block_word = frame.alloc(4);
+  // Directory 11 comes from the options file and the format is a game text;
+  // a long name would run past the buffer into the frame, so only what fits
+  // is kept.
   format_bounded_text(ctx, file, kFileNameSize, image_word(dialogs_image_data().script_list_file_format),
                       {BuildDataPath(ctx, 11, script_name)});
   if (LoadScriptFile(ctx, block_word, file) == 0) {

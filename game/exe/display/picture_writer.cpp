@@ -34,7 +34,9 @@ constexpr uint16_t kBitmapTag = 0x4D42;  // "BM"
 constexpr uint32_t kNameBufferSize = 1024;
 
 // trunc() of `steps` additions of `scale` to 0.0, rounded to double after
-// each addition as the picture loop sums them; never below 0.
+// each addition as the picture loop sums them; never below 0, since a
+// negative factor from a stray caller would give a negative row size and a
+// file header and buffer that do not match the rows written.
 int32_t stepped_size(GuestContext& ctx, int32_t steps, double scale) {
   double sum = 0.0;
   for (int32_t i = 0; i < steps; ++i) sum += scale;
@@ -83,7 +85,10 @@ GUEST_BODY(WriteBmpFile)(GuestContext& ctx, uint32_t prefix, int32_t x, int32_t 
 
   // The work buffer holds the file's pixel rows as they are written. It is
   // at least the rectangle's size, and always large enough for the reduced
-  // picture, whatever the factor.
+  // picture, whatever the factor. It has one byte at least: an empty
+  // rectangle asks malloc for 0 bytes, which a C library may answer with a
+  // null block, and an empty picture would then fail instead of being
+  // written without pixels.
   const int64_t area_bytes = width > 0 && height > 0 ? int64_t{width} * height * 3 : 0;
   const int64_t buffer_bytes = std::max({area_bytes, data_bytes, int64_t{1}});
   GuestFrame frame(ctx);

@@ -157,7 +157,8 @@ GUEST_BODY(DimRect)(GuestContext& ctx, uint32_t base, int32_t pitch, int32_t x, 
   if (base == 0) return;
 
   // Cut the rectangle to the bitmap: nothing above or left of its base, and
-  // no pixel past the end of its row.
+  // no pixel past the end of its row, so that a stray rectangle cannot dim
+  // the memory around the bitmap.
   int64_t left = x, top = y, w = width, h = height;
   if (left < 0) {
     w += left;

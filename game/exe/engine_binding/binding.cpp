@@ -145,6 +145,10 @@ GUEST_BODY(StartEngine)(GuestContext& ctx, uint32_t scenery, uint32_t mission_pa
   const uint32_t data_dir = frame.alloc(kParamsDirectorySize);
   const uint32_t angle_dir = frame.alloc(kParamsDirectorySize);
   copy_guest_text(ctx, scenery_text, scenery, kParamsDirectorySize);
+  // The scenery name comes from the mission file and path entry 10 from the
+  // options file; printed whole they could run past the 260-byte buffers into
+  // the frame, and past the engine's fields when copied there, so each keeps
+  // only what fits.
   sprintf_bounded_text(ctx, name, kParamsDirectorySize, kSceneryDirectoryFormat, scenery_text);
   format_bounded_text(ctx, texture_dir, kParamsDirectorySize, kTextureDirectoryFormat, {GetPathEntry(ctx, 10u), name});
   format_bounded_text(ctx, data_dir, kParamsDirectorySize, kDataFileDirectoryFormat, {GetPathEntry(ctx, 10u), name});
