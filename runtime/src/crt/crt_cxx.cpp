@@ -31,6 +31,9 @@ namespace recomp {
 
 namespace {
 
+// The type records are read from guest memory, and an object whose type
+// pointer is stale leads into words that are no count: a class has far fewer
+// bases than this, and a larger count would ask for gigabytes.
 constexpr uint32_t kMaxBases = 4096;
 constexpr uint32_t kBcdNotVisible = 1, kBcdAmbiguous = 2;
 constexpr uint32_t kChdMultiple = 1, kChdVirtual = 2;
@@ -188,6 +191,7 @@ uint32_t find_target(const GuestContext& ctx, uint32_t complete, uint32_t hierar
   for (size_t i = 0; i < bases.size(); ++i) {
     const uint32_t base = bases[i];
     if (!same_type(ctx, ctx.read32(base), target_type)) continue;
+    // The count of contained bases is the record's word: it must not index past the list.
     const size_t inside = std::min<size_t>(contained(ctx, base), bases.size() - 1 - i);
     for (size_t j = 1; j <= inside; ++j) {
       const uint32_t sub = bases[i + j];

@@ -7,6 +7,8 @@ namespace recomp {
 
 namespace {
 
+// The key is tried 256 times over: the first bytes of a file hold enough
+// entry lines to tell it, where the whole of a large file would take long.
 constexpr size_t kKeySample = 4096;
 
 bool is_blank(char c) { return c == 9 || c == 10 || c == 12 || c == 13 || c == 32; }

@@ -397,7 +397,8 @@ void set_run_state(GlideGlBackend& b, const DrawState& draw) {
   const GlideUniforms& u = b.u;
   const GlideCombine& cc = s.color_combine;
   const GlideCombine& ac = s.alpha_combine;
-  const auto i = [](uint32_t v) { return static_cast<gl::GLint>(std::min<uint32_t>(v, 0x7FFFFFFF)); };
+  // The game's words as they are: the uniforms take the same 32 bits, signed.
+  const auto i = [](uint32_t v) { return static_cast<gl::GLint>(v); };
   g.glUniform4i(u.color, i(cc.function), i(cc.factor), i(cc.local), i(cc.other));
   g.glUniform1i(u.color_invert, cc.invert ? 1 : 0);
   g.glUniform4i(u.alpha, i(ac.function), i(ac.factor), i(ac.local), i(ac.other));
@@ -477,6 +478,7 @@ void release_shaders(const GlTable& g, gl::GLuint program) {
   gl::GLuint shaders[4] = {};
   gl::GLsizei count = 0;
   g.glGetAttachedShaders(program, 4, &count, shaders);
+  // The count is the driver's answer: a wrong one must not index past the four.
   for (gl::GLsizei k = 0; k < std::clamp<gl::GLsizei>(count, 0, 4); ++k) g.glDeleteShader(shaders[k]);
 }
 
@@ -487,6 +489,8 @@ GlResult<GlideGlBackendPtr> glide_gl_new(std::shared_ptr<GlTable> gl_table, uint
   GlideGlBackend& b = *backend;
   b.gl = std::move(gl_table);
   const GlTable& g = *b.gl;
+  // Held to the scales the settings offer: 0 would make empty targets and a
+  // large value would overflow the 32-bit target sizes.
   b.scale = std::clamp<uint32_t>(scale, 1, 6);
   b.width = static_cast<int32_t>(kScreenWidth * b.scale);
   b.height = static_cast<int32_t>(kScreenHeight * b.scale);
@@ -630,6 +634,7 @@ void glide_gl_clear(GlideGlBackend& b, uint32_t target, bool clear_color, uint32
   }
   if (clear_depth) {
     g.glDepthMask(1);
+    // OpenGL leaves the clamping of a NaN open; it clears to 0 like the Glide far depth.
     g.glClearDepth(std::isnan(depth) ? 0.0 : std::clamp<double>(depth, 0.0, 1.0));
     what |= kDepthBufferBit;
   }

@@ -592,6 +592,8 @@ void guest_wait(HostState& host, uint64_t ns) {
   guest_clock_moves(host, ns);
 }
 
+// The script's clock only moves on: a step is held at the top of the count
+// rather than wrapped, since a time that ran back would end every wait early.
 void guest_clock_moves(HostState& host, uint64_t ns) {
   Clocks& clocks = host.clocks;
   if (clocks.scripted) clocks.scripted_ns += std::min(ns, ~clocks.scripted_ns);

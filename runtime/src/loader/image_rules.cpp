@@ -208,6 +208,7 @@ std::string cases_text(const ImageCases& c) {
 
 std::string describe_operand(const OperandRule& o) {
   std::string text = o.from_entry ? std::string("operand: the entry point") : "operand: routine " + hex_short(o.routine);
+  // As in the probe: a count past the rule's own steps reads no further.
   const size_t steps = std::min<size_t>(o.via_count, std::size(o.via));
   for (size_t i = 0; i <= steps; ++i) {
     if (i == o.enter_after && o.enters) {
@@ -336,6 +337,7 @@ bool same_kind_of_place(const ImageRule& a, const ImageRule& b) {
   if (a.check != b.check || !same_text(a.conversions, b.conversions) || a.size != b.size) return false;
   const OperandRule& x = a.operand;
   const OperandRule& y = b.operand;
+  // The steps compared stop at the rule's own, whatever its count says.
   if (x.routine != y.routine || x.from_entry != y.from_entry || x.via_count != y.via_count ||
       !std::equal(x.via, x.via + std::min<size_t>(x.via_count, std::size(x.via)), y.via))
     return false;

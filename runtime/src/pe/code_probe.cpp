@@ -1477,6 +1477,7 @@ std::span<const uint8_t> section_bytes(const PeImage& image, uint32_t address, b
   const PeSection* s = section_of(image, address);
   if (!s || (executable_only && !s->executable) || address < image.base) return {};
   const uint64_t image_end = uint64_t{image.base} + image.image.size();
+  // A section's extent is the file's word: it may claim more than was laid out.
   const uint64_t end = std::min<uint64_t>(s->end, image_end);
   if (address >= end) return {};
   return std::span<const uint8_t>(image.image).subspan(address - image.base, static_cast<size_t>(end - address));
@@ -1567,6 +1568,8 @@ ImageResolution probe_operand(CodeReader& reader, const OperandRule& rule) {
   uint32_t routine = rule.from_entry ? image.entry : rule.routine;
   if (rule.from_entry && routine == 0) return {false, 0, "the executable has no entry point"};
   if (!is_code(image, routine)) return {false, 0, "routine " + hex_short(routine) + " is not in the executable's code"};
+  // A rule that counts more steps than it holds takes the ones it has, not
+  // the words behind its table.
   const size_t steps = std::min<size_t>(rule.via_count, std::size(rule.via));
   for (size_t step = 0; step <= steps; ++step) {
     if (step == rule.enter_after && rule.enters) {

@@ -226,6 +226,8 @@ std::string format_wsprintf(const GuestContext& ctx, uint32_t format, VarArgs ar
       else if (flag != ' ' && flag != '#' && flag != '+') break;
     }
     uint32_t width = 0;
+    // Held at the room: wider padding would be cut anyway, and a long run of
+    // digits in the game's format must not wrap into a small width.
     for (; digit(); ++p) width = std::min(width * 10 + (ctx.read8(p) - '0'), kRoom);
     if (ctx.read8(p) == '.') {
       ++p;

@@ -21,6 +21,8 @@ std::atomic<MessageBoxSink> g_sink{nullptr};
 // more than its average, so a line never runs wider than planned.
 constexpr int kBoxCharacterWidth = 8;
 constexpr int kUnknownDisplayWidth = 800;
+// Fewer columns than this would break most paths and words even where the
+// display reports a tiny width; more make lines too long to read on a wide one.
 constexpr size_t kFewestColumns = 30, kMostColumns = 100;
 
 // The usable width of the primary display, when SDL's video runs and can

@@ -70,6 +70,8 @@ void handle_text(GuestContext& ctx, const InputEvent& event) {
   // The keys gave these characters already; taking the text too would type
   // each one twice.
   if (host.video && host.video->keys_give_characters) return;
+  // A keystroke makes a character or a few; a long text (an input method's
+  // whole phrase) is cut so one event can't fill the message queue.
   std::u32string codes = utf8_to_code_points(event.text.substr(0, kTextInputBytes));
   // Whole characters only: the bytes cut off the end may have split one.
   if (codes.size() > kTextInputCharacters) codes.resize(kTextInputCharacters);

@@ -43,6 +43,7 @@ std::string info_log(gl::GLuint object, Get get_length, Log get_log) {
   std::vector<char> buffer(kInfoLogSize, '\0');
   gl::GLsizei written = 0;
   get_log(object, kInfoLogSize, &written, buffer.data());
+  // The length is the driver's answer: a wrong one must not read past the buffer.
   written = std::clamp<gl::GLsizei>(written, 0, kInfoLogSize);
   return utf8_lossy(std::string_view(buffer.data(), static_cast<size_t>(written)));
 }

@@ -141,6 +141,11 @@ std::shared_ptr<GlTable> spy_table() {
          std::to_string(h));
     g_spy.real.glScissor(x, y, w, h);
   };
+  t->glUniform4i = [](gl::GLint at, gl::GLint a, gl::GLint b, gl::GLint c, gl::GLint d) {
+    note("uniform4i " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) + " " +
+         std::to_string(d));
+    g_spy.real.glUniform4i(at, a, b, c, d);
+  };
   t->glBlendFunc = [](gl::GLenum s, gl::GLenum d) {
     note("blend " + hex(s) + " " + hex(d));
     g_spy.real.glBlendFunc(s, d);
@@ -685,6 +690,23 @@ TEST_F(GlideGl, DepthFunctionBlendAndScissorAreMappedAsGlideMeansThem) {
   s.clip_max_y = 5;  // below the minimum: empty
   draw_with(s);
   EXPECT_EQ(calls_starting("scissor"), std::vector<std::string>{"scissor 0 30 600 0"});
+}
+
+// The combine words reach the shader as the game gave them, bit for bit,
+// also those past the signed range (which no table of the shader knows).
+TEST_F(GlideGl, CombineUniformsCarryTheGamesWords) {
+  std::shared_ptr<GlTable> spy = spy_table();
+  GlideGlBackendPtr b = backend(1, spy);
+  ASSERT_TRUE(b);
+  GlideRenderState s;
+  s.color_combine = GlideCombine{3, 8, 0, 1};
+  s.alpha_combine = GlideCombine{0xFFFFFFFF, 0x80000000, 1, 2};
+  g_spy.calls.clear();
+  Batch batch;
+  batch.add(s, nullptr, vertex(0, 0), vertex(10, 0), vertex(0, 10));
+  glide_gl_draw(*b, 0, batch.batch);
+  EXPECT_EQ(calls_starting("uniform4i"),
+            (std::vector<std::string>{"uniform4i 3 8 0 1", "uniform4i -1 -2147483648 1 2"}));
 }
 
 TEST_F(GlideGl, ClipWindowAtScaleTwoFillsOnlyItsPart) {
