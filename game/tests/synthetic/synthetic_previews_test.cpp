@@ -355,6 +355,14 @@ double whole_blocks(const recomp::png_test::DecodedPng& shot, Area area) {
   return total ? static_cast<double>(whole) / total : 0;
 }
 
+// On the start page, a right press on the options strip's seventh control
+// switches option word 9 from 2 to 1 (a left click's press and release
+// would step it there and back): the views are drawn at half size.
+std::string half_size_views() {
+  return std::string("click:320,430 frame down:right,225,460 frame up:right frame ") +
+         expect_step(exe::option_word(exe::kOptionWord9), 1) + " click:326,430 frame ";
+}
+
 // The base game's campaign with option word 9 switched on the start page
 // (as below): the between-mission screen's engine display page draws its
 // view at half size into the menu background and doubles it onto the
@@ -363,8 +371,7 @@ double whole_blocks(const recomp::png_test::DecodedPng& shot, Area area) {
 TEST(SyntheticPreviews, TheDisplayPageDrawsItsViewAtHalfSize) {
   recomp::testkit::TempFolder folder;
   write_folder(game_files(), folder / "game");
-  const std::string script = std::string("click:320,430 frame down:right,225,460 frame up:right frame ") +
-                             expect_step(exe::option_word(exe::kOptionWord9), 1) + " click:326,430 frame " +
+  const std::string script = half_size_views() +
                              expect_step(exe::kPrepPage, exe::kPrepDisplayPage) + " frame frame shot:display quit";
   const EngineCommandLine command_line(kEngines[1]);
   const GameRun run = run_game(folder, script, "--mod=frame_limiter:0");
@@ -400,8 +407,7 @@ TEST(SyntheticPreviews, TheDisplayPageDrawsItsViewAtHalfSize) {
 TEST(SyntheticPreviews, TheScenesViewAtHalfSizeAndTheMissionsObjectFile) {
   recomp::testkit::TempFolder folder;
   write_folder(front_end_game_files(), folder / "game");
-  const std::string script = std::string("click:320,430 frame down:right,225,460 frame up:right frame ") +
-                             expect_step(exe::option_word(exe::kOptionWord9), 1) + " click:326,430 frame " +
+  const std::string script = half_size_views() +
                              kToTheBriefing + kToTheGame + kEndTurn + expect_step(exe::kScreenState, 3) + " " +
                              // The tank chosen, and its move's target pressed: while the
                              // button is held the target cell's frame of handles is up,
