@@ -50,8 +50,8 @@ GUEST_BODY(LimitFrameRate)(GuestContext& ctx, int32_t rate_a, int32_t rate_b) {
     return;
   }
   const uint32_t start = ctx.read32(kFrameStart);
-  // Compared unsigned, as the tick difference is: a negative first rate's
-  // period is then never reached and the second rate decides.
+  // Compared unsigned, as the tick difference is: a first rate from -1 to
+  // -1000 gives a period that is never reached, and the second rate decides.
   const uint32_t elapsed = now - start;
   const auto period_a = static_cast<uint32_t>(kMsPerSecond / rate_a);
   const auto period_b = static_cast<uint32_t>(kMsPerSecond / rate_b);
