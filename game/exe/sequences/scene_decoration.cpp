@@ -54,8 +54,10 @@ GUEST_BODY(PlayDecorationRemovalSequence)(GuestContext& ctx, uint32_t x, uint32_
     if (ctx.read16(acting_cell + kCellOccupantId) != kNoUnit) {
       unit = GetUnit(ctx, ctx.read16(acting_cell + kCellOccupantId));
       acting_object = ground_object_of(ctx, acting_cell);
-      // Without the unit's record or the cell's ground object the change is
-      // shown from where the camera stands.
+      // A cell may still name a unit that is gone (no record), or have lost
+      // its ground object: the camera's eye and the unit's size would then be
+      // read through a null record. The change is shown from where the
+      // camera stands instead.
       if (unit == 0 || acting_object == 0) {
         debug_log(ctx, "decoration removal: acting unit or ground object missing");
         unit = 0;

@@ -37,16 +37,21 @@ GUEST_BODY(LimitFrameRate)(GuestContext& ctx, int32_t rate_a, int32_t rate_b) {
   ctx.write32(kFrameRateB, static_cast<uint32_t>(rate_b));
   const uint32_t now = tick_count(ctx);
   ctx.write32(kFrameLastTick, now);
-  // Without a frame period there is nothing to wait for: a rate below 1
-  // leaves the limiter as it is. A second rate of 0 would divide by zero,
-  // and a negative rate gives a negative period, against which the unsigned
-  // tick difference would mean either no wait or a wait of weeks; every
-  // caller passes rates of 10 and more.
-  if (rate_a < 1 || rate_b < 1) {
+  if (rate_a == 0) {
+    debug_log(ctx, "frame rate 0");
+    return;
+  }
+  // The second rate sets the wait: 0 would divide by zero, and a negative
+  // one gives a period that, taken against the unsigned tick difference,
+  // waits some 49 days. Such a call is refused as a first rate of 0 is;
+  // every caller passes rates of 10 and more.
+  if (rate_b < 1) {
     debug_log(ctx, "frame rate below 1");
     return;
   }
   const uint32_t start = ctx.read32(kFrameStart);
+  // Compared unsigned, as the tick difference is: a first rate from -1 to
+  // -1000 gives a period that is never reached, and the second rate decides.
   const uint32_t elapsed = now - start;
   const auto period_a = static_cast<uint32_t>(kMsPerSecond / rate_a);
   const auto period_b = static_cast<uint32_t>(kMsPerSecond / rate_b);

@@ -49,7 +49,7 @@ TEST_F(FrameTest, TheSecondRateSetsThePeriod) {
       {30, 10, 33, 33, 0},  // a larger first rate decides first
       {1000, 1000, 0, 1, 1}, {2000, 2000, 0, 0, 0},  // below a millisecond: no period
       {1, 1, 999, 1000, 1},  {10, 7, 0, 142, 1},     // rate 1: a whole second; 1000 / 7 truncated
-      {1, 20, 0, 50, 1},
+      {1, 20, 0, 50, 1},     {-1, 30, 10, 33, 1}, {-1, 30, 40, 40, 0},  // a negative first rate: the second decides
   };
   for (const Case& c : cases) {
     plant32(kFrameStart, 2000);
@@ -81,7 +81,7 @@ TEST_F(FrameTest, RatesBelowOneChangeNothingButTheRecordedCall) {
   // 1 would divide by zero or wait for ever, and is refused the same way.
   struct Case {
     int32_t a, b;
-  } cases[] = {{0, 30}, {0, 0}, {10, 0}, {10, -5}, {-1, 30}, {-10, -10}};
+  } cases[] = {{0, 30}, {0, 0}, {10, 0}, {10, -5}, {-1, 0}, {-10, -10}};
   for (const Case& c : cases) {
     plant32(kFrameStart, 3000);
     plant32(kFrameStatus, 0x55);
