@@ -9,9 +9,6 @@ namespace game::exe {
 
 namespace {
 
-
-// wsprintfA writes at most 1024 characters and the terminator.
-constexpr uint32_t kFormatScratch = 1025;
 constexpr uint32_t kPathTextRoom = kPathEntrySize - 1;  // characters a buffer holds
 
 // The order in which InitPathTable fills the directories.
@@ -47,7 +44,7 @@ GUEST_BODY(BuildDataPath)(GuestContext& ctx, uint32_t directory, uint32_t name) 
     return kPathWorkBuffer;
   }
   GuestFrame frame(ctx);
-  const uint32_t joined = frame.alloc(kFormatScratch);
+  const uint32_t joined = frame.alloc(kFormatRoom);
   const uint32_t length = guest_wsprintf(ctx, joined, kPathJoinFormat, path_entry(directory), name);
   if (length > kPathTextRoom) {
     debug_log(ctx, "data path too long", directory);
