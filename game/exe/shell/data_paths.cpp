@@ -28,7 +28,9 @@ GUEST_BODY(InitPathTable)(GuestContext& ctx) {
   for (uint32_t directory : kInitOrder) append_path_text(ctx, path_entry(directory), kPathTexts[directory]);
 }
 
-// A number outside 0..14 names no directory: the work buffer is left empty.
+// A number outside 0..14 names no directory: 15 is the work buffer itself,
+// and a larger one would be read from past the table. The work buffer is
+// left empty, which opens nothing.
 GUEST_BODY(GetPathEntry)(GuestContext& ctx, uint32_t directory) {
   if (directory < kPathDirectoryCount) copy_guest_text(ctx, kPathWorkBuffer, path_entry(directory), kPathEntrySize);
   else ctx.write8(kPathWorkBuffer, 0);
