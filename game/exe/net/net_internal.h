@@ -82,7 +82,9 @@ uint32_t callback(GuestContext& ctx, const uint32_t& field, GuestFn body);
 void write_running_flag(GuestContext& ctx, uint32_t value);
 
 // Copies the text at `src` into a field of `capacity` bytes; a null source
-// gives an empty text.
+// gives an empty text. DirectPlay leaves a name null when none was given (a
+// peer's player without a short name, a session without a name): the game's
+// copy would read it from address 0.
 void copy_text(GuestContext& ctx, uint32_t dst, uint32_t src, uint32_t capacity);
 
 }  // namespace game::exe::net

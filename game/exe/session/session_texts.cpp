@@ -1,6 +1,7 @@
 // The texts, windows and items of the player page and of the set-up page,
 // brought up to date from the network layer and the session state. Labels,
-// lines and titles are cut to their buffers; numbers go in as bank texts.
+// lines and titles are cut to their buffers, since a player's name runs to
+// 255 characters and peers choose their own; numbers go in as bank texts.
 #include <string>
 
 #include "exe/common/guest_format.h"
@@ -140,9 +141,11 @@ int32_t RefreshPlayerPageTexts(GuestContext& ctx) {
   guest_fill(ctx, title, 0, kTitleRoom);
   bool titled = false;
   if (mission_chosen) {
+    // The resolver cuts the mission's name to kResolvedTextSize bytes, which
+    // the title holds.
+    static_assert(kTitleRoom >= kResolvedTextSize);
     if (ResolveBankTextReference(ctx, GetMissionFileName(ctx), title) == 0)
       debug_log(ctx, "RefreshPlayerPageTexts: mission name");
-    ctx.write8(title + kTitleRoom - 1, 0);
     titled = true;
   }
   RecolourMenuItem(ctx, 12, 1, 3, 0, 0);

@@ -9,9 +9,6 @@ namespace game::exe {
 
 namespace {
 
-
-// wsprintfA writes at most 1024 characters and the terminator.
-constexpr uint32_t kFormatScratch = 1025;
 constexpr uint32_t kPathTextRoom = kPathEntrySize - 1;  // characters a buffer holds
 
 // The order in which InitPathTable fills the directories.
@@ -31,7 +28,9 @@ GUEST_BODY(InitPathTable)(GuestContext& ctx) {
   for (uint32_t directory : kInitOrder) append_path_text(ctx, path_entry(directory), kPathTexts[directory]);
 }
 
-// A number outside 0..14 names no directory: the work buffer is left empty.
+// A number outside 0..14 names no directory: 15 is the work buffer itself,
+// and a larger one would be read from past the table. The work buffer is
+// left empty, which opens nothing.
 GUEST_BODY(GetPathEntry)(GuestContext& ctx, uint32_t directory) {
   if (directory < kPathDirectoryCount) copy_guest_text(ctx, kPathWorkBuffer, path_entry(directory), kPathEntrySize);
   else ctx.write8(kPathWorkBuffer, 0);
@@ -47,7 +46,7 @@ GUEST_BODY(BuildDataPath)(GuestContext& ctx, uint32_t directory, uint32_t name) 
     return kPathWorkBuffer;
   }
   GuestFrame frame(ctx);
-  const uint32_t joined = frame.alloc(kFormatScratch);
+  const uint32_t joined = frame.alloc(kFormatRoom);
   const uint32_t length = guest_wsprintf(ctx, joined, kPathJoinFormat, path_entry(directory), name);
   if (length > kPathTextRoom) {
     debug_log(ctx, "data path too long", directory);

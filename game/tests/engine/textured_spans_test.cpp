@@ -2,6 +2,8 @@
 // slot on its 128 KiB boundary: runs of every length from both alignments and
 // after hidden runs, wrap at 256, colour key, the blends, the lazy texture
 // touch, and every registered entry entered directly.
+#include <tuple>
+
 #include "engine/geometry/clipping.h"
 #include "engine/software/span_keys.h"
 #include "engine/textures/texture_cache.h"
@@ -351,6 +353,19 @@ SOFTWARE_TEST_F(TexturedSpans, PairBlendCarriesAcrossPixels) {
   run(Software::kDrawSpansBlendJ);
   EXPECT_EQ(pixel(8, 1), static_cast<uint16_t>(ctx.read32(Software::kBlendTableH + 4 * 0x800)));
   EXPECT_EQ(pixel(9, 1), static_cast<uint16_t>(0x8000 | (ctx.read32(Software::kBlendTableH + 4 * 0x800) >> 16)));
+  // A pair without an overflow: J stores the sum as it is, H ORs in its
+  // table's entry 0 all the same (a marked entry shows which read it).
+  plant32(Software::kBlendTableH, 0x00400040u);
+  plant16(kSpanTextureSlot, 0x0001);
+  plant16(kSpanTextureSlot + 2, 0x0001);
+  for (const auto& [head, first, second] : {std::tuple{Software::kDrawSpansBlendJ, 0x0002, 0x0003},
+                                            std::tuple{Software::kDrawSpansBlendH, 0x0042, 0x0043}}) {
+    ctx.write16(pixel_at(8, 1), 0x0001);
+    ctx.write16(pixel_at(9, 1), 0x0002);
+    run(head);
+    EXPECT_EQ(pixel(8, 1), first) << std::hex << head;
+    EXPECT_EQ(pixel(9, 1), second) << std::hex << head;
+  }
 }
 
 SOFTWARE_TEST_F(TexturedSpans, NoTestDrawsOverEverythingAndRecordsNothing) {

@@ -46,12 +46,16 @@ TEST_F(NetPlayers, ASixthPlayerEndsTheEnumeration) {
 }
 
 TEST_F(NetPlayers, NamesAreCutToTheirFields) {
-  players = {{0x100, 1, std::string(400, 'a'), "0" + std::string(400, 'b'), 16}};
+  players = {{0x100, 1, std::string(400, 'a'), "0" + std::string(400, 'b'), 16}, {0x101, 1, "-", "1", 16}};
   plant32(record(0) + kNetPlayerKindText, 0x41414141);
+  plant32(record(1) + kNetPlayerShortName, 0x41414141);
   EXPECT_EQ(RefreshNetPlayers(ctx), 1);
   EXPECT_EQ(read_text(record(0) + kNetPlayerShortName).size(), 255u);
   EXPECT_EQ(read_text(record(0) + kNetPlayerLongName).size(), 255u);
   EXPECT_EQ(kind(0), "remote");
+  // A player without a short name is stored with an empty one.
+  EXPECT_TRUE(in_use(1));
+  EXPECT_EQ(read_text(record(1) + kNetPlayerShortName), "");
 }
 
 TEST_F(NetPlayers, AFailedEnumerationLeavesItsText) {

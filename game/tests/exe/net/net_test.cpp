@@ -248,7 +248,7 @@ void NetTest::fake_session() {
     for (const FakePlayer& p : players) {
       const uint32_t name = fake_bytes(std::vector<uint8_t>(16, 0));
       plant32(name, 16);
-      plant32(name + 8, fake_text(p.short_name));
+      plant32(name + 8, p.short_name == "-" ? 0 : fake_text(p.short_name));
       plant32(name + 12, p.long_name == "-" ? 0 : fake_text(p.long_name));
       if (call_from_host<Stdcall, uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
               c, callback, p.id, p.type, name, p.flags, context) == 0)

@@ -62,8 +62,8 @@ inline constexpr uint32_t kDpErrInvalidPlayer = 0x88770096u;
 struct FakePlayer {
   uint32_t id;
   uint32_t type;  // 1 player, 0 group
-  std::string short_name;
-  std::string long_name;  // "-" for none
+  std::string short_name;  // "-" for none
+  std::string long_name;   // "-" for none
   uint32_t flags;
 };
 

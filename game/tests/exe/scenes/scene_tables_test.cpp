@@ -5,6 +5,7 @@
 
 #include "exe/mission/mission_record_decl.h"
 #include "exe/rules/unit_rules.h"
+#include "exe/shell/memory_blocks.h"
 #include "scenes/scene_test.h"
 
 namespace game::exe::test {
@@ -54,6 +55,30 @@ TEST_F(SceneTablesTest, AccessorsAnswerUpToTheirLimits) {
   };
   for (const Case& c : cases)
     EXPECT_EQ((this->call<recomp::Cdecl, uint32_t(uint32_t)>(c.address, c.n)), c.expected) << c.what;
+}
+
+// After a load every table's address is read again from its block, but for
+// the decorations'.
+TEST_F(SceneTablesTest, RefreshTableAddressesRereadsAllButTheDecorations) {
+  const std::pair<uint32_t, uint32_t> tables[] = {{kInstanceBlock, kInstanceTable},
+                                                  {kSceneObjectBlock, kSceneObjectTable},
+                                                  {kCellObjectBlock, kCellObjectTable},
+                                                  {kFileObjectBlock, kFileObjectTable},
+                                                  {kDecorationBlock, kDecorationTable}};
+  const auto moved = [](uint32_t index) { return 0x0a000000u + 0x10000u * index; };
+  uint32_t index = 3;
+  for (const auto& [block, table] : tables) {
+    plant32(block, index);
+    plant32(memory_block_entry(index) + kBlockData, moved(index));
+    plant32(table, 0x1234u);
+    ++index;
+  }
+  RefreshTableAddresses(ctx);
+  index = 3;
+  for (const auto& [block, table] : tables) {
+    EXPECT_EQ(ctx.read32(table), table == kDecorationTable ? 0x1234u : moved(index)) << std::hex << table;
+    ++index;
+  }
 }
 
 TEST_F(SceneTablesTest, CellObjectsTakeIdsInCallOrderUpToTheirLimit) {

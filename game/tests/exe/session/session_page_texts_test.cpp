@@ -89,6 +89,10 @@ TEST_F(LobbyPageTexts, AHostWithTwoPlayersAValidSetupAndEqualVersionsMayStart) {
   EXPECT_EQ(values[25], 159);
   EXPECT_EQ(values[14], 153);
   EXPECT_EQ(values[22], 39);
+  // A version text without a version number is not shown either.
+  player(2, 0, "1.50d");
+  RefreshPlayerPageTexts(ctx);
+  EXPECT_EQ(bank[44], "3. P2");
 }
 
 TEST_F(LobbyPageTexts, AHostAloneOrAClientShowsItsWindowsAndNotes) {
