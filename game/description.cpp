@@ -252,7 +252,10 @@ const recomp::GameDescription& description() {
                         "a mission is named by letters, digits and _, at most 12 of them, such as _C_105",
                         recomp::mods::valid_mission_name}},
       .checks = {check_text_language},
-      // The digests identify the files of the expected release.
+      // The digests would identify the files of the expected release, but
+      // this build doesn't know them: they can't be had without the
+      // release's own files. Left empty, the file check still takes only
+      // whole 32-bit programs and names each module's digest in a warning.
       .modules = {{"Morvanteth.exe", "", "Plenn release 1.52e", 0x400000},
                   {"Harvolink.dll", "", "", 0x11000000},
                   {"MSVCRT.DLL", "", "", 0x12000000},

@@ -156,13 +156,17 @@ ENGINE_BODY(LoadEngineResources)(GuestContext& ctx, uint32_t params) {
   // First pass: count the records and test their lengths.
   int32_t count = 0;
   for (;;) {
+    // A length the file's end cuts short fills only part of the word: the
+    // rest reads 0, not bytes of the name before it.
     ctx.write32(work, 0);
     if (lib_file_read(ctx, handle, work, 4) == 0) return fail(Startup::kCountLengthFailedText);
     if (lib_file_result(ctx, handle) != 0) break;
     const uint32_t length = ctx.read32(work);
     if (length > kMaxNameLength) return fail(Startup::kLongNameText, true, Startup::kLongNameClosingText);
     // A record the file ends inside is refused like a failed read: its fields
-    // would otherwise keep what the buffer held before.
+    // would otherwise keep what the buffer held before. An empty name is not
+    // read at all: a read of no bytes delivers nothing and would pass for the
+    // file's end.
     if (length != 0 && !read_whole(ctx, handle, work, length)) return fail(Startup::kCountNameFailedText);
     if (!read_whole(ctx, handle, work, 5)) return fail(Startup::kCountTailFailedText);
     // The whole file is read, so that a bad record past the limit is still
@@ -190,7 +194,7 @@ ENGINE_BODY(LoadEngineResources)(GuestContext& ctx, uint32_t params) {
       ctx.write32(Startup::kResourceCount, static_cast<uint32_t>(k));
       return fail(message, with_path);
     };
-    ctx.write32(work, 0);
+    ctx.write32(work, 0);  // as in the first pass: a cut-short length reads 0 beyond its bytes
     if (lib_file_read(ctx, handle, work, 4) == 0) return refuse(Startup::kLengthFailedText);
     const uint32_t length = ctx.read32(work);
     // The file may have changed since the first pass, and a longer name would

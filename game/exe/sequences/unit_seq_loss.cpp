@@ -241,8 +241,10 @@ GUEST_BODY(PlayUnitLossSequence2)(GuestContext& ctx, uint32_t x, uint32_t y, uin
       return failed(kVictimPointFailed, 9295);
     if (!count_and_remove(ctx, u)) return failed(kLogRemovalFailed, 9303);
   }
-  // The camera turns toward the middle victim's cell (the start cell when that
-  // cell cannot be found).
+  // The camera turns toward the middle victim's cell. An entry GetUnit gave
+  // no record for, or a cell without its ground object, has no position to
+  // turn to (the game's code would read one through null): the camera then
+  // turns toward the start cell, as for a line without victims.
   Point target = g;
   if (const uint32_t middle = victims[victims.size() / 2]; middle != 0) {
     const uint32_t mc = GetMapCell(ctx, unit_x(ctx, middle), unit_y(ctx, middle));

@@ -48,6 +48,8 @@ int32_t RunProviderPage(GuestContext& ctx, int32_t window) {
   const uint32_t top = image_word(lobby_image_data().provider_list_top);
   if (window >= 0 && window < kListRows) {
     // Rows past the table's ten entries (eleven providers) choose nothing.
+    // Only the scroll keeps the top from going below 0: a row before the
+    // table would read the word in front of it as a provider index.
     const int32_t row = ctx.read_i32(top) + window;
     if (row < 0 || row >= kProviderRows) return 0;
     const int32_t index = ctx.read_i32(

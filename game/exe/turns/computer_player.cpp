@@ -34,7 +34,9 @@ struct Turn {
   }
 
   // Attacks for as long as the attack routine reports one and spends points:
-  // an attack that costs nothing would repeat for ever.
+  // an attack that costs nothing would repeat for ever. A unit its own
+  // attack destroyed stops too: its freed record has nothing left to attack
+  // with, and its points need not have moved.
   void attack_repeatedly(uint32_t unit, int32_t kind = 8, int32_t group = 0) {
     for (;;) {
       const uint8_t before = points(unit);

@@ -242,7 +242,8 @@ GUEST_BODY(GetUnitFacingStep)(GuestContext& ctx, uint32_t unit, uint32_t out_x, 
 GUEST_BODY(IsUnitTypeInSet)(GuestContext& ctx, uint32_t type) {
   if (type - kTypeSetFirst >= kTypeSetCount) return 0;
   // The byte table picks one of the two entries: the first body answers 1,
-  // the second 0.
+  // the second 0. A byte past them would jump through whatever word follows
+  // the table, no case of this switch: the run stops as at any unknown jump.
   const uint8_t entry = ctx.read8(kTypeSetByteTable + type - kTypeSetFirst);
   if (entry >= kTypeSetBodies)
     bad_jump_target(IsUnitTypeInSet.address, jump_table_target(ctx, kTypeSetJumpTable, entry));

@@ -17,20 +17,6 @@ bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
   return true;
 }
 
-// Digits with an optional leading "+", within 64 bits.
-std::optional<uint64_t> parse_unsigned(std::string_view text) {
-  if (text.starts_with('+')) text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  uint64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    const uint64_t digit = static_cast<uint64_t>(c - '0');
-    if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
-    value = value * 10 + digit;
-  }
-  return value;
-}
-
 // The rest of `argument` after `prefix` (compared exactly), or nothing.
 std::optional<std::string_view> after_prefix(std::string_view argument, std::string_view prefix) {
   if (!argument.starts_with(prefix)) return std::nullopt;
@@ -43,7 +29,8 @@ std::optional<uint32_t> parse_mod_choice(const ModOption& option, std::string_vi
   text = trim_white_space(text);
   for (size_t i = 0; i < option.choices.size(); ++i)
     if (equal_ignoring_ascii_case(text, option.choices[i])) return static_cast<uint32_t>(i);
-  const std::optional<uint64_t> number = parse_unsigned(text);
+  // A number past 64 bits comes back as the largest one, beyond every choice.
+  const std::optional<uint64_t> number = parse_unsigned_decimal(text);
   if (!number || *number >= option.choices.size()) return std::nullopt;
   return static_cast<uint32_t>(*number);
 }

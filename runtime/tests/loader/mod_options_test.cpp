@@ -129,7 +129,7 @@ TEST(GameChecks, FirstReportEndsTheSearch) {
 
 TEST(GameChecks, LanguageOutsideTheTableGivesAnEmptyLabel) {
   GameDescription d = checked_description();
-  d.checks = {first_check, second_check};
+  d.checks = {nullptr, first_check, second_check};  // an empty entry is passed over
   LauncherSettings settings;
   settings.folder = "game";
   settings.language = 2;

@@ -130,6 +130,14 @@ TEST_F(UnitLossTest, LineWithoutVictimsStillFliesAndTurnsToTheStart) {
   EXPECT_EQ(only("spawn1-51"), (Script{"spawn1-51 0 1 2 0"}));
 }
 
+TEST_F(UnitLossTest, LineWhoseMiddleEntryHasNoRecordTurnsToTheStart) {
+  plant_map(4, 1);
+  plant16(cell(2, 0) + kCellOccupantId, 7);  // an occupant without a unit record
+  EXPECT_EQ(call(PlayUnitLossSequence2, 1u, 0u, 3u, 1u, 2u), 1);
+  EXPECT_EQ(count("remove"), 0);
+  EXPECT_EQ(only("toward"), (Script{"toward 1000 2000 20000 3200 0 0"}));
+}
+
 TEST_F(UnitLossTest, LineWithoutADirectionWalksNothing) {
   plant_map(4, 4);
   put_unit(1, 1, 1);

@@ -30,6 +30,13 @@ TEST_F(ConnectionPages, ProviderRowsWithoutAProviderDoNothing) {
   EXPECT_EQ(click(kProviderPage, 3), 0);
   EXPECT_EQ(calls, (std::vector<std::string>{"page 2"}));
   EXPECT_EQ(ctx.read32(kProviderIndex), 2u);
+  // Nor does a row before the table's first entry.
+  calls.clear();
+  plant32(kProviderTopWord, static_cast<uint32_t>(-1));
+  plant32(kRowTable - 4, 1);
+  EXPECT_EQ(click(kProviderPage, 0), 0);
+  EXPECT_TRUE(calls.empty());
+  plant32(kProviderTopWord, 6);
 
   // A failed creation keeps the page.
   calls.clear();

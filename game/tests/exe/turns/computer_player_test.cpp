@@ -573,6 +573,7 @@ class ComputerTurnTest : public ComputerPlayerTest {
       if (attack_cost == 0) return 1;  // an attack that costs nothing
       if (p < attack_cost) return 0;
       c.write8(u + kUnitMovesLeft, static_cast<uint8_t>(p - attack_cost));
+      if (attack_destroys) c.write8(u + kUnitInUse, 0);
       return 1;
     });
     stand_in(ComputerTurnUnit, [this](recomp::GuestContext& c, uint32_t u) {
@@ -583,6 +584,7 @@ class ComputerTurnTest : public ComputerPlayerTest {
     fake(ChooseComputerTarget.address).returns(1);
   }
   uint8_t attack_cost = 3;
+  bool attack_destroys = false;  // the attacker is lost in its first attack
   std::vector<std::string> log;
   std::vector<int> move_points, attack_points;  // the points each move and attack saw
   recomp::testkit::Fake* redraw;
@@ -711,6 +713,15 @@ TEST_F(ComputerTurnTest, AnAttackThatCostsNothingStops) {
   EXPECT_EQ(call(RunComputerPlayer, 7, 0, 0u), 1);
   EXPECT_LT(log.size(), 40u);
   EXPECT_EQ(log.back(), "end 5");
+}
+
+TEST_F(ComputerTurnTest, AUnitLostInItsAttackAttacksNoMore) {
+  attack_destroys = true;
+  plant8(unit_class_record(1) + 47, 2);
+  const uint32_t u = unit(5, 1, 1, 7, 7, 1);
+  plant8(u + kUnitKind, 3);
+  EXPECT_EQ(call(RunComputerPlayer, 7, 0, 0u), 1);
+  EXPECT_EQ(log, (std::vector<std::string>{"attack 5"}));
 }
 
 TEST_F(ComputerTurnTest, WithoutUnitsOnlyTheStartRedraws) {
