@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -128,8 +129,15 @@ inline GameRun run_game(const recomp::testkit::TempFolder& folder, const std::st
   command = "\"" + command + "\"";  // cmd takes the outer quotes off
 #endif
   GameRun run;
-  const int status = std::system(command.c_str());
+  int status = std::system(command.c_str());
 #ifdef _WIN32
+  // -1: the command processor itself could not be started (seen under Wine
+  // while many test programs start at once), so the run never began: it is
+  // started again, once, and said so.
+  if (status == -1) {
+    std::fprintf(stderr, "the command processor did not start (errno %d): the run is started again\n", errno);
+    status = std::system(command.c_str());
+  }
   run.code = status;
 #else
   run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
