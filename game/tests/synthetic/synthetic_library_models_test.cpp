@@ -752,8 +752,8 @@ TEST(SyntheticLibraryModels, ThePartAimTurnsTheAimedPartByTheCopysTurns) {
   EXPECT_LT(degrees_between({forward[0], forward[1], 0}, to_scout), 3.0);
   const double climb = std::asin(std::clamp(forward[2], -1.0, 1.0)) / radians;
   const double rise = std::atan2(scout.at[2] - turret.at[2], std::hypot(to_scout[0], to_scout[1])) / radians;
-  EXPECT_GT(climb, rise / 2) << "the turret climbs " << climb << " toward a rise of " << rise;
-  EXPECT_LT(climb, rise + 15) << "the turret climbs " << climb << " toward a rise of " << rise;
+  // (It aims at the scout's cell, a little off the drawn hull.)
+  EXPECT_NEAR(climb, rise, 5.0) << "the turret climbs " << climb << " toward a rise of " << rise;
 }
 
 // A copy that preloads the library units' idle model (in the first object
