@@ -709,6 +709,53 @@ TEST(SyntheticLibraryModels, AnAttackAtLevelTurnsTheWholeModel) {
   }
 }
 
+// The first round's attack on the scout on its rise, in the software
+// engine, in a copy whose part aim turns the aimed turret further by its
+// two turn constants (0 in the synthetic copy): about the turret's side
+// axis (its forward axis climbs toward its upright one by the first), then
+// about its new forward axis (its side axis turns by the second). Undone,
+// the two turns give back the aim itself: its side axis level, its forward
+// axis heading for the scout and climbing toward its rise.
+TEST(SyntheticLibraryModels, ThePartAimTurnsTheAimedPartByTheCopysTurns) {
+  std::string script = to_the_first_rounds_attack();
+  ASSERT_TRUE(script.ends_with(kAttackTheScout));
+  script.insert(script.rfind(kAttackTheScout) + std::strlen("click:280,300 "), "scene parts ");
+  constexpr double kSideTurn = 20, kForwardTurn = 30;
+  recomp::testkit::TempFolder folder;
+  const EngineCommandLine command_line(kEngines[0]);
+  Files files = library_models_game_files();
+  for (const auto& [address, degrees] : {std::pair{exe::kTurnX, kSideTurn}, std::pair{exe::kTurnY, kForwardTurn}}) {
+    const uint64_t bits = std::bit_cast<uint64_t>(degrees);
+    patch_made_executable(files, address, le32_words({static_cast<uint32_t>(bits), static_cast<uint32_t>(bits >> 32)}));
+  }
+  write_folder(files, folder / "game");
+  const GameRun run = run_game(folder, script + "quit", "--addon");
+  ASSERT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
+  const std::vector<DrawnParts> parts = parts_lines(run.output);
+  ASSERT_EQ(parts.size(), 1u) << run.output;
+  ASSERT_TRUE(parts[0].contains(kLibraryHowitzer) && parts[0].contains(kLibraryScout)) << run.output;
+  const DrawnNode &turret = parts[0].at(kLibraryHowitzer).nodes.at(kTurret),
+                  &scout = parts[0].at(kLibraryScout).nodes.at(kHull);
+  // The turns undone: the forward turn about the forward axis, then the
+  // side turn about the side axis.
+  const double radians = std::acos(-1.0) / 180.0;
+  const double cb = std::cos(kForwardTurn * radians), sb = std::sin(kForwardTurn * radians);
+  const double ca = std::cos(kSideTurn * radians), sa = std::sin(kSideTurn * radians);
+  std::array<double, 3> side{}, up{}, forward{};
+  for (size_t i = 0; i < 3; ++i) {
+    side[i] = cb * turret.axis(0)[i] + sb * turret.axis(2)[i];
+    up[i] = -sb * turret.axis(0)[i] + cb * turret.axis(2)[i];
+    forward[i] = ca * turret.axis(1)[i] - sa * up[i];
+  }
+  EXPECT_NEAR(side[2], 0.0, 0.02) << "the aim's side axis lies level";
+  const std::array<double, 3> to_scout = {scout.at[0] - turret.at[0], scout.at[1] - turret.at[1], 0};
+  EXPECT_LT(degrees_between({forward[0], forward[1], 0}, to_scout), 3.0);
+  const double climb = std::asin(std::clamp(forward[2], -1.0, 1.0)) / radians;
+  const double rise = std::atan2(scout.at[2] - turret.at[2], std::hypot(to_scout[0], to_scout[1])) / radians;
+  // (It aims at the scout's cell, a little off the drawn hull.)
+  EXPECT_NEAR(climb, rise, 5.0) << "the turret climbs " << climb << " toward a rise of " << rise;
+}
+
 // A copy that preloads the library units' idle model (in the first object
 // item's file): in the first round, no order given, the scene's idle slots
 // (1, 2, 4 and 5) now and then take a library unit at random and play the
