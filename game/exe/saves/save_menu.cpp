@@ -258,7 +258,6 @@ GUEST_BODY(SaveMenuHandler)(GuestContext& ctx, uint32_t message, uint32_t code, 
   switch (m) {
     case wm::kWmKeyDown:
     case wm::kWmChar: {
-      ctx.write8(scratch, 0);
       if (m == wm::kWmKeyDown) MapKeyToEditCode(ctx, static_cast<int32_t>(wparam), lparam, scratch);
       else MapCharToEditCode(ctx, static_cast<int32_t>(wparam), lparam, scratch);
       if (ctx.read8(scratch) == kConfirmCode && !editing(ctx)) HandleSaveMenuClick(ctx, code);
