@@ -27,6 +27,8 @@ struct WindowSize {
 WindowSize window_size(GuestContext& ctx, uint32_t window) {
   GuestFrame frame(ctx);
   const uint32_t rect = frame.alloc(16);
+  // GetWindowRect writes nothing when it fails (a window already gone): from
+  // zeros the window reads as empty, not as the size of what the stack held.
   guest_fill(ctx, rect, 0, 16);
   window_rect(ctx, window, rect);
   return {std::abs(ctx.read_i32(rect + 8) - ctx.read_i32(rect)), std::abs(ctx.read_i32(rect + 12) - ctx.read_i32(rect + 4))};

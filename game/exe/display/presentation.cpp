@@ -194,6 +194,8 @@ bool take_screen_copy(GuestContext& ctx, uint32_t index_word, uint32_t block_nam
   SetMemBlockInfo(ctx, index, row, 480, row);
   const uint32_t copy = GetMemBlockPtr(ctx, index);
   const uint32_t pixels = LockScreen(ctx);
+  // A screen that cannot be locked (its surface lost) gives no pixels: the
+  // copy would be read from address 0, so the backdrop starts black instead.
   if (pixels != 0) CopyRows32(ctx, pixels, copy, GetScreenPitch(ctx), row, static_cast<uint32_t>(row), 480);
   else guest_fill(ctx, copy, 0, bytes * 307200);
   UnlockScreen(ctx);

@@ -43,6 +43,10 @@ int32_t panel_y(GuestContext& ctx) { return word(ctx, kSaveMenuPanelY); }
 bool editing(GuestContext& ctx) { return ctx.read32(kEditLineActive) != 0; }
 bool in_use(GuestContext& ctx, int32_t slot) { return ctx.read32(save_slot(slot) + kSaveSlotInUse) != 0; }
 
+// The texts read here are the labels and the editor's lines (buffers of a few
+// hundred bytes at most) and short texts of the game's data, so no real one
+// reaches 4096 bytes: the cut only stops a text whose zero was overwritten
+// from being read on through the memory after it.
 std::string text_at(GuestContext& ctx, uint32_t at) { return read_guest_bytes_until_nul(ctx, at, 4096); }
 
 
@@ -96,13 +100,13 @@ void start_label_edit(GuestContext& ctx, int32_t slot) {
 
 // The edit has just ended: save into the slot unless it was cancelled or the
 // label is the new-label text, then close the overlay (kind 3 only after a
-// save attempt).
+// save attempt). The handler comes here only for a slot's label.
 void end_label_edit(GuestContext& ctx, uint32_t code) {
   const int32_t slot = word(ctx, kSaveMenuCurrentSlot);
   const uint32_t label = GetSaveSlotLabel(ctx, slot);
   bool attempted = false;
   const bool cancelled = text_at(ctx, kEditLineSaved) == text_at(ctx, kEditCancelledText);
-  if (!cancelled && label != 0 && text_at(ctx, label) != text_at(ctx, kSaveMenuNewLabelText)) {
+  if (!cancelled && text_at(ctx, label) != text_at(ctx, kSaveMenuNewLabelText)) {
     if (SaveGame(ctx, slot) == 0) debug_log(ctx, 0x4c1accu, 727, kSaveSourceText);
     attempted = true;
   }
@@ -254,7 +258,6 @@ GUEST_BODY(SaveMenuHandler)(GuestContext& ctx, uint32_t message, uint32_t code, 
   switch (m) {
     case wm::kWmKeyDown:
     case wm::kWmChar: {
-      ctx.write8(scratch, 0);
       if (m == wm::kWmKeyDown) MapKeyToEditCode(ctx, static_cast<int32_t>(wparam), lparam, scratch);
       else MapCharToEditCode(ctx, static_cast<int32_t>(wparam), lparam, scratch);
       if (ctx.read8(scratch) == kConfirmCode && !editing(ctx)) HandleSaveMenuClick(ctx, code);

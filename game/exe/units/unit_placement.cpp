@@ -14,6 +14,7 @@
 #include "exe/mission/mission_record_decl.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/rules/unit_rules.h"
+#include "exe/units/unit_helpers.h"
 #include "exe/units/unit_targets.h"
 #include "exe/units/units.h"
 
@@ -23,13 +24,6 @@ namespace {
 
 // The type whose ownerless units carry 12 in their roster value.
 constexpr uint8_t kRosterValue12Type = 24;
-// Longest text compared with the game's empty text.
-constexpr uint32_t kNameCompareLimit = 4096;
-
-bool same_text(GuestContext& ctx, uint32_t a, uint32_t b) {
-  return read_guest_bytes_until_nul(ctx, a, kNameCompareLimit) == read_guest_bytes_until_nul(ctx, b, kNameCompareLimit);
-}
-
 }  // namespace
 
 GUEST_BODY(IsCellFreeForUnit)(GuestContext& ctx, uint32_t x, uint32_t y, uint32_t id) {
@@ -79,7 +73,7 @@ GUEST_BODY(PlaceUnitNear)(GuestContext& ctx, uint32_t owner, uint32_t type, uint
   const uint32_t type_record = unit_type_record(type_index);
   guest_fill(ctx, record, 0, kUnitRecordSize);
   ctx.write8(record + kUnitTypeIndex, type_index);
-  const uint32_t source_name = same_text(ctx, name, texts::kEmptyText) ? type_record + kTypeDisplayName : name;
+  const uint32_t source_name = guest_texts_equal(ctx, name, texts::kEmptyText) ? type_record + kTypeDisplayName : name;
   copy_guest_text(ctx, record + kUnitName, source_name, kUnitNameSize);
   ctx.write8(record + kUnitOwner, static_cast<uint8_t>(owner));
   const auto strength = static_cast<uint8_t>(12 * static_cast<uint8_t>(level));

@@ -237,6 +237,8 @@ uint32_t Lock(GuestContext& ctx, uint32_t self, uint32_t /*rect*/, uint32_t desc
 }
 
 uint32_t SetColorKey(GuestContext& ctx, uint32_t self, uint32_t /*flags*/, uint32_t key) {
+  // A surface without a record stops the run here as in every other surface
+  // method, with the object's address named, so the report shows which one.
   SurfaceRecord& r = surface(ctx, self);
   if (key != 0) r.colour_key = static_cast<uint16_t>(ctx.read32(key));
   return kDdOk;
