@@ -213,6 +213,10 @@ GameStatus launcher_game_status(const GameDescription& description, const std::s
   const std::string_view version =
       description.modules.empty() ? std::string_view() : description.modules.front().version_text;
   const bool release_known = !version.empty() && !description.modules.front().digest.empty();
+  // No folder named at all: checked as a path, the empty text would be the
+  // current folder, whatever folder the launcher was started from, and its
+  // files would be reported (or the game started from there) as if the user
+  // had chosen it.
   if (folder.empty()) return {std::string(kNoGameFolder), false};
   if (is_disc_image(folder)) {
     DiscResult<std::string> checked = check_disc_image(description, folder);
