@@ -256,6 +256,8 @@ std::optional<LauncherWarning> check_patch_twins(const std::string& folder) {
     if (ec) continue;
     std::vector<std::string> names;
     for (; it != fs::directory_iterator(); it.increment(ec)) {
+      // A failed step ends the listing: the iterator has then become the end
+      // and cannot be moved past the entry it could not read.
       if (ec) break;
       std::error_code entry_error;
       // Links (to folders too) are compared, never entered: no loops, and
