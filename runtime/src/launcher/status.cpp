@@ -208,8 +208,7 @@ GameStatus launcher_game_status(const GameDescription& description, const std::s
   // The release is named only where the executable's digest shows it is that
   // release: a copy whose digest nobody knows may be any release, and naming
   // one would tell the user something never checked. Such a copy is found,
-  // its release unchecked. An image names its release as "Disc image: " and
-  // the version so that the line fits its row unshrunk.
+  // its release unchecked.
   const std::string_view version =
       description.modules.empty() ? std::string_view() : description.modules.front().version_text;
   const bool release_known = !version.empty() && !description.modules.front().digest.empty();
@@ -227,7 +226,7 @@ GameStatus launcher_game_status(const GameDescription& description, const std::s
         std::fprintf(stderr, "launcher: %s: %s\n", folder.c_str(), checked.error.c_str());
       return {first_line(checked.error), false};
     }
-    if (release_known) return {"Disc image: " + std::string(version), true};
+    if (release_known) return {"Found: " + std::string(version) + ", disc image", true};
     if (!version.empty()) return {"Disc image found, release unchecked", true};
     return {"Disc image found, unpacked at start", true};
   }
