@@ -208,11 +208,14 @@ GameStatus launcher_game_status(const GameDescription& description, const std::s
   // The release is named only where the executable's digest shows it is that
   // release: a copy whose digest nobody knows may be any release, and naming
   // one would tell the user something never checked. Such a copy is found,
-  // its release unchecked. An image names its release as "Disc image: " and
-  // the version so that the line fits its row unshrunk.
+  // its release unchecked.
   const std::string_view version =
       description.modules.empty() ? std::string_view() : description.modules.front().version_text;
   const bool release_known = !version.empty() && !description.modules.front().digest.empty();
+  // No folder named at all: checked as a path, the empty text would be the
+  // current folder, whatever folder the launcher was started from, and its
+  // files would be reported (or the game started from there) as if the user
+  // had chosen it.
   if (folder.empty()) return {std::string(kNoGameFolder), false};
   if (is_disc_image(folder)) {
     DiscResult<std::string> checked = check_disc_image(description, folder);
@@ -223,7 +226,7 @@ GameStatus launcher_game_status(const GameDescription& description, const std::s
         std::fprintf(stderr, "launcher: %s: %s\n", folder.c_str(), checked.error.c_str());
       return {first_line(checked.error), false};
     }
-    if (release_known) return {"Disc image: " + std::string(version), true};
+    if (release_known) return {"Found: " + std::string(version) + ", disc image", true};
     if (!version.empty()) return {"Disc image found, release unchecked", true};
     return {"Disc image found, unpacked at start", true};
   }
@@ -252,6 +255,8 @@ std::optional<LauncherWarning> check_patch_twins(const std::string& folder) {
     if (ec) continue;
     std::vector<std::string> names;
     for (; it != fs::directory_iterator(); it.increment(ec)) {
+      // A failed step ends the listing: the iterator has then become the end
+      // and cannot be moved past the entry it could not read.
       if (ec) break;
       std::error_code entry_error;
       // Links (to folders too) are compared, never entered: no loops, and

@@ -593,7 +593,7 @@ TEST_F(Launcher, StartingFromADiscImageUnpacksItFirst) {
   fs::remove_all(own_folder);
   testkit::launcher_write(own_folder / "other.txt", "the user's too");
   LauncherSession s = session_for(image);
-  EXPECT_EQ(s.status.text, "Disc image: Plenn release 1.52e");
+  EXPECT_EQ(s.status.text, "Found: Plenn release 1.52e, disc image");
   launcher_handle_event(s, launcher_key(kLauncherKeyReturn));
   ASSERT_EQ(s.next, LauncherNext::start);
   launcher_unpack(s);

@@ -250,7 +250,7 @@ TEST_F(LauncherFolders, StatusOfDiscImages) {
   const fs::path iso = make_iso(dir("tree"), "disc.iso");
 
   const GameStatus good = launcher_game_status(description_with("Plenn release 1.52e"), iso.string());
-  EXPECT_EQ(good.text, "Disc image: Plenn release 1.52e");
+  EXPECT_EQ(good.text, "Found: Plenn release 1.52e, disc image");
   EXPECT_TRUE(good.ok);
   EXPECT_EQ(launcher_game_status(description_with(""), iso.string()).text, "Disc image found, unpacked at start");
   EXPECT_EQ(launcher_game_status(description_with_unknown_digests(), iso.string()).text,

@@ -135,6 +135,9 @@ TEST_F(ShiftSceneTest, AUnitOnTwoCellsOfTheBlockIsCarriedOnce) {
   EXPECT_EQ(call(PlayScriptSequence8, 2u, 2u, 3, 3), 1);
   EXPECT_EQ(instances[4], (std::array<int32_t, 3>{16000, 6400, 160}));
   EXPECT_EQ(only("move unit"), (Script{"move unit 2 2 5 2"}));
+  // Nothing selected: no one's visibility is recomputed.
+  EXPECT_EQ(count("select"), 0);
+  EXPECT_EQ(count("visibility"), 0);
 }
 
 TEST_F(ShiftSceneTest, ShortOrEmptyMovesKeepEveryCellsData) {
