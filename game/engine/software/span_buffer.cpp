@@ -30,8 +30,9 @@ struct Record {
   uint32_t key_at(int32_t x) const { return interpolate_key(ctx, key0(), key1(), x0(), x1(), x); }
 };
 
-// The RunList being written. It never holds more than 199 counts: a span
-// whose runs would go past them ends with one visible run (degrade()).
+// The RunList being written. It never holds more than 199 counts, since the
+// list ends where the pool's next-record word begins: a span whose runs would
+// go past them ends with one visible run.
 class RunWriter {
  public:
   explicit RunWriter(GuestContext& ctx) : ctx_(ctx) {}

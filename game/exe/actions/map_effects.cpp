@@ -139,8 +139,9 @@ GUEST_BODY(ForEachCellOfClass)(GuestContext& ctx, uint32_t lowest, uint32_t high
   return 1;
 }
 
-GUEST_BODY(ScriptCellEffectA)(GuestContext& ctx, uint32_t lowest, uint32_t highest, int32_t mode) {
+GUEST_BODY(ScriptCellEffectA)(GuestContext& ctx, uint32_t lowest, uint32_t highest, int32_t mode_word) {
   const auto lo = static_cast<uint8_t>(lowest), hi = static_cast<uint8_t>(highest);
+  const auto mode = static_cast<uint8_t>(mode_word);
   TaggedCells tagged(ctx);
   const char* failure = move_tags(
       ctx, [&](uint8_t tag) { return in_band(tag, lo, hi); }, kMoveAttempts, kTagMoveTable, kTagMoveBodies,

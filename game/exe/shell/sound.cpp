@@ -214,6 +214,8 @@ GUEST_BODY(SetSoundSlotControl)(GuestContext& ctx, int32_t kind, int32_t slot, i
       field = kSlotFrequency, method = kSoundBufferSetFrequency;
       break;
     default:
+      // Only the three controls exist: for any other kind there is no field
+      // to keep and no method to call, so the call is refused.
       return 0;
   }
   ctx.write32(record + field, static_cast<uint32_t>(value));
@@ -238,6 +240,9 @@ GUEST_BODY(FreeSoundSlot)(GuestContext& ctx, int32_t slot) {
     debug_log(ctx, kSoundSourceText, "sound block not freed");
     return 0;
   }
+  // The records are plain guest data that other code can mark in use; one
+  // without a buffer has none to release, and releasing a null one would
+  // call through a null table.
   const uint32_t buffer = ctx.read32(record + kSlotBuffer);
   if (buffer != 0) release(ctx, buffer);
   ctx.write32(record + kSlotInUse, 0);
@@ -289,7 +294,10 @@ GUEST_BODY(ParseWaveFile)(GuestContext& ctx, uint32_t file, uint32_t format_out,
   if (ctx.read32(file) != kRiffTag || ctx.read32(file + 8) != kWaveTag) return 0;
 
   auto found = [&](uint32_t out) { return out == 0 || ctx.read32(out) != 0; };
-  // Offsets from the file's start, counted without wrapping.
+  // Offsets from the file's start, counted without wrapping. A chunk's tag
+  // and length must lie before the end too: a header the end cuts through
+  // would be read from past the file's data, which the load has cut the
+  // RIFF length to.
   const uint64_t end = uint64_t{ctx.read32(file + 4)} + 8;
   uint64_t at = kRiffHeaderSize;
   while (at + 8 <= end) {
@@ -339,7 +347,8 @@ GUEST_BODY(FillSoundBuffer)(GuestContext& ctx, uint32_t buffer, uint32_t samples
     log_result(ctx, locked, "sound buffer not locked");
     return 0;
   }
-  // No more than `bytes` leave the samples, however the lock split them.
+  // No more than `bytes` leave the samples, however the lock split them: a
+  // lock answering longer parts would copy from past the sound's data.
   uint32_t head = ctx.read32(first_bytes);
   if (head > bytes) head = bytes;
   guest_copy(ctx, ctx.read32(first), samples, head);

@@ -154,6 +154,32 @@ TEST_F(RulesMapEffectTest, AMovedTagMovesOnceAndFailuresLeaveNoMark) {
   EXPECT_EQ(cells_with_terrain(255), 0);
 }
 
+// The mode is read from its low byte: 0x101 is mode 1, 0x102 mode 2.
+TEST_F(RulesMapEffectTest, TheModeOfAMovedTagIsItsLowByte) {
+  const struct {
+    int32_t mode;
+    Journal after;
+  } cases[] = {{0, {}},
+               {1, {"Loss(3,2)"}},
+               {2, {"Relocate(3,2,50)"}},
+               {3, {}},
+               {0x101, {"Loss(3,2)"}},
+               {0x102, {"Relocate(3,2,50)"}},
+               {0x200, {}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode);
+    plant8(cell(3, 2) + kCellMarker, 0);
+    plant8(cell(2, 2) + kCellMarker, 30);
+    journal.clear();
+    draws = {3};  // (2, 2) -> (3, 2)
+    EXPECT_EQ(call(ScriptCellEffectA, 30u, 30u, c.mode), 1);
+    EXPECT_EQ(tag(3, 2), 30);
+    Journal after = journal_of("Loss"), relocated = journal_of("Relocate");
+    after.insert(after.end(), relocated.begin(), relocated.end());
+    EXPECT_EQ(after, c.after);
+  }
+}
+
 TEST_F(RulesMapEffectTest, SpreadTagsWithSceneObjects) {
   plant8(cell(2, 2) + kCellMarker, 40);
   plant8(cell(4, 4) + kCellMarker, 40);

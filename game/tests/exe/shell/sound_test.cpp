@@ -226,6 +226,7 @@ TEST_F(SoundTest, ChunkLayoutsAndFilesThatAreNoSound) {
       {"a WAVEFORMAT without bits per sample before the data",
        wave(chunk("fmt ", kSoundFormat.substr(0, 14)) + chunk("data", samples)), 0, ""},
       {"no data", wave(chunk("fmt ", kSoundFormat)), 0, ""},
+      {"a data header the end cuts through", wave(chunk("fmt ", kSoundFormat) + "data"), 0, ""},
       {"shorter than a RIFF header", "RIFF\x04", 0, ""},
   };
   for (const Case& c : cases) {
@@ -336,6 +337,11 @@ TEST_F(SoundTest, ControlsStoreTheirValueAndCallTheirMethod) {
   set_pan_result = kDsErrInvalidParam;
   EXPECT_EQ(call(SetSoundSlotControl, kSoundControlPan, slot, 77), 0);
   EXPECT_EQ(record(slot, kSlotPan), 77u);
+  // A kind without a control: refused, no field or method touched.
+  const size_t calls = set_volume->count() + set_pan->count() + set_frequency->count();
+  EXPECT_EQ(call(SetSoundSlotControl, 3, slot, 55), 0);
+  EXPECT_EQ(set_volume->count() + set_pan->count() + set_frequency->count(), calls);
+  EXPECT_EQ(record(slot, kSlotFrequency), static_cast<uint32_t>(-1234));
   // A free record: nothing changes, nothing is called.
   const size_t pans = set_pan->count();
   EXPECT_EQ(call(SetSoundSlotControl, kSoundControlPan, 5, 99), 0);
