@@ -522,18 +522,22 @@ TEST(SyntheticPrepPages, ARecruitInACampaignIsUndone) {
   const std::string maps = "Maps/";
   files[maps + "F2" + kMissionExtension] = files.at(maps + kFlyoverMissionName + kMissionExtension);
   write_folder(files, folder / "game");
-  const uint32_t balance = exe::kPlayerBlock + exe::player_block::kBalances;
+  const uint32_t balance = exe::player_balance(0);
   const uint32_t first_row = exe::text_window(0) + exe::kWindowText, first_entry = exe::roster_entry(0, 0);
-  const auto window_open = [](int32_t n, uint32_t open) { return expect_step(exe::text_window(n) + exe::kWindowOpen, open); };
-  const std::string as_found =
-      steps({expect_step(exe::kPrepPage, exe::kPrepRosterPage), expect_step(exe::kPrepMissionPreviewed & ~3u, 1u << 8 * (exe::kPrepMissionPreviewed & 3u), 0xffu << 8 * (exe::kPrepMissionPreviewed & 3u)),
-             expect_step(balance, 100), expect_step(first_entry + exe::kUnitInUse, 0, 0xff), expect_step(first_row, 0, 0xff),
-             window_open(27, 1), window_open(28, 0)});
-  const std::string recruited =
-      steps({expect_step(balance, 40), expect_step(first_entry + exe::kUnitName, '1', 0xffff), expect_step(first_row, '1', 0xffff),
-             expect_step(exe::kPrepRosterTop, 0), window_open(27, 1), window_open(28, 1)});
-  const std::string script = kMap + "move:360,260 frame click:360,260 frame frame click:360,260 scene scene scene click:600,30 frame frame " +
-                             as_found + "move:540,430 frame click:540,430 frame frame " + recruited +
+  const auto window_open = [](int32_t n, uint32_t open) {
+    return expect_word(exe::text_window(n) + exe::kWindowOpen, open);
+  };
+  const std::string as_found = expect_word(exe::kPrepPage, exe::kPrepRosterPage) +
+                               expect_byte(exe::kPrepMissionPreviewed, 1) + expect_word(balance, 100) +
+                               expect_byte(first_entry + exe::kUnitInUse, 0) + expect_byte(first_row, 0) +
+                               window_open(27, 1) + window_open(28, 0);
+  const std::string recruited = expect_word(balance, 40) +
+                                steps({expect_step(first_entry + exe::kUnitName, '1', 0xffff),
+                                       expect_step(first_row, '1', 0xffff)}) +
+                                expect_word(exe::kPrepRosterTop, 0) + window_open(27, 1) + window_open(28, 1);
+  const std::string preview = "move:360,260 frame click:360,260 frame frame click:360,260 scene scene scene "
+                              "click:600,30 frame frame ";
+  const std::string script = kMap + preview + as_found + "move:540,430 frame click:540,430 frame frame " + recruited +
                              "move:540,390 frame click:540,390 frame frame " + as_found + "quit";
   const GameRun run = run_game(folder, script, "--addon");
   EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
