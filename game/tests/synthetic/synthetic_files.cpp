@@ -698,7 +698,7 @@ std::map<int, std::string> session_bank_texts() {
           {69, "Back"},    {70, "Go on"},      {71, "-"},     {72, "0"},        {73, "Up"},       {74, "Down"},
           {75, "Brief"},   {91, "Passwords"},  {92, "Open"},  {94, "Player"},   {95, "Players"},  {123, "None"},
           {130, "Share"},  {131, "Own"},       {134, "None"}, {139, "Off"},     {140, "On"},
-          {kWideText, kWideTextWords}, {161, "0Morvanteth"}, {162, "2Synthetic"}, {163, "End"}};
+          {kWideText, kWideTextWords}, {161, "0Morvanteth"}, {162, "2Synthetic"}, {163, "3Roads"}, {164, "End"}};
 }
 
 std::map<int, std::string> result_bank_texts() {

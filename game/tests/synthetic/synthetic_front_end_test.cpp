@@ -284,5 +284,39 @@ TEST(SyntheticFrontEnd, AButtonTextTooWideTakesTheNarrowFont) {
   EXPECT_EQ(font[0], narrow[0]);
 }
 
+// The closing page, opened by the start page's fifth choice, scrolls its
+// lines up a row a frame from below the view. A heading ("2Synthetic") is
+// right-aligned at x 600 over two rules of its width in font 1, a row apart;
+// a subheading ("3Roads"), 30 rows below it, draws its glyphs in its own
+// colour over one darker rule of its width, one row under its top. The
+// synthetic glyphs are 7 pixels wide.
+TEST(SyntheticFrontEnd, TheClosingPagesHeadingAndSubheadingRules) {
+  recomp::testkit::TempFolder folder;
+  write_folder(game_files(), folder / "game");
+  std::string frames;
+  for (int k = 0; k < 60; ++k) frames += "frame ";
+  const GameRun run = run_game(folder, "click:320,430 frame click:570,40 frame frame " + frames + "shot:closing quit",
+                                 "--addon --mod=frame_limiter:0");
+  EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
+  EXPECT_EQ(run.code, 0) << run.output;
+  const recomp::png_test::DecodedPng shot = picture(folder, "closing");
+  const auto in_row = [&](uint32_t y, uint32_t x0, uint32_t x1, uint16_t colour) {
+    return count_colour(shot, {x0, y, x1, y + 1}, colour, 1).first;
+  };
+  constexpr uint16_t kLight = 0x94b2, kDark = 0x632c;
+  constexpr uint32_t kHeadingWidth = 7 * 9, kSubheadingWidth = 7 * 5;
+  uint32_t rule = 0;
+  while (rule < 370 && in_row(rule, 300, 640, kLight) == 0) ++rule;
+  ASSERT_LT(rule, 370u) << "no heading's rule in view";
+  EXPECT_EQ(in_row(rule, 600 - kHeadingWidth, 600, kLight), static_cast<int>(kHeadingWidth));
+  EXPECT_EQ(in_row(rule + 1, 300, 640, kLight), 0);
+  EXPECT_EQ(in_row(rule + 2, 600 - kHeadingWidth, 600, kLight), static_cast<int>(kHeadingWidth));
+  EXPECT_EQ(in_row(rule, 300, 600 - kHeadingWidth, kLight) + in_row(rule, 600, 640, kLight), 0);
+  const uint32_t under = rule + 30;
+  EXPECT_EQ(in_row(under, 600 - kSubheadingWidth, 600, kDark), static_cast<int>(kSubheadingWidth));
+  EXPECT_EQ(in_row(under, 300, 600 - kSubheadingWidth, kDark) + in_row(under, 600, 640, kDark), 0);
+  EXPECT_GT(in_row(under - 1, 600 - kSubheadingWidth, 600, kLight), 0) << "the subheading's glyphs";
+}
+
 }  // namespace
 }  // namespace game::synthetic

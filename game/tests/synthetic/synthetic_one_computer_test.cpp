@@ -299,6 +299,43 @@ TEST(SyntheticPrepPages, BuysAUnitAndChoosesItsClassInTheDeploymentRound) {
   EXPECT_EQ(money[5], money[3]);
 }
 
+// In a game at one computer whose players keep balances of their own, the
+// roster page's recruit window makes a unit at once (its name its roster
+// entry's number). Eleven recruits, more than the page's nine rows: the
+// list shows its last nine (units 3 to 11). The scroll windows move it a
+// row at a time, down not past the last unit and up not past the first;
+// a row's dismiss window, scrolled, removes the unit of the row shown (the
+// entries after it move up one).
+TEST(SyntheticPrepPages, TheRosterScrollsOverMoreUnitsThanItsRows) {
+  recomp::testkit::TempFolder folder;
+  write_folder(game_files(), folder / "game");
+  const auto on_page = [](int32_t page) { return expect_word(exe::kPrepPage, static_cast<uint32_t>(page)); };
+  // The list's first and last rows show the units numbered `first` and
+  // `last` (texts of one or two digits).
+  const auto rows = [](int32_t top, const char* first, const char* last) {
+    const auto text = [](int32_t row, const std::string& name) {
+      uint32_t word = 0;
+      for (size_t i = 0; i < name.size(); ++i) word |= uint32_t{static_cast<uint8_t>(name[i])} << 8 * i;
+      return expect_step(exe::text_window(row) + exe::kWindowText, word, (1u << 8 * (name.size() + 1)) - 1) + " ";
+    };
+    return expect_word(exe::kPrepRosterTop, static_cast<uint32_t>(top)) + text(0, first) + text(8, last);
+  };
+  const std::string up = on_prep_page(exe::kPrepRosterPage, 20), down = on_prep_page(exe::kPrepRosterPage, 21);
+  std::string recruits;
+  for (int k = 0; k < 11; ++k) recruits += on_prep_page(exe::kPrepRosterPage, 27);
+  const std::string script =
+      std::string(kToThePlayersPage) + two_players() + players_continue() + several_sides() + choose_row0() +
+      own_balances() + start_the_game() + turn_of(0, 0) + kGoOn + expect_word(exe::kScreenState, 2) +
+      on_prep_page(exe::kPrepMainPage, 2) + on_page(exe::kPrepRosterPage) + recruits +
+      rows(2, "3", "11") + down + rows(2, "3", "11") +
+      up + rows(1, "2", "10") + up + rows(0, "1", "9") + up + rows(0, "1", "9") + down + rows(1, "2", "10") +
+      on_prep_page(exe::kPrepRosterPage, 10) + on_page(exe::kPrepRosterPage) +
+      expect_step(exe::roster_entry(0, 1) + exe::kUnitName, '3', 0xffff) + " " + rows(1, "3", "11") + "quit";
+  const GameRun run = run_game(folder, script, "--addon");
+  EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
+  EXPECT_EQ(run.code, 0) << run.output;
+}
+
 // A game of players with passwords (game mode 4) at one computer, as a
 // whole: the set-up page's game-mode switch makes it one, and each player's
 // own balance (the set-up page's sharing off) recruits straight from the

@@ -15,6 +15,7 @@
 
 #include "exe/between_missions/password_prompt.h"
 #include "exe/engine_binding/camera.h"
+#include "exe/between_missions/prep_pages.h"
 #include "exe/between_missions/prep_screen.h"
 #include "exe/players/players.h"
 #include "exe/map/map.h"
@@ -504,6 +505,43 @@ TEST(SyntheticPrepPages, ARegionsPreviewFliesOverItsMapToTheRosterPage) {
   EXPECT_GT(kept[1].x, first.x);
   EXPECT_LT(kept[1].x, path[5].x);
   EXPECT_EQ(kept[1].y, first.y);
+}
+
+// A copy whose campaign map's region 1 names the flyover of mission 2 (its
+// map F2, here the first flyover's again), a preview that counts as seen:
+// the roster page it opens, on a campaign's empty roster, shows its recruit
+// window and no undo window. A recruit costs the first class's price and
+// 50 (60 of the balance's 100), fills the roster's first entry (its name
+// its number, "1", the list's first row) and shows the undo window; undone,
+// the roster and balance are as the page found them and the undo window
+// goes again.
+TEST(SyntheticPrepPages, ARecruitInACampaignIsUndone) {
+  recomp::testkit::TempFolder folder;
+  Files files = game_files();
+  files["Morvanteth.exe"] = game_files({.patches = {{exe::kPreviewCaseBytes, {2}}}}).at("Morvanteth.exe");
+  const std::string maps = "Maps/";
+  files[maps + "F2" + kMissionExtension] = files.at(maps + kFlyoverMissionName + kMissionExtension);
+  write_folder(files, folder / "game");
+  const uint32_t balance = exe::player_balance(0);
+  const uint32_t first_row = exe::text_window(0) + exe::kWindowText, first_entry = exe::roster_entry(0, 0);
+  const auto window_open = [](int32_t n, uint32_t open) {
+    return expect_word(exe::text_window(n) + exe::kWindowOpen, open);
+  };
+  const std::string as_found = expect_word(exe::kPrepPage, exe::kPrepRosterPage) +
+                               expect_byte(exe::kPrepMissionPreviewed, 1) + expect_word(balance, 100) +
+                               expect_byte(first_entry + exe::kUnitInUse, 0) + expect_byte(first_row, 0) +
+                               window_open(27, 1) + window_open(28, 0);
+  const std::string recruited = expect_word(balance, 40) +
+                                steps({expect_step(first_entry + exe::kUnitName, '1', 0xffff),
+                                       expect_step(first_row, '1', 0xffff)}) +
+                                expect_word(exe::kPrepRosterTop, 0) + window_open(27, 1) + window_open(28, 1);
+  const std::string preview = "move:360,260 frame click:360,260 frame frame click:360,260 scene scene scene "
+                              "click:600,30 frame frame ";
+  const std::string script = kMap + preview + as_found + "move:540,430 frame click:540,430 frame frame " + recruited +
+                             "move:540,390 frame click:540,390 frame frame " + as_found + "quit";
+  const GameRun run = run_game(folder, script, "--addon");
+  EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
+  EXPECT_EQ(run.code, 0) << run.output;
 }
 
 }  // namespace
