@@ -320,7 +320,8 @@ ENGINE_BODY(GlideSetFog)(GuestContext& ctx) {
   for (int32_t i = 0; i < 64 && full < 0; ++i)
     if (ctx.read8(table + u32(i)) == 255) full = i;
   if (first >= 0 && full >= 0) {
-    // a ramp that would begin before the table (first non-zero entry 0 or 1) begins at entry 0
+    // A ramp that would begin before the table (first non-zero entry 0 or 1)
+    // begins at entry 0: the bytes in front of the table are other data.
     const int32_t start = std::max(first - 2, 0), count = full - start;
     const double step = ctx.read_f64(Glide::kRampTop) / count;
     double v = step * ctx.read_f64(Glide::kRampStartFraction);

@@ -349,6 +349,8 @@ uint32_t delete_component(GuestContext& ctx, uint32_t self, uint32_t flags, uint
 }
 
 // The classes over ComponentCommon: their part's destructor on object + 72.
+// Before anything goes, a bound one lets go of the node it drives: that node
+// would otherwise evaluate it after it is gone.
 uint32_t delete_over_common(GuestContext& ctx, uint32_t self, uint32_t flags, uint32_t root, bool sibling) {
   DetachBeforeDeleting(ctx, self - ctx.read32(self - 4) - root);
   return delete_component(ctx, self, flags, root, [&](uint32_t object) {

@@ -177,8 +177,10 @@ GUEST_BODY(ReleaseUnitModel)(GuestContext& ctx, uint32_t unit) {
 // ---- start-up and shutdown ----
 
 GUEST_BODY(InitGameData)(GuestContext& ctx) {
-  // Every object list the library reads from here on removes its elements
-  // through the class table.
+  // Not a step of the game's: the object lists' class table in the image
+  // names code that has no routine of its own, and every list the library
+  // reads from here on removes its elements through that table, so its
+  // slots are served before the first list is read.
   BindObjectListClass(ctx);
   if (RegisterObjectClasses(ctx) == 0) {
     debug_log(ctx, "start-up: classes not registered");

@@ -455,6 +455,9 @@ bool close_attack(GuestContext& ctx, AttackContext& a) {
     GuestFrame frame(ctx);
     const uint32_t point = frame.alloc(12);
     const uint32_t screen = frame.alloc(8);
+    // The target collection stops at 29; the second bound keeps the loop on
+    // the 30 label entries should a count ever say more, since the globals
+    // behind them are not the labels'.
     for (int32_t i = 0; i < a.target_count && i < kAttackTargetSlots; ++i) {
       const auto n = static_cast<uint32_t>(i);
       const uint32_t cell = GetMapCell(ctx, ctx.read8(kAttackTargetX + n), ctx.read8(kAttackTargetY + n));

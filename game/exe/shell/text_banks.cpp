@@ -145,10 +145,16 @@ GUEST_BODY(SetBankText)(GuestContext& ctx, int32_t n, uint32_t text) {
   uint32_t at = ctx.read32(slot);
   uint32_t next_text = 0;
   if (at == 0) {
+    // A full storage refuses the text before its slot is set: pointed at
+    // the cursor there, the slot would hand out whatever lies behind the
+    // storage as text n.
     if (cursor >= end) {
       debug_log(ctx, "text bank full", n);
       return 0;
     }
+    // The text is measured only as far as the storage reaches (it may be
+    // longer than the whole block); one that does not fit leaves the cursor
+    // at the storage's end, where no later new text is taken either.
     const auto length = static_cast<uint32_t>(read_guest_bytes_until_nul(ctx, text, end - cursor).size());
     at = cursor;
     ctx.write32(slot, at);

@@ -182,8 +182,9 @@ GUEST_BODY(HandleChatKey)(GuestContext& ctx, uint32_t message, uint32_t, uint32_
     if (count >= players) {
       SendNetMessage(ctx, kNetEveryone, msg, kNetMessageSize);
     } else {
-      // Outside a session the local slot is -1, and the game's store then
-      // lands in the word before the flags: only a real slot is cleared.
+      // Outside a session the local slot is -1, and a fifth player's is 4:
+      // the game's store would then land in the word before the flags or on
+      // slot 0's recipient number, so only one of the four flags is cleared.
       if (local >= 0 && local < kChatSlots) ctx.write32(recipient_flag(local), 0);
       for (int32_t s = 0; s < kChatSlots; ++s) {
         if (ctx.read32(recipient_flag(s)) != 0)

@@ -368,6 +368,11 @@ ENGINE_TEST_F(GlideBackEnd, FogRampIsSmoothedFromTwoBeforeTheFirstFogToFullFog) 
   // no full fog in the table: no grFogTable
   first = 10, full = 99;
   EXPECT_TRUE(only(during([&] { call(GlideSetFogRange, 0u, 0u, 0u, 1, 2); }), "grFogTable").empty());
+  // no fog anywhere in the table: no grFogTable, but the colour is set
+  first = 64, full = 64;
+  const Calls none = during([&] { call(GlideSetFogRange, 0u, 0u, 7u, 1, 2); });
+  EXPECT_TRUE(only(none, "grFogTable").empty());
+  EXPECT_EQ(only(none, "grFogColorValue"), (Calls{{"grFogColorValue", {7}}}));
 }
 
 ENGINE_TEST_F(GlideBackEnd, TwoDLockMisuseFlashesAndChangesNothing) {

@@ -317,6 +317,7 @@ TEST_F(RulesJumpHealTest, JumpOntoADecorationAndCellsOffTheMap) {
   blast_hit_points = 0;
   EXPECT_EQ(jump(3, 3), 1);
   EXPECT_EQ(journal_of("Blast"), Journal{"Blast(3,3)"});
+  EXPECT_EQ(occupant_of(3, 3), 1);  // the unit stood on the target when the blast went off
   EXPECT_EQ(ctx.read8(cell(3, 3) + kCellDecorKind), 255);
   EXPECT_EQ(ctx.read8(cell(3, 3) + kCellDecorCounter), 0);
   EXPECT_TRUE(journal_of("Event").empty());
@@ -367,6 +368,32 @@ TEST_F(RulesJumpHealTest, HealTheUnitInFrontOrElseItself) {
   plant8(healer + kUnitInUse, 5);
   EXPECT_EQ(call(ExecuteNeighbourOrder, healer), 0);
   EXPECT_EQ(ctx.read8(healer + kUnitInUse), 5);
+}
+
+TEST_F(RulesJumpHealTest, NobodyInFrontHealsTheHealerAndNoSkillHealsByZero) {
+  // An empty cell in front, then the map's edge in front: the healer heals itself.
+  plant8(jumper + kUnitMovesLeft, 2);
+  plant8(jumper + 49, 1);
+  plant8(jumper + kUnitFacing, 2);  // looks at (2, 1), empty
+  plant8(jumper + kUnitInUse, 5);
+  EXPECT_EQ(call(ExecuteNeighbourOrder, jumper), 1);
+  EXPECT_EQ(ctx.read8(jumper + kUnitInUse), 8);
+  const uint32_t edge = add_unit(3, 7, 1, 1, 2);  // looks past the east edge
+  plant8(edge + kUnitMovesLeft, 1);
+  plant8(edge + 48, 1);
+  plant8(edge + kUnitFacing, 2);
+  plant8(edge + kUnitInUse, 4);
+  journal.clear();
+  EXPECT_EQ(call(ExecuteNeighbourOrder, edge), 1);
+  EXPECT_EQ(ctx.read8(edge + kUnitInUse), 5);
+  EXPECT_EQ(journal, Journal{"Heal(7,1,1)"});
+
+  // Neither skill flag: the scene plays with 0 and the order still answers 1.
+  plant8(edge + 48, 0);
+  journal.clear();
+  EXPECT_EQ(call(ExecuteNeighbourOrder, edge), 1);
+  EXPECT_EQ(ctx.read8(edge + kUnitInUse), 5);
+  EXPECT_EQ(journal, Journal{"Heal(7,1,0)"});
 }
 
 }  // namespace

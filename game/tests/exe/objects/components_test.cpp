@@ -942,9 +942,15 @@ TEST_F(WideComponentsTest, RemoveExtraChildrenEmptiesTheExtraListThenTheBaseList
     EXPECT_EQ(removed[i].first, children[i] + 16) << i;
     EXPECT_EQ(removed[i].second, 1u) << i;
   }
-  // Through its displacement-correcting entry, on an empty list.
+  // Through its displacement-correcting entry, with the extra list empty:
+  // straight on to the base part's own children.
+  const uint32_t late = guest_alloc(ctx, 24);
+  plant32(late + 4, child_vb);
+  append_element(object + 28, late);
   call<Thiscall, void(uint32_t)>(0x4955d0u, object + 92);
-  EXPECT_EQ(removed.size(), 3u);
+  ASSERT_EQ(removed.size(), 4u);
+  EXPECT_EQ(removed[3].first, late + 16);
+  EXPECT_TRUE(elements_of(object + 28).empty());
 }
 
 }  // namespace

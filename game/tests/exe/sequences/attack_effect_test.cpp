@@ -855,8 +855,19 @@ TEST_F(PlayAttackEffectTest, TheModelsReplayNeedsAModelAndEndsTheAttackWhenRefus
   EXPECT_EQ(attack(2, 2, 4, 2), 1);
   EXPECT_EQ(entries("UpdateModelSlot").size(), replays - 1);
 
+  // A model-slot index of 0 by the closing: no replay, but the release.
   journal.clear();
   plant8(attacker + kUnitTypeIndex, kPlainType);
+  plant32(kSequenceOverlayMode, 4);
+  on_frame = [this] {
+    if (ctx.read_i32(kSequenceOverlayMode) == 0) plant8(attacker + kUnitModelSlotIndex, 0);
+  };
+  EXPECT_EQ(attack(2, 2, 4, 2), 1);
+  EXPECT_EQ(entries("UpdateModelSlot").size(), replays - 1);
+  EXPECT_EQ(entries("ReleaseUnitModel").size(), 1u);
+  on_frame = nullptr;
+
+  journal.clear();
   GetPlaybackControl.install([this](recomp::GuestContext&, uint32_t) { return note("UpdateModelSlot"), 0u; });
   EXPECT_EQ(attack(2, 2, 4, 2), 0);
   EXPECT_EQ(entries("FreeSoundChecked").size(), 2u);
