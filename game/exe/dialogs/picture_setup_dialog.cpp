@@ -27,6 +27,8 @@ uint32_t kernel32(GuestContext& ctx, const char* function) {
   return import_slot_address(ctx, "kernel32.dll", function);
 }
 
+// The buffer starts empty: a directory the system doesn't give (one longer
+// than the buffer) leaves an empty text, not the stack's old bytes.
 uint32_t current_directory(GuestContext& ctx, uint32_t buffer) {
   ctx.write8(buffer, 0);
   return call_guest<Stdcall, uint32_t(uint32_t, uint32_t)>(ctx, kernel32(ctx, "GetCurrentDirectoryA"), kPathSize,
@@ -49,7 +51,7 @@ void on_init(GuestContext& ctx, uint32_t dialog) {
   set_item_text(ctx, dialog, kSetupOutputName, texts::kEmptyText);
   const uint32_t directory = frame.alloc(kDirectoryBuffer);
   current_directory(ctx, directory);
-  ctx.write8(directory + kDirectoryBuffer - 1, 0);
+  ctx.write8(directory + kDirectoryBuffer - 1, 0);  // the list reads a text that ends, whatever came back
   list_directory(ctx, dialog, directory);
   set_item_text(ctx, dialog, kSetupOriginX, image_text(&PictureToolsImageData::origin_x_preset));
   set_item_text(ctx, dialog, kSetupOriginY, image_text(&PictureToolsImageData::origin_y_preset));
@@ -89,7 +91,7 @@ void on_frames(GuestContext& ctx) {
   GuestFrame frame(ctx);
   const uint32_t saved = frame.alloc(kDirectoryBuffer);
   current_directory(ctx, saved);
-  ctx.write8(saved + kDirectoryBuffer - 1, 0);
+  ctx.write8(saved + kDirectoryBuffer - 1, 0);  // restored from a text that ends, whatever came back
   using DialogFn = int32_t(uint32_t, int32_t, uint32_t, uint32_t, uint32_t);
   call_guest<Stdcall, DialogFn>(ctx, user32(ctx, "DialogBoxParamA"), ctx.read32(kAppInstance),
                                 kFrameDialogResource, ctx.read32(kMainWindow),
@@ -100,6 +102,9 @@ void on_frames(GuestContext& ctx) {
 void on_command(GuestContext& ctx, uint32_t dialog, uint32_t wparam) {
   if ((wparam >> 16) == kLbnDoubleClick && (wparam & 0xFFFF) == static_cast<uint32_t>(kSetupFileList)) {
     GuestFrame frame(ctx);
+    // A double click with no entry selected writes nothing: the cleared
+    // buffer lists the current directory again, where the game listed
+    // whatever its stack held there.
     const uint32_t selected = frame.alloc(kDirectoryBuffer);
     guest_fill(ctx, selected, 0, kDirectoryBuffer);
     call_guest<Stdcall, uint32_t(uint32_t, uint32_t, uint32_t, int32_t)>(ctx, user32(ctx, "DlgDirSelectExA"), dialog,
@@ -158,6 +163,8 @@ int32_t ReadPictureSetupDialog(GuestContext& ctx, uint32_t dialog, uint32_t list
 
   const uint32_t preview = dialog_item(ctx, dialog, kSetupPreview);
   const uint32_t dc = window_dc(ctx, "GetDC", preview);
+  // A preview whose rectangle the system doesn't give measures 0 x 0, not
+  // the stack's old bytes.
   const uint32_t rect = frame.alloc(16);
   guest_fill(ctx, rect, 0, 16);
   window_rect(ctx, preview, rect);
@@ -182,6 +189,9 @@ int32_t ReadPictureSetupDialog(GuestContext& ctx, uint32_t dialog, uint32_t list
   const int32_t colour3 = number(kSetupOutlineColour3, kPathSize);
   const int32_t key = number(kSetupKeyColour, kPathSize);
 
+  // Cleared first, so the three bytes after the crop switch's byte, which
+  // the game leaves as the stack had them, are 0; the builder reads only
+  // the switch's low byte.
   const uint32_t params = frame.alloc(kPictureJobParamsSize);
   guest_fill(ctx, params, 0, kPictureJobParamsSize);
   auto put = [&](uint32_t field, int32_t value) { ctx.write32(params + field, static_cast<uint32_t>(value)); };

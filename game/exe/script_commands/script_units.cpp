@@ -38,7 +38,10 @@ void place_unit(GuestContext& ctx, uint32_t id) {
                 script_num_low(ctx, 2), script_num_low(ctx, 3), script_num_low(ctx, 4), script_num_low(ctx, 5), 0, id);
 }
 
-// r mod divisor, truncated toward zero (divisor is never 0 here).
+// r mod divisor, truncated toward zero (divisor is never 0 here). A
+// divisor of -1 (the count left out) answers 0 without dividing: the most
+// negative r divided by -1 overflows, which stops the machine, where the
+// remainder is 0 for every r.
 int32_t remainder(int32_t r, int32_t divisor) { return divisor == -1 ? 0 : r % divisor; }
 
 }  // namespace

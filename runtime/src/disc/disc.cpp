@@ -230,6 +230,8 @@ std::optional<std::string> stream_disc_data(const DiscImage& image, uint32_t fir
     const size_t want = std::min<size_t>(remaining, chunk.size());
     errno = 0;
     if (contiguous) {
+      // Plain sectors lie end to end: one seek for the whole piece reads the
+      // same bytes as one per sector.
       if (!seek_to(file, sector * kDiscUserDataSize)) return system_error_text(errno);
       if (std::fread(chunk.data(), 1, want, file) != want) return read_error_text(file);
       filled = want;
@@ -452,6 +454,9 @@ DiscResult<CheckedDisc> check_disc(const GameDescription& description, const std
         });
     if (error && !extent_inside(disc.image, file->first_sector, file->length))
       return Result::fail(cut_short_text(disc.image, *file));
+    // The short line first, as the other failures give it, then which file
+    // and the system's reason: "damaged" alone leaves the user nothing to
+    // look at.
     if (error) return Result::fail("The disc image is damaged\n" + file->path + " can't be read: " + *error);
     const std::string digest = sha256_hex(sha.final());
     disc.module_digests.push_back(digest);

@@ -164,7 +164,13 @@ TEST_F(GameFonts, StyleIsInstalledOnceWithTheSaveScreenPicture) {
   EXPECT_TRUE(style->title.glyphs[32]);
   EXPECT_TRUE(style->text.glyphs[32]);
   EXPECT_EQ(style->button.glyphs[33]->width, 3);
+  // Each font in its own colours: title and text alike, the answers apart.
+  EXPECT_EQ(style->title.first_colour, (Rgb{205, 202, 205}));
+  EXPECT_EQ(style->title.second_colour, (Rgb{98, 101, 98}));
+  EXPECT_EQ(style->text.first_colour, (Rgb{205, 202, 205}));
+  EXPECT_EQ(style->text.second_colour, (Rgb{98, 101, 98}));
   EXPECT_EQ(style->button.first_colour, (Rgb{172, 165, 164}));
+  EXPECT_EQ(style->button.second_colour, (Rgb{65, 68, 57}));
   EXPECT_EQ(style->frame, (std::vector<uint32_t>{0xFF030201, 0}));
   EXPECT_EQ(style->frame_width, 2);
   EXPECT_EQ(style->text_x, 20);

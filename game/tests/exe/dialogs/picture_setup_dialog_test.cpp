@@ -111,6 +111,12 @@ TEST_F(PictureSetup, OnlyTheBoundIdsOfTheRangeAct) {
   proc(wm::kWmCommand, (2u << 16) | 1293u);
   ASSERT_EQ(listed.size(), 1u);
   EXPECT_EQ(listed[0], "a.bmp");
+  // With no entry selected nothing is written: the box lists the current
+  // directory again, not the stack's old bytes.
+  by_name("user32.dll", "DlgDirSelectExA", 16).returns(0);
+  proc(wm::kWmCommand, (2u << 16) | 1293u);
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(listed[1], "");
 
   proc(wm::kWmCommand, kCloseButton);
   ASSERT_EQ(end_dialog.count(), 1u);

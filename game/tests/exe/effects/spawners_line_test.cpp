@@ -280,6 +280,21 @@ TEST_F(LineSpawnerTest, SprayModesAndOptions) {
   EXPECT_EQ(live_records(), 0);
 }
 
+TEST_F(LineSpawnerTest, SpraysIntoAFullPoolStillMakeEveryDraw) {
+  put_unit(2, 2, 1, kSpawnType, 0);
+  fill_pool();
+  // Mode 2: 35 passes, each walking x and y before its record's draws.
+  for (int32_t option : {1, 3}) {
+    option_word10 = option;
+    draws.clear();
+    EXPECT_EQ(call(SpawnParticlesKind60TowardCell, 0u, 1u, 2u, 1u, 2u), 1) << option;
+    EXPECT_EQ(draws.size(), 35u * (option == 1 ? 7 : 6)) << option;  // a particle draws its size too
+  }
+  draws.clear();
+  EXPECT_EQ(call(SpawnParticlesKind50TowardCell, 0u, 1u, 2u, 1u, 2u), 1);
+  EXPECT_EQ(draws.size(), 35u * 6);
+}
+
 TEST_F(LineSpawnerTest, Kind50SprayTowardTheAttacker) {
   put_unit(2, 2, 1, kSpawnType, 0);
   EXPECT_EQ(call(SpawnParticlesKind50TowardCell, 0u, 1u, 2u, 1u, 0u), 1);

@@ -62,7 +62,9 @@ TEST_F(ScriptUnitsTest, CreatingUnitsCountsByTheOptionWord) {
       {0, 2, 3, 1},  // option 0: r mod (n - 1) above 2, else r mod n
       {1, 5, 9, 4},  {2, 5, 9, 5},
       {3, 5, 9, 0},                              // no count for another option
-      {1, -1, 9, 0}, {1, 1000000, 999999, 200},  // no more tries than the table has slots
+      {1, -1, 9, 0},
+      {1, -1, INT32_MIN, 0},                     // the remainder of the one quotient that overflows
+      {1, 1000000, 999999, 200},                 // no more tries than the table has slots
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.option << " " << c.most << " " << c.r);
