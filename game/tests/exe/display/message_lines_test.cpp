@@ -99,6 +99,10 @@ TEST_F(MessageLinesTest, TheMessageIsFormattedBelowTheCallersStack) {
   call(SetExtraMessageLine, plant_cstr(kLineFormat, "%s"), kArgText);
   EXPECT_EQ(line(0), "> " + std::string(87, 'y'));
   EXPECT_EQ(line(kExtraMessageLine), "> " + std::string(87, 'y'));
+  // A leading text longer than a message, and a long message behind it.
+  plant_cstr(texts::kEmptyText, std::string(400, 'L'));
+  call(AddMessageLine, plant_cstr(kLineFormat, "%s"), plant_cstr(kArgText, std::string(1000, 'y')));
+  EXPECT_EQ(line(0), std::string(89, 'L'));
   std::vector<uint8_t> after(0x800);
   recomp::copy_from_guest(ctx, after.data(), top, 0x800);
   EXPECT_EQ(after, pattern);
