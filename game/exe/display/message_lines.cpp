@@ -20,7 +20,9 @@ constexpr uint32_t kFormatScratch = 1024;
 // Lines are drawn 10 pixels apart, the oldest shown at y + 10.
 constexpr int32_t kLineSpacing = 10;
 
-// Copies a text into a line, cut to the line's length.
+// Copies a text into a line, cut to the line's length. The clearing copies
+// the leading text whole in the game; one longer than a line would run on
+// into the next line, and from the sixth past the table, so it is cut too.
 void copy_into_line(GuestContext& ctx, uint32_t line, uint32_t text) {
   copy_guest_text(ctx, line, text, kMessageLineSize);
 }

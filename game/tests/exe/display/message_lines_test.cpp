@@ -118,6 +118,12 @@ TEST_F(MessageLinesTest, ClearingPutsTheLeadingTextIntoAllSixLines) {
   plant_cstr(texts::kEmptyText, "* ");
   call(ClearMessageLines);
   for (uint32_t k = 0; k < kMessageLineCount; ++k) EXPECT_EQ(line(k), "* ") << k;
+
+  // A leading text longer than a line fills each line and no more.
+  plant_cstr(texts::kEmptyText, std::string(120, '*'));
+  call(ClearMessageLines);
+  for (uint32_t k = 0; k < kMessageLineCount; ++k) EXPECT_EQ(line(k), std::string(89, '*')) << k;
+  EXPECT_EQ(ctx.read8(kAfterLines), 0xAB);
 }
 
 TEST_F(MessageLinesTest, TheOldestLineIsDrawnAtTheTop) {
