@@ -20,7 +20,9 @@ constexpr uint32_t kFormatScratch = 1024;
 // Lines are drawn 10 pixels apart, the oldest shown at y + 10.
 constexpr int32_t kLineSpacing = 10;
 
-// Copies a text into a line, cut to the line's length.
+// Copies a text into a line, cut to the line's length. The clearing copies
+// the leading text whole in the game; one longer than a line would run on
+// into the next line, and from the sixth past the table, so it is cut too.
 void copy_into_line(GuestContext& ctx, uint32_t line, uint32_t text) {
   copy_guest_text(ctx, line, text, kMessageLineSize);
 }
@@ -31,6 +33,9 @@ void copy_into_line(GuestContext& ctx, uint32_t line, uint32_t text) {
 void format_message(GuestContext& ctx, uint32_t buffer, uint32_t format, VarArgs values) {
   call_guest<Stdcall, LstrcpyFn>(ctx, ctx.read32(kLstrcpyASlot), buffer, texts::kEmptyText);
   auto lead = static_cast<uint32_t>(call_guest<Stdcall, LstrlenFn>(ctx, ctx.read32(kLstrlenASlot), buffer));
+  // The leading text is the game's and the message is cut to 255
+  // characters anyway; formatting behind a lead longer than that would put
+  // wvsprintfA's 1024 bytes past the end of the scratch.
   if (lead > kMessageBufferSize - 1) lead = kMessageBufferSize - 1;
   call_guest<Stdcall, WvsprintfFn>(ctx, ctx.read32(kWvsprintfASlot), buffer + lead, format, values.address());
   ctx.write8(buffer + kMessageBufferSize - 1, 0);

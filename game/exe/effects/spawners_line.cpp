@@ -18,6 +18,9 @@ constexpr uint32_t kModel38 = 0x4c24d8u;
 constexpr uint32_t kModelTrain = 0x4c2490u;
 constexpr uint32_t kModel72 = 0x4c2510u;
 constexpr uint32_t kImpactFailedText = 0x4c227cu;
+// The train's name buffer in the frame: as large as the other spawners'
+// name buffers, 100 bytes; a model name from the game's data that is longer
+// is cut to it rather than written on past the frame.
 constexpr uint32_t kTrainNameBuffer = 100;
 constexpr uint8_t kRandomTrain = 255;
 constexpr int32_t kOwnerNone = 255;

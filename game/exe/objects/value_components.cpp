@@ -148,6 +148,9 @@ GUEST_BODY(EvaluateMatrixComponent)(GuestContext& ctx, uint32_t self, uint32_t o
 GUEST_BODY(DeleteCommonComponentAlt)(GuestContext& ctx, uint32_t self, uint32_t flags) {
   const uint32_t root = self - ctx.read32(self - 4);
   const uint32_t object = root - 72;
+  // Not a step of the game's: a component deleted while a scene node still
+  // holds it as its driver would be evaluated after it is freed, so it is
+  // detached (its target told) first.
   DetachBeforeDeleting(ctx, object);
   ReleaseComponentChildren(ctx, root);
   ctx.write32(root, kInterfaceRootTable);

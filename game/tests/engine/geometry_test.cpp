@@ -539,11 +539,14 @@ ENGINE_TEST_F(VertexLighting, ShadesRunFromFacingAwayToFullLight) {
   plant32(Model::kCurrentRotation, kIdentity);
   plant_dwords(Geometry::kLightVector, {0xABCD4000u, 0x12340000u, 0});  // only the low halves count
   plant32(Model::kShadeBase, 3);
-  plant_normals(kData, {{0x4000, 0, 0}, {0, 0x4000, 0}, {-0x4000, 0, 0}, {0x3CFF, 0, 0}, {0x3CFE, 0, 0}, {0x2000, 0x7FFF, 0}});
+  // The last normal is longer than a unit: its shade passes 0x7FFF and, as
+  // a signed 16-bit value, is below the clamp.
+  plant_normals(kData, {{0x4000, 0, 0}, {0, 0x4000, 0}, {-0x4000, 0, 0}, {0x3CFF, 0, 0}, {0x3CFE, 0, 0}, {0x2000, 0x7FFF, 0},
+                        {0x7D00, 0, 0}});
   plant16(Geometry::kShadeTable + 4, 0x1111);
   run(Geometry::kLightVertices, {.esi = kData});
-  EXPECT_EQ(ctx.read32(Geometry::kShadeCount), 6u);
-  EXPECT_EQ(shades(3, 6), (std::vector<int16_t>{0x3FFF, 768, 768, 0x3FFF, 0x3FFE, 0x2000 + 768}));
+  EXPECT_EQ(ctx.read32(Geometry::kShadeCount), 7u);
+  EXPECT_EQ(shades(3, 7), (std::vector<int16_t>{0x3FFF, 768, 768, 0x3FFF, 0x3FFE, 0x2000 + 768, INT16_MIN}));
   EXPECT_EQ(ctx.read16(Geometry::kShadeTable + 4), 0x1111);
   // the object's matrix turns the normals first: a quarter turn about the third axis
   plant_matrix(kB, {0, -0x4000, 0, 0x4000, 0, 0, 0, 0, static_cast<int32_t>(0x12344000)});

@@ -55,7 +55,9 @@ std::optional<uint32_t> parse_hex32(std::string_view text) {
 }
 
 // The test script's leading "clock:" step, then its "errors:" step and then
-// its "watch:" step.
+// its "watch:" step. The clock step, the runtime's own for runs that must
+// repeat exactly, is taken first, before anything of the game has read the
+// time, so that no reading comes from the host's clock.
 void take_script_settings(GuestContext& ctx, const std::vector<ModuleImage>& modules) {
   if (!ctx.host->script) return;
   auto& pending = ctx.host->script->pending;

@@ -99,6 +99,10 @@ TEST_F(MessageLinesTest, TheMessageIsFormattedBelowTheCallersStack) {
   call(SetExtraMessageLine, plant_cstr(kLineFormat, "%s"), kArgText);
   EXPECT_EQ(line(0), "> " + std::string(87, 'y'));
   EXPECT_EQ(line(kExtraMessageLine), "> " + std::string(87, 'y'));
+  // A leading text longer than a message, and a long message behind it.
+  plant_cstr(texts::kEmptyText, std::string(400, 'L'));
+  call(AddMessageLine, plant_cstr(kLineFormat, "%s"), plant_cstr(kArgText, std::string(1000, 'y')));
+  EXPECT_EQ(line(0), std::string(89, 'L'));
   std::vector<uint8_t> after(0x800);
   recomp::copy_from_guest(ctx, after.data(), top, 0x800);
   EXPECT_EQ(after, pattern);
@@ -114,6 +118,12 @@ TEST_F(MessageLinesTest, ClearingPutsTheLeadingTextIntoAllSixLines) {
   plant_cstr(texts::kEmptyText, "* ");
   call(ClearMessageLines);
   for (uint32_t k = 0; k < kMessageLineCount; ++k) EXPECT_EQ(line(k), "* ") << k;
+
+  // A leading text longer than a line fills each line and no more.
+  plant_cstr(texts::kEmptyText, std::string(120, '*'));
+  call(ClearMessageLines);
+  for (uint32_t k = 0; k < kMessageLineCount; ++k) EXPECT_EQ(line(k), std::string(89, '*')) << k;
+  EXPECT_EQ(ctx.read8(kAfterLines), 0xAB);
 }
 
 TEST_F(MessageLinesTest, TheOldestLineIsDrawnAtTheTop) {

@@ -186,6 +186,14 @@ TEST_F(LineSpawnerTest, TrailBetweenCells) {
   EXPECT_EQ(delays, (std::vector<int32_t>{5, 5, 6, 6, 7, 7}));
   EXPECT_EQ(slice(6, 5, 7), (SpawnRecord{2, 0}));
   EXPECT_EQ(draws.size(), 12u);
+  // A step count of 1 lays one trail particle; the burst follows it.
+  call(ClearEffectPool);
+  EXPECT_EQ(call(SpawnParticlesKind62TowardCell, 0u, 1u, 5u, 1u, 1), 1);
+  ASSERT_EQ(live_records(), 1 + 6);
+  EXPECT_EQ(effect(0)[2], 3680);
+  delays.clear();
+  for (int32_t i = 1; i < 7; ++i) delays.push_back(effect(i)[13]);
+  EXPECT_EQ(delays, (std::vector<int32_t>{1, 1, 2, 2, 3, 3}));
   // A step count below 1 lays no trail, only the burst.
   for (int32_t steps : {0, -4}) {
     call(ClearEffectPool);
@@ -193,6 +201,29 @@ TEST_F(LineSpawnerTest, TrailBetweenCells) {
     EXPECT_EQ(live_records(), 6);
     EXPECT_EQ(effect(0)[2], 1840);
     EXPECT_EQ(effect(5)[13], 2);
+  }
+}
+
+// Records the pool refuses are lost without a word: every member still
+// makes each of its draws and answers 1.
+TEST_F(LineSpawnerTest, AFullPoolStillDrawsEverythingAndAnswers1) {
+  fake(SpawnParticleAndModelKind51And34AtPoint.address).returns(1);
+  fill_pool();
+  const struct Case {
+    const char* what;
+    uint32_t address, a, b, c, d, e, f;
+    size_t draws;
+  } cases[] = {
+      {"train", SpawnModelTowardCell.address, 0, 1, 1, 1, 10, 255, 3},
+      {"kind 22", SpawnParticlesKind22TowardCell.address, 0, 1, 1, 1, 0, 0, 0},
+      {"kind 38", SpawnModelsKind38TowardCell.address, 0, 1, 3, 1, 0, 0, 3},
+      {"kind 12 and 1", SpawnModelsKind12And1TowardCell.address, 0, 1, 3, 1, 0, 0, 3 + 2 * 4},
+      {"trail", SpawnParticlesKind62TowardCell.address, 0, 1, 5, 1, 3, 0, 12},
+  };
+  for (const Case& c : cases) {
+    draws.clear();
+    EXPECT_EQ(spawner(c.address, c.a, c.b, c.c, c.d, c.e, c.f), 1) << c.what;
+    EXPECT_EQ(draws.size(), c.draws) << c.what;
   }
 }
 

@@ -409,6 +409,11 @@ TEST_F(LobbyHandler, MouseMovesAreIgnoredWhileTheChatInputOfANetworkGameIsOpen) 
   chat_open = 0;
   EXPECT_EQ(handle(512), 1);
   EXPECT_EQ(count("press"), 1);
+  // The chat flag outside a network game holds back nothing.
+  mode = 1;
+  chat_open = 1;
+  EXPECT_EQ(handle(512), 1);
+  EXPECT_EQ(count("press"), 2);
 }
 
 TEST_F(LobbyHandler, PendingActionsStartTheGameOrReturnToTheStartPage) {

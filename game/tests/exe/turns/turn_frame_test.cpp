@@ -396,6 +396,7 @@ TEST_F(TurnFrameTest, ThePlayersViewNamesThePlayerInHisColourAndTheMission) {
       {0, 1, 1, 0, "B3.129 Pl B3.128 1", "(B3.196)", 0xf986, 0},
       {2, 2, 0, 1, "B3.129 Pl B3.128 3", "(B3.193)", 0xffe6, 0},
       {4, 1, 0, 0, "B3.129 Pl B3.128 5", "-", 0xffff, 0},
+      {255, 1, 0, 0, "B3.129 Pl B3.128 256", "-", 0xffff, 0},  // the computer side
   };
   for (const Case& c : cases) {
     current = c.player, mode = c.mode, out = c.out, word_e = c.word_e;

@@ -326,6 +326,13 @@ TEST_F(UnitSoundTest, RemovesEveryUnitOfThePlayer) {
   EXPECT_TRUE(steps.empty());
   call(RemoveAllUnitsOfPlayer, 1u);
   EXPECT_EQ(steps, (std::vector<std::string>{"class 2,1=1", "remove 2,1"}));
+  // Between missions there is no table: what lies at address 0 is no unit.
+  steps.clear();
+  plant32(kUnitTableBase, 0);
+  plant8(kUnitInUse, 1);
+  plant8(kUnitOwner, 1);
+  call(RemoveAllUnitsOfPlayer, 1u);
+  EXPECT_TRUE(steps.empty());
 }
 
 }  // namespace
