@@ -33,7 +33,10 @@ uint32_t number_text(GuestContext& ctx, uint32_t entry, uint32_t result, uint32_
   const int32_t written = FormatIntoToolkitString(ctx, temp, format, value);
   // _vsnprintf answers -1 when the text didn't fit; the work string then
   // holds as much of it as fits, and stays at its length (a resize to the
-  // count itself, 0xFFFFFFFF, would ask for a block no heap can give).
+  // count itself, 0xFFFFFFFF, would ask for a block no heap can give). A
+  // formatter that answers the full count instead is read the same way:
+  // padding the cut text with spaces would make a number of it that was
+  // never formatted.
   const uint32_t length = written < 0 || static_cast<uint32_t>(written) > work ? work : static_cast<uint32_t>(written);
   ResizeToolkitString(ctx, temp, length);
   ConstructToolkitString(ctx, result, temp);

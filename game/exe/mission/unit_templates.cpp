@@ -87,11 +87,13 @@ GUEST_BODY(BuildTemplateUnit)(GuestContext& ctx, uint32_t unit, uint32_t templ, 
     if (saved != -1) SelectTextBank(ctx, saved);
   };
   if (unit == 0) {
-    debug_log(ctx, 0x4ccb08u, 3091);
+    debug_log(ctx, 0x4ccb80u, 3091, 0x4ccb08u);
     restore_bank();
     return 0;
   }
   ctx.write8(unit + kUnitTypeIndex, 0);
+  // Cut to the name field as the template names are: the text is the
+  // game's data, and a longer one would run on into the record's values.
   copy_guest_text(ctx, unit + kUnitName, texts::kEmptyText, kUnitNameSize);
   for (uint32_t at : kClearedBytes) ctx.write8(unit + at, 0);
   guest_fill(ctx, unit + kUnitOrderFlags, 0, kOrderFlagCount);

@@ -84,6 +84,9 @@ GUEST_BODY(ReplaceUnitOnCell)(GuestContext& ctx, uint32_t unit, uint32_t target,
       }
       return 1;
     case 0x46f3c5:  // R2
+      // Unit records hold the type in a byte (the type after 255 is 0
+      // there), so the next and previous types are taken as bytes and the
+      // new units' name comes from the record of the type they are given.
       if (code == 3) {
         const uint32_t next = static_cast<uint8_t>(type + 1);
         const Offset around[4] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};

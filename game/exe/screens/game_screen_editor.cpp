@@ -135,6 +135,8 @@ int32_t edit_or_drop(GuestContext& ctx) {
   }
   if (tool(ctx) != 2) return 1;
   const uint32_t cell = selected_cell(ctx);
+  // A pick whose cell lay off the map leaves no cell selected; its unit id
+  // would be read from guest address 7.
   if (ctx.read32(kEditorPick) == 0 || cell == 0) return 1;
   const std::optional<uint32_t> unit = occupant(ctx, cell);
   if (!unit) return 0;
@@ -151,6 +153,8 @@ int32_t choose_object(GuestContext& ctx) {
   set(ctx, kEditorPreview, 0);
   dialog(ctx, kObjectChooserTemplate, ScriptListDialogProc.address);
   set(ctx, kEditorPreview, word(ctx, kChooserFlag));
+  // Cut to the name field: a longer choice would run on into the preview's
+  // position words that follow it.
   copy_guest_text(ctx, kEditorPreviewName, kChooserName, kEditorPreviewNameSize);
   if (word(ctx, kEditorPreview) == 0) return 1;
   ctx.write16(kEditorPreviewAngles + 4, 0);
@@ -170,10 +174,12 @@ int32_t prepare_unit(GuestContext& ctx) {
   if (ctx.read8(kUnitEditCopy + kUnitName) == 0) return 1;
   ClearExtraObject(ctx);
   set(ctx, kEditorUnitReady, 1);
-  // A type beyond the table has no model name.
+  // The type comes from the dialog; past the table's end its record, and
+  // the model name read from it, would be whatever data follows the table.
   const uint8_t type = ctx.read8(kUnitEditCopy + kUnitTypeIndex);
   if (type < kUnitTypeCount)
-    copy_guest_text(ctx, kEditorUnitModel, unit_type_record(type) + kTypeModelName, kEditorUnitModelSize);
+    copy_guest_text(ctx, kEditorUnitModel, unit_type_record(type) + kTypeModelName,
+                    kEditorUnitModelSize);  // cut as the object's name is
   else
     ctx.write8(kEditorUnitModel, 0);
   const auto angle = static_cast<uint32_t>(DirectionToAngle(ctx, ctx.read8(kUnitEditCopy + kUnitFacing)));
@@ -258,6 +264,8 @@ bool placed(GuestContext& ctx, int32_t id, uint32_t cell) {
 
 void place_unit(GuestContext& ctx) {
   const uint32_t cell = selected_cell(ctx);
+  // As for the unit editor: without a selected cell its unit id would be
+  // read, and the new unit's id written, at guest address 7.
   if (word(ctx, kEditorUnitReady) == 0 || ctx.read32(kEditorPick) == 0 || cell == 0) return;
   if (ctx.read16(cell + kCellOccupantId) != kNoUnitId) {
     debug_log(ctx, "GameCommandHandler: cell taken");
@@ -338,7 +346,8 @@ void turn_unit(GuestContext& ctx, bool b_table) {
   if (!unit || *unit == 0) return;
   const uint8_t facing = ctx.read8(*unit + kUnitFacing);
   const uint32_t to = b_table ? MapDirectionB(ctx, facing) : MapDirectionA(ctx, facing);
-  // The fourth word turns the 3D instance too.
+  // The game pushes a fourth word, 1; SetUnitFacing takes three and does
+  // not read it.
   call_guest<Cdecl, int32_t(int32_t, int32_t, uint32_t, int32_t)>(ctx, SetUnitFacing.address, ctx.read8(cell + kCellGridX),
                                                                   ctx.read8(cell + kCellGridY), to, 1);
 }

@@ -54,6 +54,9 @@ void default_rects(GuestContext& ctx) {
   SetSequenceBufferRect(ctx, 60, 34, 260, 170);
 }
 
+// Summed (and scaled by the caller) in 64 bits: the magnitude of a
+// difference of the most negative word has no 32-bit value, and the sum of
+// three large ones would wrap to a wrong slowing factor.
 int64_t distance1(const Point& a, const Point& b) {
   return magnitude(wrap_sub(a.x, b.x)) + magnitude(wrap_sub(a.y, b.y)) + magnitude(wrap_sub(a.z, b.z));
 }

@@ -71,6 +71,8 @@ GUEST_BODY(PlayUnitJumpSequence)(GuestContext& ctx, uint32_t x1, uint32_t y1, ui
   const int32_t inst = unit_instance(ctx, unit);
   SetInstanceAngles(ctx, inst, pitch, 0, heading);
 
+  // Measured in 64 bits: the difference of two far points, or its
+  // magnitude, would wrap in 32 to a wrong frame count.
   const int64_t reach = std::max(std::llabs(static_cast<int64_t>(p0.x) - end.x), std::llabs(static_cast<int64_t>(p0.y) - end.y));
   const auto frames = static_cast<int32_t>(reach / kFrameDistance);
   vz = wrap_add(vz, kGravity * (frames / 2));
@@ -105,6 +107,10 @@ GUEST_BODY(PlayUnitJumpSequence)(GuestContext& ctx, uint32_t x1, uint32_t y1, ui
   take_off.free(7072);
 
   SpawnParticlesKind9AtCell(ctx, x2, y2);
+  // The game leaves this variable as the stack had it; a load that fails
+  // would then hand a stray word to the play and free, which could stop or
+  // free another sound's slot. Starting at -1 as the take-off's does, a
+  // failed load leaves nothing to play or free.
   Sound landing(ctx);
   landing.load(kLandingSound, 70, kLogSoundLoadB, 7089);
   landing.play(0, 7092);

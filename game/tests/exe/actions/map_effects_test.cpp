@@ -134,6 +134,16 @@ TEST_F(RulesMapEffectTest, ATagMovesOntoTheLastTerrainRecordButNotPastTheTable) 
   }
 }
 
+TEST_F(RulesMapEffectTest, AnEmptyBandOnlyRewritesTheMarks) {
+  plant8(cell(2, 2) + kCellMarker, 30);
+  plant8(cell(0, 0) + kCellTerrainIndex, 255);
+  EXPECT_EQ(call(ScriptCellEffectA, 31u, 30u, 2), 1);
+  EXPECT_TRUE(draws_asked.empty());
+  EXPECT_EQ(tag(2, 2), 30);
+  EXPECT_EQ(terrain_of(0, 0), 2);
+  EXPECT_TRUE(journal.empty());
+}
+
 TEST_F(RulesMapEffectTest, AMovedTagMovesOnceAndFailuresLeaveNoMark) {
   plant8(cell(1, 1) + kCellMarker, 30);
   draws = {3, 3};  // (1, 1) -> (2, 1); the walk then reaches (2, 1), already moved

@@ -170,6 +170,12 @@ TEST_F(UnitTemplates, TemplateNumbersAndFailures) {
   EXPECT_EQ(ctx.read_i32(kLast), 0);
   EXPECT_EQ(ctx.read8(kTemplateUnit + kUnitInUse), 0xaa) << "no body: +22 keeps its contents";
   EXPECT_EQ(ctx.read8(kTemplateUnit + kUnitName), 0);
+  // A long starting name is cut to the name field; +22 still keeps its byte.
+  plant_cstr(0x4fa524u, std::string(30, 'e'));
+  build(45);
+  EXPECT_EQ(recomp::read_guest_bytes_until_nul(ctx, kTemplateUnit, 64), std::string(20, 'e'));
+  EXPECT_EQ(ctx.read8(kTemplateUnit + kUnitInUse), 0xaa);
+  plant_cstr(0x4fa524u, "");
 
   // Classes from 20 on advance; template 3 buys class 15, template 8 class 16.
   plant8(kUnitTemplateIndex + 40, 17);  // template 40 -> body 17, class 13

@@ -96,6 +96,14 @@ TEST_F(RulesTypeRuleTest, NextTypeUnitsTypeChangesAndHitPoints) {
   draws = {0, 1, 1, 1};
   apply(3, 1);
   EXPECT_EQ(journal, Journal{"Place(2,21,1,0,0,255,4,0)"});
+  // The type after 255 is 0, as the unit's type byte holds it.
+  plant8(subject + kUnitTypeIndex, 255);
+  plant8(unit_type_record(255) + kTypeMovement, 3);
+  draws = {0, 1, 1, 1};
+  journal.clear();
+  call(ReplaceUnitOnCell, subject, 0u, 1u);
+  EXPECT_EQ(journal, Journal{"Place(2,0,1,0,0,255,4,0)"});
+  plant8(subject + kUnitTypeIndex, kRuleType);
   EXPECT_EQ(apply(7, 1), 1u);
   EXPECT_EQ(journal, Journal{"Init(21)"});
   EXPECT_EQ(apply(8, 1), 1u);
@@ -187,9 +195,12 @@ TEST_F(RulesTypeRuleTest, TurnRefreshOnTerrainOfKindSix) {
   EXPECT_EQ(ctx.read8(unit(12) + kUnitReadiness), 9);
   EXPECT_EQ(journal, (Journal{"Scene(1,0)", "Scene(2,0)", "Scene(3,0)", "Scene(5,0)", "Scene(1,2)"}));
   // A cell naming a unit without a record stops the refresh.
+  // The cells before it stay refreshed, the ones after it are not reached.
   plant16(cell(0, 1) + kCellOccupantId, 150);
   plant8(cell(0, 1) + kCellTerrainIndex, 4);
   EXPECT_EQ(call(RefreshUnitsForTurn, 1u), 0);
+  EXPECT_EQ(ctx.read8(unit(5) + kUnitReadiness), 249);
+  EXPECT_EQ(ctx.read8(unit(11) + kUnitReadiness), 7);
 }
 
 }  // namespace

@@ -318,6 +318,40 @@ TEST_F(EditorDialogs, TheVariantListCyclesTheMarkedCellsUnlessCancelled) {
   EXPECT_EQ(dialogs.size(), 3u) << "no dialog for the other tools";
 }
 
+TEST_F(EditorDialogs, TheEditKeyEditsTheSelectedUnitOrDropsThePreview) {
+  key('E', kEditUnit);
+  plant32(kEditorTool, 1);
+  plant32(kEditorPreview, 1);
+  EXPECT_EQ(press('E'), 1);
+  EXPECT_EQ(ctx.read32(kEditorPreview), 0u);
+  EXPECT_TRUE(called("ClearExtraObject"));
+
+  // The unit tool: the selected cell's unit goes through the editor and back.
+  const uint32_t unit = kEditorUnitTable + 5 * kUnitRecordSize;
+  stand_in(GetUnit, [unit](GuestContext&, uint32_t id) { return id == 5 ? unit : 0u; });
+  plant32(kEditorTool, 2);
+  select_cell();
+  plant16(kEditedCell + kCellOccupantId, 5);
+  plant8(unit + kUnitOwner, 3);
+  plant8(kUnitEditCopy + kUnitOwner, 0xee);
+  EXPECT_EQ(press('E'), 1);
+  EXPECT_EQ(dialogs, std::vector<uint32_t>{112});
+  EXPECT_EQ(ctx.read8(unit + kUnitName), 'T');
+  EXPECT_EQ(ctx.read8(unit + kUnitTypeIndex), 2);
+  EXPECT_EQ(ctx.read8(unit + kUnitOwner), 3) << "the record is copied in before the dialog";
+  EXPECT_TRUE(called("RebuildUnitInstances"));
+
+  // A free cell, a unit without a record, no selected cell: no dialog.
+  dialogs.clear();
+  plant16(kEditedCell + kCellOccupantId, kNoUnitId);
+  EXPECT_EQ(press('E'), 1);
+  plant16(kEditedCell + kCellOccupantId, 6);
+  EXPECT_EQ(press('E'), 0);
+  plant32(kEditorCell, 0);
+  EXPECT_EQ(press('E'), 1);
+  EXPECT_TRUE(dialogs.empty());
+}
+
 TEST_F(EditorDialogs, RemovingAnObjectOrAUnitUnderTheMouse) {
   std::vector<std::string> removed;
   int32_t object_index = 42;
@@ -519,11 +553,14 @@ TEST_F(Editor, PlacingAUnitLeavesTheCellWhenPlaceUnitRefuses) {
     EXPECT_EQ(ctx.read8(kUnitEditCopy + kUnitCellX), 7u);
     EXPECT_EQ(ctx.read8(kUnitEditCopy + kUnitCellY), 8u);
   }
-  // Without a prepared unit or a pick under the mouse nothing is placed.
-  for (int k = 0; k < 2; ++k) {
+  // Without a prepared unit, a pick under the mouse or a selected cell (the
+  // pick's cell off the map) nothing is placed.
+  for (int k = 0; k < 3; ++k) {
     plant16(kEditedCell + kCellOccupantId, kNoUnitId);
     plant32(kEditorUnitReady, k == 0 ? 0 : 1);
-    plant32(kEditorPick, k == 0 ? kGroundObject : 0);
+    plant32(kEditorPick, k == 1 ? 0 : kGroundObject);
+    plant32(kEditorCell, k == 2 ? 0 : kEditedCell);
+    plant16(kCellOccupantId, kNoUnitId);  // what a null cell's unit id would read
     place_result = 12;
     const size_t rebuilds = fakes["RebuildUnitInstances"]->count();
     EXPECT_EQ(press('g'), 1);
