@@ -457,7 +457,10 @@ int32_t command(GuestContext& ctx, int32_t code) {
       set(ctx, kStatisticsLine, word(ctx, kStatisticsLine) == 0 ? 1 : 0);
       return 1;
     default:
-      // The handler's plain exits: the key is not the editor's.
+      // The handler's two plain exits, one answering 1 and one 0. Which of
+      // its places is which isn't known here, so every place inside the
+      // handler that starts no body answers 0: the key goes on to
+      // DefWindowProcA, which does nothing with it the editor would do.
       if (target > GameCommandHandler.address && target < kHandlerEnd) return 0;
       bad_jump_target(GameCommandHandler.address, target);
   }
@@ -532,7 +535,8 @@ int32_t button(GuestContext& ctx, uint32_t message) {
       SetCursorKind(ctx, 0);
       return 1;
     default:
-      // The double-click entries lead to the handler's plain exit.
+      // The double-click entries lead to a plain exit; answered 0 as for the
+      // keys.
       if (target > GameCommandHandler.address && target < kHandlerEnd) return 0;
       bad_jump_target(GameCommandHandler.address, target);
   }
