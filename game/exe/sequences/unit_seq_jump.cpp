@@ -108,7 +108,7 @@ GUEST_BODY(PlayUnitJumpSequence)(GuestContext& ctx, uint32_t x1, uint32_t y1, ui
 
   SpawnParticlesKind9AtCell(ctx, x2, y2);
   // The game leaves this variable as the stack had it; a load that fails
-  // would then hand a stray word to the play and free, which could stop or
+  // would then hand a stray word to the play and free, which could play or
   // free another sound's slot. Starting at -1 as the take-off's does, a
   // failed load leaves nothing to play or free.
   Sound landing(ctx);
