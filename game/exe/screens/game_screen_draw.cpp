@@ -48,7 +48,10 @@ constexpr uint32_t kDarkBrown = 0x9180;
 constexpr int32_t kLeft = 0, kCentre = 1, kRight = 2;
 constexpr int32_t kGameTextBank = 3;
 
-// The three text buffers of a frame, each as large as wsprintfA writes.
+// The three text buffers of a frame. The game's are 256, 512 and 512 bytes,
+// but what is formatted into them (mission names and messages, the peers'
+// notices) comes from files and peers: each is as large as wsprintfA ever
+// writes, so no text can run past its end.
 struct Buffers {
   uint32_t a, b, c;
 };

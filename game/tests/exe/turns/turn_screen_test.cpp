@@ -218,7 +218,7 @@ TEST_F(TurnScreenTest, ThePictureAreaIsRestoredInPlaceAndTheTableLeftAsFound) {
   EXPECT_EQ(call(LoadTurnPictures), 0);
   EXPECT_EQ(freed, (std::vector<int32_t>{15, 16}));
 
-  // Without a block to read into nothing is loaded and nothing freed.
+  // Without a block to read into nothing is expanded and nothing freed.
   fake(AllocMemBlock.address).returns(0);
   EXPECT_EQ(call(LoadTurnPictures), 0);
   EXPECT_EQ(expand.count(), 1u);
