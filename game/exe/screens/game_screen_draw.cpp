@@ -258,7 +258,10 @@ GUEST_BODY(DrawGameScreen)(GuestContext& ctx, int32_t full) {
   LimitFrameRate(ctx, 10, 30);
   const uint32_t pixels = LockScreen(ctx);
   if (pixels == 0) {
-    // Nothing to draw into: the frame is left out, the view stays to render.
+    // Nothing to draw into: the frame is left out and the view-changed flag
+    // kept for the next one. The lock has marked the screen locked (and, on
+    // the 3D card, begun its 2D layer) all the same, so its unlock still
+    // runs; a network game is polled as after every frame.
     UnlockScreen(ctx);
     if (GetGameMode(ctx) == 2) PollNetworkStatus(ctx);
     return 1;
