@@ -160,6 +160,8 @@ GUEST_BODY(ClassifyCells)(GuestContext& ctx, uint32_t unit) {
     return 1;
   }
   const uint8_t entry = ctx.read8(kActionByteTable + own_class);
+  // An entry past the jump table's eleven would take a code address from the
+  // bytes behind it: a byte table like that is not the game's switch.
   if (entry >= kActionJumpEntries) bad_jump_target(kActionSwitchSite, entry);
   switch (jump_case_in_code_order<kActionJumpEntries>(ctx, kActionJumpTable, entry, kActionSwitchSite,
                                                       kActionBodies, kActionBodies)) {

@@ -266,6 +266,9 @@ GUEST_BODY(ConstructObjectGroupC)(GuestContext& ctx, uint32_t self, uint32_t mos
   return self;
 }
 
+// The read and the write keep no unwind frame: a throw ends the run (see
+// DeleteStreamableObject), so the game's frame that destroys their locals
+// when one is thrown can never be taken.
 GUEST_BODY(ReadObjectGroupC)(GuestContext& ctx, uint32_t self, uint32_t stream) {
   const uint32_t object = self - kObjectGroupCStreamable, values = object + kObjectGroupValues;
   const uint32_t version = ReadU16(ctx, stream) & 0xFFFF;
@@ -361,6 +364,9 @@ GUEST_BODY(ConstructObjectGroupB)(GuestContext& ctx, uint32_t self, uint32_t mos
   // Streamable base and keep the group's own tables, whose places in the
   // game's data are not known.
   if (most_derived != 0) recomp::fatal("ConstructObjectGroupB: the tables of a whole ObjectGroupB are not known");
+  // Built with no unwind frame: a throw ends the run (see
+  // DeleteStreamableObject), so the parts built before it never need taking
+  // down again.
   ConstructStreamableObject(ctx, self, 0);
   tk::construct_list(ctx, self + kObjectGroupMembers);
   ctx.write32(self + kObjectGroupMembers, kObjectListTable);
@@ -369,9 +375,6 @@ GUEST_BODY(ConstructObjectGroupB)(GuestContext& ctx, uint32_t self, uint32_t mos
   return self;
 }
 
-// The group's own tables are not put back first: their places in the game's
-// data are not known (see the constructor), and nothing this destruction
-// calls goes through them.
 GUEST_BODY(DestroyObjectGroupB)(GuestContext& ctx, uint32_t self) {
   // The group's own tables are not put back first: their places in the
   // game's data are not known (see the constructor), and nothing this level

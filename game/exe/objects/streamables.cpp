@@ -433,9 +433,14 @@ bool read_named_value_node(GuestContext& ctx, uint32_t stream, uint32_t list) {
   }
   ConstructNamedValue(ctx, named, std::bit_cast<uint32_t>(value), name);
   const uint32_t node = OperatorNew(ctx, kNamedValueNodeSize);
-  tk::construct_cell(ctx, node);
-  CopyNamedValue(ctx, node + kNodeElement, named);
-  tk::append_cell(ctx, list, node);
+  // Out of memory: a node built at null would be written through null, and
+  // a null node in the list would be read through by every later walk. The
+  // pair is left out; the stream stays in step for the next one.
+  if (node != 0) {
+    tk::construct_cell(ctx, node);
+    CopyNamedValue(ctx, node + kNodeElement, named);
+    tk::append_cell(ctx, list, node);
+  }
   DestroyStringMember(ctx, named);
   tk::destroy_string(ctx, name);
   return true;

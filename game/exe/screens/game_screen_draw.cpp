@@ -48,7 +48,10 @@ constexpr uint32_t kDarkBrown = 0x9180;
 constexpr int32_t kLeft = 0, kCentre = 1, kRight = 2;
 constexpr int32_t kGameTextBank = 3;
 
-// The three text buffers of a frame, each as large as wsprintfA writes.
+// The three text buffers of a frame. The game's are 256, 512 and 512 bytes,
+// but what is formatted into them (mission names and messages, the peers'
+// notices) comes from files and peers: each is as large as wsprintfA ever
+// writes, so no text can run past its end.
 struct Buffers {
   uint32_t a, b, c;
 };
@@ -255,7 +258,10 @@ GUEST_BODY(DrawGameScreen)(GuestContext& ctx, int32_t full) {
   LimitFrameRate(ctx, 10, 30);
   const uint32_t pixels = LockScreen(ctx);
   if (pixels == 0) {
-    // Nothing to draw into: the frame is left out, the view stays to render.
+    // Nothing to draw into: the frame is left out and the view-changed flag
+    // kept for the next one. The lock has marked the screen locked (and, on
+    // the 3D card, begun its 2D layer) all the same, so its unlock still
+    // runs; a network game is polled as after every frame.
     UnlockScreen(ctx);
     if (GetGameMode(ctx) == 2) PollNetworkStatus(ctx);
     return 1;

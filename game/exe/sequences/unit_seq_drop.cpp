@@ -61,7 +61,10 @@ GUEST_BODY(PlayObjectDropSequence)(GuestContext& ctx, uint32_t x, uint32_t y, ui
   ctx.write8(cell + kCellMarker, static_cast<uint8_t>(mark));
   SetSequenceOverlayMode(ctx, 4);
 
-  // The fall, each frame 480 further than the one before.
+  // The fall, each frame 480 further than the one before. The height is held
+  // wide: with a ground height from the map near the lowest 32-bit value a
+  // 32-bit height could step past it, wrap to the top and fall on for
+  // thousands more frames.
   if (g.z < kDropHeight) {
     int64_t z = kDropHeight;
     for (int64_t step = 1600;; step += 480) {

@@ -192,6 +192,24 @@ TEST_F(ObjectGroupsTest, GroupCBadRecords) {
   EXPECT_EQ(values_of(other + kObjectGroupValues), (Values{{1, "one"}}));
 }
 
+TEST_F(ObjectGroupsTest, GroupCLeavesOutAValueItHasNoMemoryFor) {
+  const uint32_t group = make_group_c();
+  int nodes = 0;
+  stand_in(OperatorNew, [&nodes](GuestContext& c, uint32_t size) {
+    if (size == 20 && nodes++ == 0) return 0u;  // a value node
+    return OperatorNew.call_original(c, size);
+  });
+  const std::vector<uint8_t> low(32, 0x5a);
+  plant_bytes(0, low);
+  const Record record =
+      Record().u16(1).u32(2).f32(1).str("a").f32(2).str("b").u16(0).u32(0).u16(0).object("Group", "g", 2);
+  const uint32_t stream = make_stream(record.bytes);
+  EXPECT_EQ(call(ReadObjectGroupC, group + kObjectGroupCStreamable, stream), 1u);
+  EXPECT_EQ(stream_cursor(stream), record.bytes.size());
+  EXPECT_EQ(values_of(group + kObjectGroupValues), (Values{{2, "b"}}));
+  for (uint32_t at = 0; at < low.size(); ++at) ASSERT_EQ(ctx.read8(at), 0x5a) << at;
+}
+
 TEST_F(ObjectGroupsTest, GroupATurnsItsTreeIntoAPosition) {
   const uint32_t group = make_group_c();
   const uint32_t a = group + kObjectGroupAStreamable;
@@ -382,6 +400,21 @@ TEST_F(ObjectGroupsTest, GroupBReadTakesOnlyObjectsOfTheirClass) {
   f.u16(0).u32(0).u16(0xFFFF).add(tree({})).object("Group", "g", 0);
   EXPECT_EQ(call(ReadObjectGroupB, third + kObjectGroupBStreamable, make_stream(f.bytes)), 1u);
   EXPECT_NE(ctx.read32(third + kObjectGroupTree), 0u);
+}
+
+TEST_F(ObjectGroupsTest, AMemberOfTwoGroupsOutlivesTheFirst) {
+  const uint32_t first = make_group_b();
+  const Record r = Record().u16(0).u32(1).add(member("A")).u16(0).object("Group", "g", 0);
+  EXPECT_EQ(call(ReadObjectGroupB, first + kObjectGroupBStreamable, make_stream(r.bytes)), 1u);
+  const uint32_t m = elements_of(first + kObjectGroupMembers).at(0);
+  const uint32_t second = make_group_b();
+  append_object_reference(ctx, second + kObjectGroupMembers, m);
+  EXPECT_EQ(ctx.read32(m + kRefCount), 2u);
+  DeleteObjectGroupB(ctx, first + kObjectGroupBStreamable, 1);
+  EXPECT_TRUE(host().heap.live_blocks.count(m));
+  EXPECT_EQ(ctx.read32(m + kRefCount), 1u);
+  DeleteObjectGroupB(ctx, second + kObjectGroupBStreamable, 1);
+  EXPECT_FALSE(host().heap.live_blocks.count(m));
 }
 
 TEST_F(ObjectGroupsTest, GroupBWithoutATree) {

@@ -207,6 +207,8 @@ TEST_F(TurnScreenTest, ThePictureAreaIsRestoredInPlaceAndTheTableLeftAsFound) {
   const uint32_t picture = kBlockMemory + 0x100000u * 10;
   EXPECT_EQ(expand.last().arg(1), temporary + 34 * 640 + 60);
   EXPECT_EQ(expand.last().arg(2), picture + 34 * 1280 + 120);
+  EXPECT_EQ(expand.last().arg(3), ctx.read32(memory_block_entry(ctx.read_i32(kTurnPictureColourBlock)) + kBlockData));
+  EXPECT_EQ(expand.last().arg(4), 640u);
   EXPECT_EQ(expand.last().arg(5), 1280u);
   EXPECT_EQ(expand.last().arg(6), 520u);
   EXPECT_EQ(expand.last().arg(7), 340u);
@@ -214,6 +216,12 @@ TEST_F(TurnScreenTest, ThePictureAreaIsRestoredInPlaceAndTheTableLeftAsFound) {
 
   fake(LoadBitmapPixels.address).returns(0);
   EXPECT_EQ(call(LoadTurnPictures), 0);
+  EXPECT_EQ(freed, (std::vector<int32_t>{15, 16}));
+
+  // Without a block to read into nothing is expanded and nothing freed.
+  fake(AllocMemBlock.address).returns(0);
+  EXPECT_EQ(call(LoadTurnPictures), 0);
+  EXPECT_EQ(expand.count(), 1u);
   EXPECT_EQ(freed, (std::vector<int32_t>{15, 16}));
 }
 
