@@ -213,7 +213,7 @@ TEST_F(PictureFrames, ASetThatDoesntFitItsFileIsRefused) {
 }
 
 // The state keeps at most 263 characters of the name; a longer path is
-// refused whole, and save still writes the set it names.
+// refused whole, so the name (and the file save writes) stays as it was.
 TEST_F(PictureFrames, APathLongerThanTheNameKeepsIsRefused) {
   init();
   open("a.pic");
