@@ -237,6 +237,8 @@ void on_mouse_move(GuestContext& ctx, uint32_t dialog) {
   PictureFrameDialogState& s = state();
   GuestFrame frame(ctx);
   const uint32_t rect = frame.alloc(16);
+  // A view the system can't measure leaves the rectangle as it was: empty,
+  // not what an earlier call left on the stack.
   guest_fill(ctx, rect, 0, 16);
   window_rect(ctx, dialog_item(ctx, dialog, kFrameView), rect);
   ReadMouseScreenPosition(ctx);
@@ -338,7 +340,7 @@ void MapViewPointToFrame(GuestContext& ctx, uint32_t dialog, int32_t view_x, int
   if (set == 0 || frame < 0 || frame >= frame_count(ctx)) return;
   GuestFrame locals(ctx);
   const uint32_t rect = locals.alloc(16);
-  guest_fill(ctx, rect, 0, 16);
+  guest_fill(ctx, rect, 0, 16);  // empty when the view can't be measured, as above
   window_rect(ctx, dialog_item(ctx, dialog, kFrameView), rect);
   const int64_t view_width = std::abs(int64_t{ctx.read_i32(rect + 8)} - ctx.read_i32(rect));
   const int64_t view_height = std::abs(int64_t{ctx.read_i32(rect + 12)} - ctx.read_i32(rect + 4));

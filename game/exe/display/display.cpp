@@ -116,6 +116,8 @@ int32_t unlock_screen(GuestContext& ctx, uint32_t glide_unlock_slot) {
 
 GUEST_BODY(InitDisplay)(GuestContext& ctx, int32_t kind, uint32_t full_screen) {
   ProbeSystemInfo(ctx);
+  // The game tests the kind unsigned before its table: a negative kind is
+  // refused like one above 11.
   if (static_cast<uint32_t>(kind) >= static_cast<uint32_t>(kDisplayKindCount)) {
     debug_log(ctx, "no such display kind");
     return 0;
@@ -184,6 +186,7 @@ GUEST_BODY(CreateDisplaySurfaces)(GuestContext& ctx) {
     case kDisplayDDraw8: {
       const int32_t width = ctx.read_i32(kDisplayRectRight) - ctx.read_i32(kDisplayRectLeft);
       const int32_t height = ctx.read_i32(kDisplayRectBottom) - ctx.read_i32(kDisplayRectTop);
+      // The game pushes a fourth word, 0x4000, that the routine never reads.
       if (CreateOffscreenSurface(ctx, kDisplaySurfaceSlot, width, height) == 0) {
         debug_log(ctx, "offscreen display surface");
         return 0;
@@ -192,6 +195,7 @@ GUEST_BODY(CreateDisplaySurfaces)(GuestContext& ctx) {
     }
     case kDisplayDDraw16: debug_log(ctx, "no display surface at 16 bits"); return 0;
     case kDisplayGlide: return 1;
+    // No set-up stores another mode; there is nothing to build for one.
     default: return 0;
   }
 }
@@ -215,6 +219,8 @@ GUEST_BODY(IsRgb565)(GuestContext& ctx) { return ctx.read_i32(kDisplayPixelLayou
 GUEST_BODY(GetFrameCount)(GuestContext& ctx) { return ctx.read_i32(kDisplayFrameCount); }
 
 GUEST_BODY(GetDisplayParam)(GuestContext& ctx, int32_t n) {
+  // Tested unsigned, as the game's bound test before its case table is: a
+  // negative n is logged and gives 0 like one above 5.
   if (static_cast<uint32_t>(n) > 5) {
     debug_log(ctx, "no such display parameter");
     return 0;

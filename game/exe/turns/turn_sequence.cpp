@@ -93,6 +93,8 @@ bool mission_over(GuestContext& ctx) {
     const int32_t slot = i < 4 ? i : kComputerSide;
     if (slot != kComputerSide && GetPlayerSlotState(ctx, slot) == 0) continue;
     const int32_t v = GetMissionValue(ctx, static_cast<uint32_t>(i));
+    // The game's bound test before the table is unsigned: a negative value
+    // the script set lies beyond the table like one above 3.
     if (v < 0 || v > 3) {
       debug_log(ctx, 1944, kTurnSourceFile);
       over = true;

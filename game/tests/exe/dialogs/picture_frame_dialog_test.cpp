@@ -212,6 +212,24 @@ TEST_F(PictureFrames, ASetThatDoesntFitItsFileIsRefused) {
   EXPECT_EQ(blocks_in_use(), 1);
 }
 
+// The state keeps at most 263 characters of the name; a longer path is
+// refused whole, so the name (and the file save writes) stays as it was.
+TEST_F(PictureFrames, APathLongerThanTheNameKeepsIsRefused) {
+  init();
+  open("a.pic");
+  proc(wm::kWmCommand, kNext);
+  open(std::string(264, 'x'));
+  EXPECT_EQ(state().file_name, "a.pic");
+  EXPECT_EQ(state().current_frame, 1);
+  EXPECT_EQ(item(kFrameFileName).text, "a.pic");
+  EXPECT_EQ(blocks_in_use(), 1);
+  // 263 characters are the name whole; no such file, so the set stays.
+  const std::string longest(263, 'y');
+  open(longest);
+  EXPECT_EQ(state().file_name, longest);
+  EXPECT_EQ(state().current_frame, 1);
+}
+
 TEST_F(PictureFrames, ExchangeThenSaveWritesTheRecordsSwapped) {
   const std::string before = picture_set({{4, 3, 1, 1, "abcdefghijkl"}, {2, 2, 0, 0, "mnop"}, {5, 1, 4, 0, "qrstu"}});
   init();
