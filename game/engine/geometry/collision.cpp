@@ -231,6 +231,8 @@ ENGINE_BODY(PointInsideFacePolygon)(GuestContext& ctx) {
   const uint32_t n = ctx.read32(buffer);
   if (!corner_count_fits(n)) return;  // more edges than the buffer holds would be read past its end
   const Vec normal = read_vec(ctx, query_field(kQueryNormal)), p = read_vec(ctx, query_field(kQueryPoint));
+  // magnitudes taken in 64 bits: a component of -2^31 has no 32-bit magnitude and
+  // would lose the comparison to every other axis
   const int64_t ax = std::llabs(normal.x), ay = std::llabs(normal.y), az = std::llabs(normal.z);
   // the two axes left after dropping the dominant one (ties: z, then y, then x)
   const int dominant = (az >= ax && az >= ay) ? 2 : (ay >= ax ? 1 : 0);

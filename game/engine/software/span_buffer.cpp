@@ -320,7 +320,8 @@ ENGINE_BODY(ResetSpanLists)(GuestContext& ctx) {
   ctx.write32(Software::kSpanPoolNext, ctx.read32(Software::kSpanPoolBase));
   // The view is at most 768 lines high; a larger height empties the 768,
   // since the sentinel arrays and the cursor table end there and further
-  // lines would be written over the data after them.
+  // lines would be written over the data after them. The last line plus one is
+  // formed in 64 bits, where a last line of 2^31 - 1 would overflow.
   const auto count =
       static_cast<int32_t>(std::min<int64_t>(int64_t{ctx.read_i32(Software::kLastLine)} + 1, kLines));
   for (int32_t y = 0; y < count; ++y) {

@@ -52,6 +52,7 @@ inline void clamp_span(GuestContext& ctx, uint32_t row) {
   if (xr < xl) return;
   const int32_t last = ctx.read_i32(Software::kLastColumn);
   const int32_t left = std::max(xl, 0);
+  // the widest end in 64 bits: a left end near 2^31 plus the width would overflow
   const int32_t right = static_cast<int32_t>(std::min<int64_t>({xr, last, int64_t{left} + kMaxSpanWidth - 1}));
   if (left == xl && right == xr) return;
   ctx.write32(row, static_cast<uint32_t>(left));
