@@ -73,7 +73,8 @@ int32_t markup_number(GuestContext& ctx, uint32_t key1, uint32_t key2) {
 
 // The edges of columns x..x + width and rows y..y + height, cut to the
 // screen: positions come from the briefing file and may lie anywhere, and
-// lines drawn uncut would write past the screen buffer.
+// lines drawn uncut would write past the screen buffer. The sums are taken in
+// 64 bits, where a position near the integer limits plus a size would wrap.
 void clipped_outline(GuestContext& ctx, uint32_t pixels, int32_t pitch, int32_t format, int64_t x, int64_t y,
                      int64_t width, int64_t height, uint32_t colour) {
   if (width < 0 || height < 0) return;
@@ -161,6 +162,8 @@ GUEST_BODY(DrawBriefingWindow)(GuestContext& ctx) {
       if (DrawBitmapFile(ctx, file, pixels, pitch, x, y, -2) == 0) debug_log(ctx, "DrawBriefingWindow: picture");
       width = GetLastBitmapWidth(ctx);
       height = GetLastBitmapHeight(ctx);
+      // the position is the file's: summed in 64 bits so that it cannot overflow,
+      // then cut to 32 bits, which wraps as the game's add does
       const int64_t caption_x = int64_t{x} + width / 2, caption_y = int64_t{y} + height + 15;
       while (key2 <= kLastKey && markup_entry(ctx, key1, key2)) {
         DrawFontText(ctx, GetFont(ctx, 0), kPrepMarkupText, static_cast<int32_t>(caption_x),

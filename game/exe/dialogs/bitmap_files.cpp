@@ -100,7 +100,8 @@ GUEST_BODY(DrawBitmapFile)(GuestContext& ctx, uint32_t name, uint32_t pixels, in
   // Only the part of the bitmap inside the drawn area is converted, wherever
   // (x, y) lies: briefing files give any position, and a negative one taken
   // as it stands would start the rows before the target's first pixel and
-  // write over the memory in front of the buffer.
+  // write over the memory in front of the buffer. The ends are summed in 64
+  // bits, where a position near the integer limit cannot wrap below its start.
   const int64_t left = std::max<int64_t>(x, 0);
   const int64_t top = std::max<int64_t>(y, 0);
   const int64_t right = std::min<int64_t>(int64_t{x} + width, kRightLimit);

@@ -220,6 +220,8 @@ Loaded load_picture(BuilderRun& run, CurrentPicture& picture) {
     }
     picture.width = ctx.read_i32(at.info_header + kBitmapWidth);
     picture.height = ctx.read_i32(at.info_header + kBitmapHeight);
+    // the area in 64 bits: the sides are the file's, and their 32-bit product
+    // could wrap under the limit
     const bool fits = picture.width > 0 && picture.height > 0 &&
                       static_cast<uint64_t>(picture.width) * static_cast<uint64_t>(picture.height) <= kLargestPicture;
     if (!fits || BuildDibSection(ctx, at.word, picture.width, picture.height) == 0) {

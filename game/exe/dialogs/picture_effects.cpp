@@ -126,7 +126,8 @@ PictureCut CutPicture(GuestContext& ctx, uint32_t pixels, int32_t width, int32_t
              ctx.read_i32(out + 12), ctx.read_i32(out + 16), ctx.read_i32(out + 20)};
       if (ctx.read32(params + kJobFontMode) != 0) {
         // From the glyph's top row down to the descent below the baseline,
-        // kept inside the picture and at least one row high.
+        // kept inside the picture and at least one row high; summed in 64 bits
+        // so that a descent near the integer limit cannot wrap past the clamp.
         const int64_t bottom = std::clamp<int64_t>(
             int64_t{kGlyphBaseline} + ctx.read_i32(params + kJobDescent), int64_t{cut.top} + 1, height);
         cut.height = static_cast<int32_t>(bottom - cut.top);

@@ -278,7 +278,9 @@ PictureFrameDialogState& picture_frame_dialog_state() {
 }
 
 // The set is read from a file the user picks: its header, frame table and
-// records are checked here so that no later step reads past the block.
+// records are checked here so that no later step reads past the block. The
+// offsets are summed in 64 bits, where no sum of the file's words can wrap
+// back under the size.
 bool PictureSetFits(GuestContext& ctx, uint32_t set, uint32_t size) {
   if (size < kPictureSetHeaderSize) return false;
   const uint64_t count = ctx.read32(set + kPictureFrameCount);
@@ -342,6 +344,8 @@ void MapViewPointToFrame(GuestContext& ctx, uint32_t dialog, int32_t view_x, int
   const uint32_t rect = locals.alloc(16);
   guest_fill(ctx, rect, 0, 16);  // empty when the view can't be measured, as above
   window_rect(ctx, dialog_item(ctx, dialog, kFrameView), rect);
+  // in 64 bits: the frame's hot-spot words come from the file, and the 32-bit
+  // differences and sums with them would wrap
   const int64_t view_width = std::abs(int64_t{ctx.read_i32(rect + 8)} - ctx.read_i32(rect));
   const int64_t view_height = std::abs(int64_t{ctx.read_i32(rect + 12)} - ctx.read_i32(rect + 4));
   const int32_t w = GetPictureFrameWidth(ctx, frame, set), h = GetPictureFrameHeight(ctx, frame, set);

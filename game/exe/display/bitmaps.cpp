@@ -56,6 +56,8 @@ void decode_rle8(GuestContext& ctx, uint32_t data, uint32_t size, uint32_t dst, 
     byte = ctx.read8(data + at++);
     return true;
   };
+  // counted in 64 bits: the file's runs and skips could carry a 32-bit row or
+  // column past the integer range and back inside the picture
   int64_t row = height - 1;
   int64_t column = 0;
   auto put = [&](uint8_t value) {

@@ -62,6 +62,8 @@ void put_run(GuestContext& ctx, uint32_t base, int32_t pitch, int32_t format, ui
 GUEST_BODY(PutPixel)(GuestContext& ctx, uint32_t base, int32_t x, int32_t y, uint32_t colour, int32_t pitch,
                      int32_t format) {
   if (base == 0 || x < 0 || y < 0 || x > last_column(pitch, format)) return;
+  // the address in 64 bits, so that the test below sees an offset that a 32-bit
+  // sum would wrap back into the bitmap
   const int64_t offset = format == kLayout565 || format == kLayout555
                              ? 2 * (int64_t{x} + int64_t{y} * (pitch >> 1))
                              : int64_t{x} + int64_t{y} * pitch;
@@ -158,7 +160,8 @@ GUEST_BODY(DimRect)(GuestContext& ctx, uint32_t base, int32_t pitch, int32_t x, 
 
   // Cut the rectangle to the bitmap: nothing above or left of its base, and
   // no pixel past the end of its row, so that a stray rectangle cannot dim
-  // the memory around the bitmap.
+  // the memory around the bitmap. The cut is worked in 64 bits, where a
+  // negative start added to its size or b times x cannot wrap.
   int64_t left = x, top = y, w = width, h = height;
   if (left < 0) {
     w += left;
