@@ -85,6 +85,7 @@ GUEST_BODY(DrawMapView)(GuestContext& ctx, uint32_t pixels, int32_t pitch, int32
 
   // A stronger push takes over the turn; otherwise the turn dies away by half.
   const int32_t delta = word(ctx, kPrepCameraDelta);
+  // magnitudes in 64 bits: -2^31 has none in 32 and would lose to every push
   const auto magnitude = [](int32_t v) { return v < 0 ? -int64_t{v} : int64_t{v}; };
   set(ctx, kPrepCameraDelta, magnitude(turn) > magnitude(delta) ? turn : delta / 2);
   set(ctx, kPrepCameraStep,

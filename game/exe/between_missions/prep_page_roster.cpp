@@ -191,6 +191,7 @@ GUEST_BODY(RunRosterPageCommand)(GuestContext& ctx, int32_t window, uint32_t /*c
       return 1;
     }
     case 0x45b713: {  // dismiss, refunding the unit's worth
+      // in 64 bits, where a stray top word plus the window cannot wrap into range
       const int64_t entry = int64_t{top} + window - 10;
       // An entry outside the roster would have its worth read from beyond
       // it (another player's units, or what lies past the rosters) and paid
@@ -215,6 +216,7 @@ GUEST_BODY(RunRosterPageCommand)(GuestContext& ctx, int32_t window, uint32_t /*c
       }
       return 0;
     case 0x45b7c1:  // scroll down
+      // summed in 64 bits: a top near the integer limit would wrap and scroll on
       if (int64_t{top} + kRows < GetMenuListCount(ctx, kRosterList)) {
         set(ctx, kPrepRosterTop, top + 1);
         RefreshRosterPage(ctx, top + 1);

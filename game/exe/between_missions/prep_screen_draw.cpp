@@ -171,6 +171,8 @@ void tool_tip(GuestContext& ctx, const Frame& f) {
   MeasureFontText(ctx, font, line, width_word);
   const int32_t width = ctx.read_i32(width_word);
   int32_t x = mouse_x;
+  // in 64 bits: a text measured wider than the integer range less the pen
+  // would wrap the sum and leave the hint running off the screen's right
   if (static_cast<int64_t>(x) + width + 4 > kScreenWidth) x = 636 - width;
   DimRect(ctx, f.pixels, f.pitch, x - 2, mouse_y - 17, width + 4, 15);
   DrawFontText(ctx, font, line, x, mouse_y - 5, 0, 0xFF19, 0x62CA, 0, 0, 0);

@@ -60,6 +60,8 @@ GUEST_BODY(ShowCellUnitInfo)(GuestContext& ctx, uint32_t x, uint32_t y) {
 
 GUEST_BODY(ShowOrderInfo)(GuestContext& ctx, int32_t n, int32_t x, int32_t y, int32_t width, int32_t height,
                          uint32_t use_shared_text) {
+  // compared unsigned: a number past the table, or a negative one before it,
+  // would have its page key and name read from whatever lies there
   if (static_cast<uint32_t>(n) > kLastOrder) return 1;
   const uint32_t record = kOrderRecordTable + kOrderRecordSize * static_cast<uint32_t>(n);
   const uint8_t key = ctx.read8(record + kOrderPageKey);
@@ -70,6 +72,7 @@ GUEST_BODY(ShowOrderInfo)(GuestContext& ctx, int32_t n, int32_t x, int32_t y, in
 
 GUEST_BODY(ShowUnitClassInfo)(GuestContext& ctx, int32_t n, int32_t x, int32_t y, int32_t width, int32_t height,
                              uint32_t use_shared_text) {
+  // as for orders: a class outside the table, either side, opens nothing
   if (static_cast<uint32_t>(n) > kLastUnitClass) return 1;
   const uint32_t record = unit_class_record(static_cast<uint32_t>(n));
   const uint8_t key = ctx.read8(record + kClassInfoLetter);

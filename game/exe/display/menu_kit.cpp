@@ -360,7 +360,8 @@ GUEST_BODY(ClearMenuBackground)(GuestContext& ctx) {
     CopyDwords(ctx, ctx.read32(picture + kBlockData), ctx.read32(background + kBlockData), bytes);
   } else if (target == expand) {
     const auto pitch = ctx.read_i32(background + kBlockPitch);
-    // A background too small for 480 rows of 640 16-bit pixels is left alone.
+    // A background too small for 480 rows of 640 16-bit pixels is left alone;
+    // the rows' size in 64 bits, where a large pitch would wrap under the size.
     if (pitch < 2 * kMenuPictureWidth ||
         static_cast<uint64_t>(pitch) * kMenuPictureHeight > ctx.read32(background + kBlockBytes)) {
       debug_log(ctx, "menu background too small for the picture");

@@ -77,7 +77,9 @@ GUEST_BODY(WriteBmpFile)(GuestContext& ctx, uint32_t prefix, int32_t x, int32_t 
   }
 
   // Where each source column and row lands in the reduced picture, and its
-  // size: W x H pixels, rows of R bytes padded to a multiple of 4.
+  // size: W x H pixels, rows of R bytes padded to a multiple of 4. The byte
+  // counts are worked in 64 bits and refused past the 32-bit range below: a
+  // wrapped count would ask for a block smaller than the rows written to it.
   const int32_t w = stepped_size(ctx, width, scale);
   const int32_t h = stepped_size(ctx, height, scale);
   const int64_t row_bytes = (int64_t{w} * 3 + 3) & ~int64_t{3};

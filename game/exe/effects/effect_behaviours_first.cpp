@@ -213,6 +213,7 @@ int32_t gather_and_burst(GuestContext& ctx, int32_t, uint32_t r) {
   const Point p = position(ctx, r);
   const Point t = velocity(ctx, r);
   const int32_t dx = wrap_sub(p.x, t.x), dy = wrap_sub(p.y, t.y), dz = wrap_sub(p.z, t.z);
+  // magnitudes in 64 bits: -2^31 has none in 32 and would pass as near
   const auto magnitude = [](int32_t v) { return v < 0 ? -static_cast<int64_t>(v) : v; };
   if (magnitude(dx) < 50 || magnitude(dy) < 50 || magnitude(dz) <= 50) {
     set_word(ctx, r, kEffectRow, 0);

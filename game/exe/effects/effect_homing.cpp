@@ -16,6 +16,8 @@ struct HomingLines {
 };
 
 bool near_axis(int32_t a, int32_t b) {
+  // in 64 bits: a 32-bit difference of positions far apart could wrap into
+  // the arrival window
   const int64_t d = static_cast<int64_t>(a) - b;
   return d > -kArrival && d < kArrival;
 }

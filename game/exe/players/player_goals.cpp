@@ -189,6 +189,8 @@ GUEST_BODY(GetUnitLossPercent)(GuestContext& ctx, int32_t p) {
     return 0;
   }
   const auto lost = static_cast<int32_t>((static_cast<uint32_t>(start) - static_cast<uint32_t>(now)) * 100u);
+  // divided in 64 bits: a corrupt start count of -1 over a product of -2^31
+  // would overflow the 32-bit division, which faults
   return static_cast<int32_t>(int64_t{lost} / start);
 }
 

@@ -139,6 +139,7 @@ bool saved_game_sound(GuestContext& ctx, std::string_view file) {
   const uint32_t network = ctx.read32(kVersionNumber);
   if (network >= kNetworkCheckFrom && byte(kGameModeAt) != 1 && byte(kNetworkByteAt) != network) return false;
   const int32_t rows = word(kMapSizeAt), row_length = word(kMapSizeAt + 4);
+  // the area in 64 bits: the save's sides could wrap a 32-bit product under the limit
   if (rows <= 0 || row_length <= 0 || int64_t{rows} * row_length > kMostMapCells) return false;
   const uint32_t cells = static_cast<uint32_t>(rows * row_length);
   if (file.size() < kSaveFixedBytes + kMapCellSize * cells) return false;

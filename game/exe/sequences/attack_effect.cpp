@@ -244,6 +244,7 @@ void plain_camera(GuestContext& ctx, const AttackContext& a) {
   }
   if (source_seen && target_seen && GetGameViewMode(ctx) != 4) return;
   const int32_t d = Distance(ctx, sx, sy, tx, ty);
+  // in 64 bits: the map file's heights, far apart, would wrap a 32-bit difference
   const int64_t rise = static_cast<int64_t>(ctx.read_i32(a.source_cell + kCellGroundHeight)) -
                        ctx.read_i32(a.target_cell + kCellGroundHeight);
   if (d <= 3 && (rise < 0 ? -rise : rise) <= 4800) {

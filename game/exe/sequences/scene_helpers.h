@@ -32,6 +32,7 @@ inline int32_t wrap_add(int32_t a, int32_t b) {
 inline int32_t wrap_sub(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
 }
+// In 64 bits: -2^31 has no 32-bit magnitude.
 inline int64_t magnitude(int32_t v) { return std::llabs(static_cast<int64_t>(v)); }
 
 struct Point {

@@ -22,6 +22,8 @@ constexpr uint32_t kNoPlayer255 = 255;
 // The camera turns toward `target` when its target stands more than a few
 // cells from the ground object in x or y.
 void turn_if_far(GuestContext& ctx, Point g, Point target) {
+  // the distances in 64 bits, where positions far apart would wrap a 32-bit
+  // difference and leave the camera where it is
   const Camera cam = read_camera(ctx);
   if (std::llabs(static_cast<int64_t>(cam.tx) - g.x) > kCameraReach ||
       std::llabs(static_cast<int64_t>(cam.ty) - g.y) > kCameraReach)

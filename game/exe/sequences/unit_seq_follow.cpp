@@ -53,7 +53,8 @@ class FollowPoint {
 Point camera_target(const Camera& cam) { return {cam.tx, cam.ty, cam.tz}; }
 
 // Louder as the point nears the eye: -1 per 300 units of x plus y distance,
-// from silent up to the sound option's volume.
+// from silent up to the sound option's volume. The distance is summed in 64
+// bits: two 32-bit differences of far points would wrap and sound close.
 int32_t volume_toward(GuestContext& ctx, Point eye, Point p) {
   const int64_t distance = std::llabs(static_cast<int64_t>(eye.x) - p.x) + std::llabs(static_cast<int64_t>(eye.y) - p.y);
   int64_t v = distance / -300;

@@ -147,6 +147,7 @@ GUEST_BODY(PlayUnitLossSequence1)(GuestContext& ctx, uint32_t x, uint32_t y) {
     if (GetNeighbourCell(ctx, d, cx, cy, out, out + 4, 1) == 0) continue;
     const uint32_t n = GetMapCell(ctx, ctx.read32(out), ctx.read32(out + 4));
     if (n == 0 || occupant(ctx, n) == kNoUnitId) continue;
+    // in 64 bits: the map file's heights, far apart, would wrap a 32-bit difference
     const int64_t rise = static_cast<int64_t>(ctx.read_i32(n + kCellGroundHeight)) - h;
     if (std::llabs(rise) > kRingHeightLimit) continue;
     const uint32_t u = GetUnit(ctx, occupant(ctx, n));
