@@ -77,8 +77,9 @@ class EdgeScan {
     const int32_t y0 = fist32(ctx_, top_y + cs_), y1 = fist32(ctx_, bottom_y + cs_);
     if (y1 > ctx_.read_i32(Software::kEdgeEndLine)) ctx_.write32(Software::kEdgeEndLine, static_cast<uint32_t>(y1));
     if (y0 < ctx_.read_i32(Software::kEdgeFirstLine)) ctx_.write32(Software::kEdgeFirstLine, static_cast<uint32_t>(y0));
-    // in 64 bits: a corner beyond the integer range stores 0x80000000, and the
-    // 32-bit difference to it could wrap to a huge positive line count
+    // in 64 bits, so that the sign is the true one: a bottom corner beyond the
+    // integer range stores 0x80000000, and the 32-bit difference to it would
+    // wrap to a count of some 2^31 lines for an edge that covers none
     const int64_t lines = int64_t{y1} - y0;
     if (lines <= 0) return;
     y0_ = y0;

@@ -154,8 +154,8 @@ uint32_t draw_round_line(GuestContext& ctx, uint32_t pixels, int32_t pitch, cons
   uint32_t colour = kWhite;
   const int32_t round = word(ctx, kEntryTurn);
   if (HasMissionMessage(ctx) != 0) {
-    // in 64 bits: the round comes from the mission script, and a 32-bit
-    // difference with one far off could wrap to near
+    // in 64 bits: the message's round comes from the mission script, and a
+    // 32-bit difference with one far off could wrap to near
     const int64_t distance = static_cast<int64_t>(GetMissionMessageValue(ctx)) - round;
     if (distance > -3 && distance < 3) colour = kRed;
     guest_wsprintf(ctx, buf.b, kRoundMessageFormat, round, GetMissionMessage(ctx));

@@ -49,8 +49,8 @@ void split_balance(GuestContext& ctx) {
     // The game's integer division faults without an active player and ends
     // the program; the balances are left as they are instead.
     if (n == 0) return;
-    // in 64 bits only so that no quotient can overflow; n counts players, so it
-    // is the game's
+    // n counts players (1 or more), so the quotient is the game's; the 64-bit
+    // width only keeps the division clear of overflow
     share = static_cast<int32_t>(static_cast<int64_t>(balance) / n);
   } else {
     // A floating-point division by zero does not fault: the share becomes the
