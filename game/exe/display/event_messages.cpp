@@ -375,6 +375,9 @@ GUEST_BODY(EventBoxDim)(GuestContext& ctx, uint32_t pixels, int32_t pitch, int32
     case kRgb565: mask = kDimMask565; break;
     case kRgb555: mask = kDimMask555; break;
     default:
+      // Logged, and the pixels left alone: there is no mask for any other
+      // format, and halving 16-bit words of an 8-bit screen would turn each
+      // pair of palette indices into a third colour.
       debug_log(ctx, "unknown pixel format");
       return;
   }
