@@ -18,7 +18,7 @@ using namespace recomp;
 
 inline constexpr uint32_t kPasswordScreenMode = 0x512fe4u;
 inline constexpr uint32_t kPasswordLine = 0x512ab0u;  // the entered line, with the cursor mark while armed
-inline constexpr uint32_t kPasswordLineSize = 288;
+inline constexpr uint32_t kPasswordLineSize = 288;  // up to the picture word at 0x512bd0
 inline constexpr uint32_t kPasswordPicture = 0x512bd0u;
 inline constexpr uint32_t kPasswordColourTable = 0x512bd4u;
 inline constexpr uint32_t kPasswordPalette = 0x512bd8u;

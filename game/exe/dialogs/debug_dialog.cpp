@@ -19,6 +19,8 @@ using namespace dialog;
 
 namespace {
 
+// Room for the longest line the formats make: a few numbers and one name,
+// a block's of at most 49 characters or a unit's within its 91-byte record.
 constexpr uint32_t kLineSize = 256;
 constexpr uint32_t kDdpfRgb = 0x40;
 constexpr uint32_t kDdpfPaletteIndexedTo8 = 0x10;

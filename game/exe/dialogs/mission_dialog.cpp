@@ -29,7 +29,7 @@ namespace {
 constexpr char kSource[] = "mission_dialog";
 constexpr uint32_t kTextSize = 261;      // the record's and the session's texts
 constexpr uint32_t kTextCSize = 10;
-constexpr uint32_t kNumberSize = 32;
+constexpr uint32_t kNumberSize = 32;  // a 32-bit number in decimal (11 characters) and what the format adds
 constexpr uint32_t kWorkSize = 512;
 constexpr uint32_t kExtensionLength = 4;  // a dot and three letters
 constexpr uint32_t kChooserFlags = 0x1808;  // OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST

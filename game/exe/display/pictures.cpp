@@ -33,7 +33,6 @@ constexpr int32_t kPictureDirectory = 0;
 // size holds whatever the texts put into it.
 constexpr uint32_t kLineSize = 1024;
 constexpr uint32_t kOwnerSize = 512;
-constexpr uint32_t kTitleSize = 256;
 
 uint32_t block_data(GuestContext& ctx, int32_t index) {
   return ctx.read32(memory_block_entry(index) + kBlockData);
@@ -146,15 +145,13 @@ GUEST_BODY(DrawTopUnitList)(GuestContext& ctx, int32_t x, int32_t y) {
   GuestFrame frame(ctx);
   const uint32_t line = frame.alloc(kLineSize);
   const uint32_t owner = frame.alloc(kOwnerSize);
-  const uint32_t title = frame.alloc(kTitleSize);
   const uint32_t name = frame.alloc(kUnitNameSize);
   const int32_t font = GetMenuFont(ctx, 0);
 
   // Without the title text (no bank selected, or an empty slot) GetBankText
   // answers 0, which would be read from address 0: the title is then empty.
-  const uint32_t title_text = GetBankText(ctx, kTopUnitTitleText);
-  copy_guest_text(ctx, title, title_text != 0 ? title_text : texts::kEmptyText, kTitleSize);
-  guest_wsprintf(ctx, line, texts::kFormatOneText, title);
+  const uint32_t title = GetBankText(ctx, kTopUnitTitleText);
+  guest_wsprintf(ctx, line, texts::kFormatOneText, title != 0 ? title : texts::kEmptyText);
   DrawFontText(ctx, font, line, x, y, 0u, 0xFFFFu, 0x632Cu, 0u, 0u, 1);
 
   for (int32_t i = 0; i < kTopUnitCount; ++i) {

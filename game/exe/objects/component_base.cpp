@@ -40,6 +40,8 @@ constexpr uint32_t kObjectClassNameSlot = 0, kObjectNameSlot = 4;
 constexpr uint32_t kBindSlot = 0;
 constexpr uint32_t kNoChildText = 0x4f7c6cu, kNoChildMiddle = 0x4f7c98u, kNoChildTail = 0x4f7cb8u;
 
+// The toolkit's error record takes 24 bytes; only the toolkit's routines
+// touch it, so the slot may be larger.
 constexpr uint32_t kErrorRecordSize = 32;
 
 const RoutineRegistrar kEntries[] = {

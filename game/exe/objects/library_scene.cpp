@@ -14,6 +14,8 @@ namespace game::exe {
 
 namespace {
 
+// The toolkit's error record takes 24 bytes; only the toolkit's routines
+// touch it, so the slot may be larger.
 constexpr uint32_t kErrorRecordSize = 0x20;
 // Builds a 12-byte ClockSubscription (this-call, no arguments).
 constexpr uint32_t kConstructClockSubscription = 0x483ce9u;

@@ -33,7 +33,7 @@ namespace {
 
 constexpr uint8_t kFirstMark = 90, kLastMark = 93;
 constexpr int32_t kLastTargetEntry = kAttackTargetSlots - 1;
-constexpr uint32_t kFileNameSize = 264;
+constexpr uint32_t kFileNameSize = 264;  // a file name as long as a path may be, cut to it when formatted
 constexpr uint32_t kSoundDirectory = 8;
 constexpr int32_t kSoundKind = 2;
 constexpr uint16_t kLabelWhite = 0xFFFF, kLabelShade = 0x5ACB;

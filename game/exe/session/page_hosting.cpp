@@ -23,6 +23,8 @@ constexpr int32_t kPositions = 4;
 constexpr uint32_t kSystemTimeSize = 16;
 constexpr uint32_t kSystemTimeHour = 8;
 constexpr uint32_t kSystemTimeMinute = 10;
+// The format is the game's, with one digit put in; the text is cut to the
+// room should a changed format run longer.
 constexpr uint32_t kDefaultTextSize = 64;
 
 // Bank texts 50..53: the default texts of the four player positions.

@@ -19,6 +19,8 @@ namespace {
 
 constexpr int32_t kMissionList = 0;
 constexpr int32_t kMissionNameItem = 2;
+// The list box hands a row back whole, with no bound. The mission rows are
+// added cut to a 260-byte row, so any of them fits here with room to spare.
 constexpr uint32_t kListRowRoom = 1024;
 
 uint32_t mission_top() { return image_word(lobby_image_data().mission_list_top); }

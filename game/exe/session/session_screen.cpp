@@ -55,6 +55,8 @@ constexpr KeyAction kKeyActions[12] = {
     KeyAction::previous, KeyAction::next,     KeyAction::none, KeyAction::none};
 
 constexpr uint32_t kVersionNameRoom = 128;
+// The date format is the game's, with three small numbers put in; it is
+// formatted cut to the room.
 constexpr uint32_t kVersionDateRoom = 64;
 
 void start_music(GuestContext& ctx, const uint32_t& track) {

@@ -28,7 +28,7 @@ namespace {
 constexpr uint32_t kTitleRoom = 512;
 constexpr uint32_t kLineRoom = 152;
 constexpr uint32_t kLabelRoom = 112;
-constexpr uint32_t kNumberRoom = 16;
+constexpr uint32_t kNumberRoom = 16;  // a signed 32-bit number in decimal, its sign and zero
 constexpr uint32_t kMissionPathRoom = 260;
 constexpr int32_t kSwitchOn = 153, kSwitchOff = 154;
 

@@ -362,6 +362,15 @@ TEST_F(TopUnitTest, ListedUnitsGetALineNamingTheirOwnerWhereItHasOne) {
   plant8(0, 0);
 }
 
+// The title goes into the line as the bank holds it, however long.
+TEST_F(TopUnitTest, TheTitleIsDrawnWhole) {
+  const std::string title(400, 't');
+  plant_cstr(kThirdText, title);
+  call(DrawTopUnitList, 320, 100);
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts[0].text, "== " + title + " ==");
+}
+
 TEST_F(TopUnitTest, AnUnterminatedNameIsCutAtItsField) {
   const uint32_t at = kTopUnitTable;
   for (uint32_t i = 0; i < kUnitRecordSize; ++i) plant8(at + i, 'n');
