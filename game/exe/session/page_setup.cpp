@@ -21,7 +21,7 @@ constexpr int32_t kMissionList = 0;
 constexpr int32_t kMissionNameItem = 2;
 // The list box hands a row back whole, with no bound. The mission rows are
 // added cut to a 260-byte row, so any of them fits here with room to spare.
-constexpr uint32_t kListRowRoom = 1024;
+constexpr uint32_t kMissionRowRoom = 1024;
 
 uint32_t mission_top() { return image_word(lobby_image_data().mission_list_top); }
 
@@ -36,7 +36,7 @@ void choose_mission(GuestContext& ctx, int32_t row) {
   const uint32_t text = GetTextWindowText(ctx, row);
   if (ctx.read8(text) == 0) return;
   GuestFrame frame(ctx);
-  const uint32_t line = frame.alloc(kListRowRoom);
+  const uint32_t line = frame.alloc(kMissionRowRoom);
   ctx.write8(line, 0);
   GetMenuListItem(ctx, kMissionList, ctx.read_i32(mission_top()) + row, line);
   // The row names a mission file: cut it to the name field, which a longer
