@@ -97,10 +97,15 @@ std::vector<std::pair<uint32_t, std::string>> display_texts() {
   };
   for (uint32_t format : kFirstPathFormats) t.emplace_back(format, kDisplayFolderFormat);
   // The library's reports a display can make: a class it has not, and a
-  // clock subscription its view removes that it never made.
+  // clock subscription its view removes that it never made; and the view's
+  // of a set whose files give it nothing.
   t.emplace_back(exe::kNoClassText, "The object library has no class ");
   t.emplace_back(exe::kNoClassTail, ".");
-  t.emplace_back(exe::kNoSubscriptionText, "No such clock subscription.");
+  t.emplace_back(exe::kNoSubscriptionText, kDisplayNoSubscriptionText);
+  t.emplace_back(exe::kNoObjectsText, kDisplayNoObjectsText);
+  t.emplace_back(exe::kNoFirstObjectText, kDisplayNoFirstObjectText);
+  t.emplace_back(exe::kNoSecondObjectText, kDisplayNoSecondObjectText);
+  t.emplace_back(exe::kNoInstanceText, kDisplayNoInstanceText);
   // The view's keywords, its line delimiters and its camera nodes' prefix.
   t.emplace_back(exe::kKeywordFirstOperation, "show");
   t.emplace_back(exe::kKeywordSecondOperation, "hide");

@@ -88,6 +88,15 @@ std::string display_play_path();
 std::vector<TreeNode> display_view_tree();
 std::vector<uint8_t> display_view_file(const std::vector<TreeNode>& tree, bool tagged_tree = false);
 std::string display_view_path();
+// The scene view's reports of a resource set it finds nothing of: a file
+// that gives no objects, and a first or a second object its files lack.
+inline constexpr char kDisplayNoObjectsText[] = "The object file holds no objects.";
+inline constexpr char kDisplayNoFirstObjectText[] = "No first object of that name.";
+inline constexpr char kDisplayNoSecondObjectText[] = "No second object of that name.";
+// The view's report of an instance its scene did not make, and the scene's
+// of a clock subscription removed that it never made.
+inline constexpr char kDisplayNoInstanceText[] = "The scene made nothing.";
+inline constexpr char kDisplayNoSubscriptionText[] = "No such clock subscription.";
 // The executable's texts of the display at their fixed guest addresses: the
 // scene view's scene and camera names, the formats of the display kinds'
 // engine directories and of the resource set's files and objects, and the

@@ -1322,6 +1322,61 @@ TEST(SyntheticLibraryModels, ADisplaysRecordsLaidOutOtherwisePlayAsTheSyntheticO
   }
 }
 
+// Copies of the base game whose engine display's resource set names what
+// its files lack: a model instance file of no objects (the view's load
+// reports the empty file and stops loading, and its binding then reports
+// the first object it cannot find), a playback file whose one object has
+// another name (the binding reports the second object), and a model whose
+// tree names a node none of its members is (the model's reader reports the
+// node; the scene then cannot make the instance, whose group reports the
+// part it does not hold, and the binding reports the instance). Each
+// report is the toolkit's error box, in that order. The view is left
+// stopped, so the page passes the display by at once, with the view's end
+// reporting its two clock subscriptions, which it never made: the map page
+// opens without a click.
+TEST(SyntheticLibraryModels, ADisplaysSetWhoseFilesLackItsObjectsIsReportedAndPassedBy) {
+  std::vector<TreeNode> unheld = display_view_tree();
+  unheld.push_back({"spare", kHullNode});
+  struct Case {
+    const char* what;
+    std::string path;
+    std::vector<uint8_t> file;
+    std::vector<std::string> boxes;
+  };
+  const Case cases[] = {
+      {"a model file of no objects", display_view_path(), object_data_file({}),
+       {kDisplayNoObjectsText, kDisplayNoFirstObjectText}},
+      {"a tree node no member is", display_view_path(), display_view_file(unheld),
+       {"Object group: no member for the tree node \"spare\"", "viewWideComp", kDisplayNoInstanceText}},
+  };
+  // (The start page and the map without their shots: the second click a
+  // few pixels off the first, so that the two make no double click.)
+  const std::string script =
+      "click:320,430 frame click:326,430 frame " + expect_step(exe::kPrepPage, exe::kPrepMapPage) + " view quit";
+  const Files synthetic = game_files();
+  for (const Case& c : cases) {
+    recomp::testkit::TempFolder folder;
+    Files files = synthetic;
+    files.at(c.path) = c.file;
+    write_folder(files, folder / "game");
+    std::vector<std::string> boxes = c.boxes;
+    boxes.insert(boxes.end(), 2, kDisplayNoSubscriptionText);
+    const GameRun run = run_game(folder, script, "", boxes);
+    EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << c.what << run.output;
+    EXPECT_EQ(run.code, 0) << c.what << run.output;
+    size_t at = 0;
+    for (const std::string& box : boxes) {
+      at = run.output.find("message box: : " + box, at);
+      if (at == std::string::npos) {
+        ADD_FAILURE() << c.what << ": no box " << box << " in its place\n" << run.output;
+        break;
+      }
+      ++at;
+    }
+    EXPECT_THAT(view_lines(run.output), ElementsAre("view: none")) << c.what << run.output;
+  }
+}
+
 // A start of the synthetic game with `bytes` at `address`, which stops
 // before the intro's picture.
 GameRun stopped_start(const Files& synthetic, uint32_t address, const std::vector<uint8_t>& bytes,
