@@ -99,8 +99,8 @@ std::vector<std::pair<uint32_t, std::string>> display_texts() {
   // The library's reports a display can make: a class it has not, and a
   // clock subscription its view removes that it never made; and the view's
   // of a set whose files give it nothing.
-  t.emplace_back(exe::kNoClassText, "The object library has no class ");
-  t.emplace_back(exe::kNoClassTail, ".");
+  t.emplace_back(exe::kNoClassText, kDisplayNoClassText);
+  t.emplace_back(exe::kNoClassTail, kDisplayNoClassTail);
   t.emplace_back(exe::kNoSubscriptionText, kDisplayNoSubscriptionText);
   t.emplace_back(exe::kNoObjectsText, kDisplayNoObjectsText);
   t.emplace_back(exe::kNoFirstObjectText, kDisplayNoFirstObjectText);

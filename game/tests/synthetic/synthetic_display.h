@@ -93,10 +93,12 @@ std::string display_view_path();
 inline constexpr char kDisplayNoObjectsText[] = "The object file holds no objects.";
 inline constexpr char kDisplayNoFirstObjectText[] = "No first object of that name.";
 inline constexpr char kDisplayNoSecondObjectText[] = "No second object of that name.";
-// The view's report of an instance its scene did not make, and the scene's
-// of a clock subscription removed that it never made.
+// The view's report of an instance its scene did not make; the scene's of
+// a clock subscription removed that it never made, and of a class asked
+// for by name that the library lacks (the text before the name, and after).
 inline constexpr char kDisplayNoInstanceText[] = "The scene made nothing.";
 inline constexpr char kDisplayNoSubscriptionText[] = "No such clock subscription.";
+inline constexpr char kDisplayNoClassText[] = "The object library has no class ", kDisplayNoClassTail[] = ".";
 // The executable's texts of the display at their fixed guest addresses: the
 // scene view's scene and camera names, the formats of the display kinds'
 // engine directories and of the resource set's files and objects, and the

@@ -1322,30 +1322,39 @@ TEST(SyntheticLibraryModels, ADisplaysRecordsLaidOutOtherwisePlayAsTheSyntheticO
   }
 }
 
-// Copies of the base game whose engine display's resource set names what
-// its files lack: a model instance file of no objects (the view's load
-// reports the empty file and stops loading, and its binding then reports
-// the first object it cannot find), a playback file whose one object has
-// another name (the binding reports the second object), and a model whose
-// tree names a node none of its members is (the model's reader reports the
-// node; the scene then cannot make the instance, whose group reports the
-// part it does not hold, and the binding reports the instance). Each
-// report is the toolkit's error box, in that order. The view is left
-// stopped, so the page passes the display by at once, with the view's end
-// reporting its two clock subscriptions, which it never made: the map page
-// opens without a click.
+// Copies of the base game whose engine display names what its files and
+// the library lack: a model instance file of no objects, in a copy whose
+// view's camera is of a class the library lacks (the scene reports the
+// class as the view is made, which then has no camera; its load reports
+// the empty file and loads no more, and its binding then reports the first
+// object it cannot find), and a model whose tree names a node none of its
+// members is (the model's reader reports the node; the scene then cannot
+// make the instance, whose group reports the part it does not hold, and
+// the binding reports the instance). Each report is the toolkit's error
+// box, in that order. The view is left stopped, so the page passes the
+// display by at once, with the view's end reporting its two clock
+// subscriptions, which it never made: the map page opens without a click.
 TEST(SyntheticLibraryModels, ADisplaysSetWhoseFilesLackItsObjectsIsReportedAndPassedBy) {
   std::vector<TreeNode> unheld = display_view_tree();
   unheld.push_back({"spare", kHullNode});
+  // The camera's class as the display's texts name it, its last letter
+  // changed.
+  std::string no_class;
+  for (const auto& [address, text] : display_texts())
+    if (address == exe::kCameraSecondNameText) no_class = text;
+  ASSERT_FALSE(no_class.empty());
+  no_class.back() = '~';
   struct Case {
     const char* what;
     std::string path;
     std::vector<uint8_t> file;
     std::vector<std::string> boxes;
+    std::string camera_class = {};  // empty: the copy's own
   };
   const Case cases[] = {
-      {"a model file of no objects", display_view_path(), object_data_file({}),
-       {kDisplayNoObjectsText, kDisplayNoFirstObjectText}},
+      {"a model file of no objects and a camera of no class", display_view_path(), object_data_file({}),
+       {kDisplayNoClassText + no_class + kDisplayNoClassTail, kDisplayNoObjectsText, kDisplayNoFirstObjectText},
+       no_class},
       {"a tree node no member is", display_view_path(), display_view_file(unheld),
        {"Object group: no member for the tree node \"spare\"", "viewWideComp", kDisplayNoInstanceText}},
   };
@@ -1358,6 +1367,11 @@ TEST(SyntheticLibraryModels, ADisplaysSetWhoseFilesLackItsObjectsIsReportedAndPa
     recomp::testkit::TempFolder folder;
     Files files = synthetic;
     files.at(c.path) = c.file;
+    if (!c.camera_class.empty()) {
+      std::vector<uint8_t> text(c.camera_class.begin(), c.camera_class.end());
+      text.push_back(0);
+      patch_made_executable(files, exe::kCameraSecondNameText, text);
+    }
     write_folder(files, folder / "game");
     std::vector<std::string> boxes = c.boxes;
     boxes.insert(boxes.end(), 2, kDisplayNoSubscriptionText);
