@@ -1322,21 +1322,23 @@ TEST(SyntheticLibraryModels, ADisplaysRecordsLaidOutOtherwisePlayAsTheSyntheticO
   }
 }
 
-// Copies of the base game whose engine display names what its files and
-// the library lack: a model instance file of no objects, in a copy whose
-// view's camera is of a class the library lacks (the scene reports the
-// class as the view is made, which then has no camera; its load reports
-// the empty file and loads no more, and its binding then reports the first
-// object it cannot find), and a model whose tree names a node none of its
-// members is (the model's reader reports the node; the scene then cannot
-// make the instance, whose group reports the part it does not hold, and
-// the binding reports the instance). Each report is the toolkit's error
-// box, in that order. The view is left stopped, so the page passes the
+// Copies of the base game whose engine display names what its files and the
+// library lack: a playback whose group's tree has no root (a node whose parent
+// is not in it), in a copy whose view's camera is of a class the library lacks
+// (the scene reports the class as the view is made, which then has no camera;
+// the playback's record is refused, so the view's load reports its file as
+// giving no objects, and its binding then the second object it cannot find),
+// and a model whose tree names a node none of its members is (the model's
+// reader reports the node; the instance the scene makes of it cannot make that
+// node, so the scene does not attach it and reports it by its name and class,
+// and the binding reports the instance not made). Each report is the toolkit's
+// error box, in that order. The view is left stopped, so the page passes the
 // display by at once, with the view's end reporting its two clock
 // subscriptions, which it never made: the map page opens without a click.
 TEST(SyntheticLibraryModels, ADisplaysSetWhoseFilesLackItsObjectsIsReportedAndPassedBy) {
   std::vector<TreeNode> unheld = display_view_tree();
   unheld.push_back({"spare", kHullNode});
+  constexpr int kModelInstanceRow = 20;  // the class the model instance's record names
   // The camera's class as the display's texts name it, its last letter
   // changed.
   std::string no_class;
@@ -1352,11 +1354,15 @@ TEST(SyntheticLibraryModels, ADisplaysSetWhoseFilesLackItsObjectsIsReportedAndPa
     std::string camera_class = {};  // empty: the copy's own
   };
   const Case cases[] = {
-      {"a model file of no objects and a camera of no class", display_view_path(), object_data_file({}),
-       {kDisplayNoClassText + no_class + kDisplayNoClassTail, kDisplayNoObjectsText, kDisplayNoFirstObjectText},
+      {"a playback whose tree has no root, and a camera of no class", display_play_path(),
+       display_play_file({}, display_markers(), {}, {{"place", "nowhere"}}),
+       {kDisplayNoClassText + no_class + kDisplayNoClassTail, kDisplayNoObjectsText, kDisplayNoSecondObjectText},
        no_class},
       {"a tree node no member is", display_view_path(), display_view_file(unheld),
-       {"Object group: no member for the tree node \"spare\"", "viewWideComp", kDisplayNoInstanceText}},
+       {"Object group: no member for the tree node \"spare\"",
+        kDisplayRefusedAttachText + std::string(kDisplayViewObject) + kDisplayRefusedAttachClassText +
+            library_class_name(kModelInstanceRow) + kDisplayRefusedAttachTail,
+        kDisplayNoInstanceText}},
   };
   // (The start page and the map without their shots: the second click a
   // few pixels off the first, so that the two make no double click.)
