@@ -101,8 +101,8 @@ inline constexpr char kDisplayNoSubscriptionText[] = "No such clock subscription
 inline constexpr char kDisplayNoClassText[] = "The object library has no class ", kDisplayNoClassTail[] = ".";
 // The scene's report of an object it made but could not attach (its
 // source's name and class between the three).
-inline constexpr char kDisplayRefusedAttachText[] = "The scene can't attach ", kDisplayRefusedAttachClassText[] = " (class ",
-                      kDisplayRefusedAttachTail[] = ").";
+inline constexpr char kDisplayRefusedAttachText[] = "The scene can't attach ";
+inline constexpr char kDisplayRefusedAttachClassText[] = " (class ", kDisplayRefusedAttachTail[] = ").";
 // The object of the display's model instance file.
 inline constexpr char kDisplayViewObject[] = "view";
 // The executable's texts of the display at their fixed guest addresses: the
