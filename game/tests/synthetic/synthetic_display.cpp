@@ -7,6 +7,7 @@
 #include "synthetic_mission.h"
 #include "synthetic_objects.h"
 
+#include "exe/objects/library_root.h"
 #include "exe/objects/library_scene.h"
 #include "exe/objects/scene_view.h"
 
@@ -96,10 +97,10 @@ std::vector<std::pair<uint32_t, std::string>> display_texts() {
       {kSetSecondObject, kPlayObject},
   };
   for (uint32_t format : kFirstPathFormats) t.emplace_back(format, kDisplayFolderFormat);
-  // The library's reports a display can make: a class it has not, and a
-  // clock subscription its view removes that it never made, an object it
-  // made but could not attach; and the view's of a set whose files give it
-  // nothing.
+  // The library's reports a display can make: a class it has not, a clock
+  // subscription its view removes that it never made, an object it made but
+  // could not attach, a scene's name another has and a scene not listed;
+  // and the view's of a set whose files give it nothing.
   t.emplace_back(exe::kNoClassText, kDisplayNoClassText);
   t.emplace_back(exe::kNoClassTail, kDisplayNoClassTail);
   t.emplace_back(exe::kNoSubscriptionText, kDisplayNoSubscriptionText);
@@ -110,6 +111,10 @@ std::vector<std::pair<uint32_t, std::string>> display_texts() {
   t.emplace_back(exe::kRefusedAttachText, kDisplayRefusedAttachText);
   t.emplace_back(exe::kRefusedAttachClassText, kDisplayRefusedAttachClassText);
   t.emplace_back(exe::kRefusedAttachTail, kDisplayRefusedAttachTail);
+  t.emplace_back(exe::kSceneExistsText, kDisplaySceneTakenText);
+  t.emplace_back(exe::kSceneExistsTail, kDisplaySceneTakenTail);
+  t.emplace_back(exe::kNoSuchSceneText, kDisplayNoSuchSceneText);
+  t.emplace_back(exe::kNoSuchSceneTail, kDisplayNoSuchSceneTail);
   // The view's keywords, its line delimiters and its camera nodes' prefix.
   t.emplace_back(exe::kKeywordFirstOperation, "show");
   t.emplace_back(exe::kKeywordSecondOperation, "hide");

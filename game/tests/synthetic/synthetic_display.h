@@ -103,6 +103,10 @@ inline constexpr char kDisplayNoClassText[] = "The object library has no class "
 // source's name and class between the three).
 inline constexpr char kDisplayRefusedAttachText[] = "The scene can't attach ";
 inline constexpr char kDisplayRefusedAttachClassText[] = " (class ", kDisplayRefusedAttachTail[] = ").";
+// The library's reports of a scene's name: one another scene has, and one
+// not listed (the text before the name, and after).
+inline constexpr char kDisplaySceneTakenText[] = "The library has a scene named ", kDisplaySceneTakenTail[] = " already.";
+inline constexpr char kDisplayNoSuchSceneText[] = "The library lists no such scene", kDisplayNoSuchSceneTail[] = ".";
 // The object of the display's model instance file.
 inline constexpr char kDisplayViewObject[] = "view";
 // The executable's texts of the display at their fixed guest addresses: the
