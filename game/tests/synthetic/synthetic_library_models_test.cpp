@@ -1330,15 +1330,14 @@ TEST(SyntheticLibraryModels, ADisplaysRecordsLaidOutOtherwisePlayAsTheSyntheticO
 // the view is made, which then has no scene and no camera; the playback's
 // record is refused, so the view's load reports its file as giving no objects,
 // its binding then the second object it cannot find, and its end the scene it
-// has not, which it hands back), and a model whose tree names a node none of
-// its members is, in a copy whose view's camera is of a class the library lacks
-// (the scene reports the class; the model's reader reports the node; the
-// instance the scene makes of it cannot make that node, so the scene does not
-// attach it and reports it by its name and class, the binding reports the
-// instance not made, and the view's end its two clock subscriptions, which it
-// never made). Each report is the toolkit's error box, in that order. The view
-// is left stopped, so the page passes the display by at once: the map page
-// opens without a click.
+// has not), and a model whose tree names a node none of its members is, in a
+// copy whose view's camera is of a class the library lacks (the scene reports
+// the class; the model's reader reports the node; the instance the scene makes
+// of it cannot make that node, so the scene does not attach it and reports it
+// by its name and class, the binding reports the instance not made, and the
+// view's end its two clock subscriptions, which it never made). Each report is
+// the toolkit's error box, in that order. The view is left stopped, so the page
+// passes the display by at once: the map page opens without a click.
 TEST(SyntheticLibraryModels, ADisplaysSetWhoseFilesLackItsObjectsIsReportedAndPassedBy) {
   std::vector<TreeNode> unheld = display_view_tree();
   unheld.push_back({"spare", kHullNode});
@@ -1394,12 +1393,11 @@ TEST(SyntheticLibraryModels, ADisplaysSetWhoseFilesLackItsObjectsIsReportedAndPa
     text.push_back(0);
     patch_made_executable(files, c.text.first, text);
     write_folder(files, folder / "game");
-    const std::vector<std::string>& boxes = c.boxes;
-    const GameRun run = run_game(folder, script, "", boxes);
+    const GameRun run = run_game(folder, script, "", c.boxes);
     EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << c.what << run.output;
     EXPECT_EQ(run.code, 0) << c.what << run.output;
     size_t at = 0;
-    for (const std::string& box : boxes) {
+    for (const std::string& box : c.boxes) {
       at = run.output.find("message box: : " + box, at);
       if (at == std::string::npos) {
         ADD_FAILURE() << c.what << ": no box " << box << " in its place\n" << run.output;
