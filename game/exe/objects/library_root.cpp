@@ -14,11 +14,10 @@ namespace {
 
 namespace tk = toolkit;
 
-// The texts of the root's reports: a first text, a name, a second text.
+// The texts of the root's reports: a first text, a name, a second text
+// (and those of a scene's name, in the header).
 constexpr uint32_t kNameTakenText = 0x4f7ae4u, kNameTakenTail = 0x4f7b24u;
 constexpr uint32_t kNotRegisteredText = 0x4f7b44u, kNotRegisteredTail = 0x4f7b80u;
-constexpr uint32_t kSceneExistsText = 0x4f7b90u, kSceneExistsTail = 0x4f7bbcu;
-constexpr uint32_t kNoSuchSceneText = 0x4f7bd0u, kNoSuchSceneTail = 0x4f7bfcu;
 
 uint32_t descriptor_name(GuestContext& ctx, uint32_t descriptor) {
   return call_virtual<uint32_t(uint32_t)>(ctx, descriptor, kDescriptorNameSlot);

@@ -29,6 +29,10 @@ inline constexpr uint32_t kDescriptorConsentSlot = 4, kDescriptorReleaseSlot = 8
 inline constexpr uint32_t kSceneDeleteSlot = 0, kSceneNameSlot = 20;
 // The root's own slot 10, through which registration looks a name up.
 inline constexpr uint32_t kRootFindDescriptorSlot = 40;
+// The texts of the root's reports of a scene's name: one taken and one
+// not listed (the text before the name, and after).
+inline constexpr uint32_t kSceneExistsText = 0x4f7b90u, kSceneExistsTail = 0x4f7bbcu;
+inline constexpr uint32_t kNoSuchSceneText = 0x4f7bd0u, kNoSuchSceneTail = 0x4f7bfcu;
 
 GUEST_ROUTINE(ConstructLibraryRoot, 0x498911, Thiscall, uint32_t(uint32_t self));
 // Deletes every scene, gives every descriptor its release notice (without

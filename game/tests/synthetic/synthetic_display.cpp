@@ -7,6 +7,7 @@
 #include "synthetic_mission.h"
 #include "synthetic_objects.h"
 
+#include "exe/objects/library_root.h"
 #include "exe/objects/library_scene.h"
 #include "exe/objects/scene_view.h"
 
@@ -30,7 +31,7 @@ constexpr char kDisplayFolderFormat[] = "%sFly\\";
 // playback model bound to it; each file named in the data directory.
 constexpr uint32_t kSetFirstFile = 0x4cbb24u, kSetFirstObject = 0x4cbb18u, kSetSecondFile = 0x4cbaf8u,
                    kSetSecondObject = 0x4cbae8u;
-constexpr char kViewObject[] = "view", kPlayObject[] = "play";
+constexpr char kPlayObject[] = "play";
 // The scene view's keywords, which the playback's markers name in their
 // lines (the words apart by blanks or commas), and the prefix of the
 // camera nodes of the view's instance.
@@ -58,7 +59,7 @@ std::vector<TreeNode> display_view_tree() {
 
 std::vector<uint8_t> display_view_file(const std::vector<TreeNode>& tree, bool tagged_tree) {
   // The model instance of those nodes, each with its engine resource.
-  return object_data_file({model_source_record(kViewObject, kObjectKind,
+  return object_data_file({model_source_record(kDisplayViewObject, kObjectKind,
                                                {{kHullNode, kHullResource},
                                                 {kTurretNode, kTurretResource},
                                                 {kDisplayMastNode, kMastModelResource},
@@ -91,16 +92,29 @@ std::vector<std::pair<uint32_t, std::string>> display_texts() {
       {exe::kCameraFirstNameText, kDisplayCameraName},
       {exe::kCameraSecondNameText, library_class_name(kTransformedRow)},
       {kSetFirstFile, std::string("%sFly\\") + kViewFile},
-      {kSetFirstObject, kViewObject},
+      {kSetFirstObject, kDisplayViewObject},
       {kSetSecondFile, std::string("%sFly\\") + kPlayFile},
       {kSetSecondObject, kPlayObject},
   };
   for (uint32_t format : kFirstPathFormats) t.emplace_back(format, kDisplayFolderFormat);
-  // The library's reports a display can make: a class it has not, and a
-  // clock subscription its view removes that it never made.
-  t.emplace_back(exe::kNoClassText, "The object library has no class ");
-  t.emplace_back(exe::kNoClassTail, ".");
-  t.emplace_back(exe::kNoSubscriptionText, "No such clock subscription.");
+  // The library's reports a display can make: a class it has not, a clock
+  // subscription its view removes that it never made, an object it made but
+  // could not attach, a scene's name another has and a scene not listed;
+  // and the view's of a set whose files give it nothing.
+  t.emplace_back(exe::kNoClassText, kDisplayNoClassText);
+  t.emplace_back(exe::kNoClassTail, kDisplayNoClassTail);
+  t.emplace_back(exe::kNoSubscriptionText, kDisplayNoSubscriptionText);
+  t.emplace_back(exe::kNoObjectsText, kDisplayNoObjectsText);
+  t.emplace_back(exe::kNoFirstObjectText, kDisplayNoFirstObjectText);
+  t.emplace_back(exe::kNoSecondObjectText, kDisplayNoSecondObjectText);
+  t.emplace_back(exe::kNoInstanceText, kDisplayNoInstanceText);
+  t.emplace_back(exe::kRefusedAttachText, kDisplayRefusedAttachText);
+  t.emplace_back(exe::kRefusedAttachClassText, kDisplayRefusedAttachClassText);
+  t.emplace_back(exe::kRefusedAttachTail, kDisplayRefusedAttachTail);
+  t.emplace_back(exe::kSceneExistsText, kDisplaySceneTakenText);
+  t.emplace_back(exe::kSceneExistsTail, kDisplaySceneTakenTail);
+  t.emplace_back(exe::kNoSuchSceneText, kDisplayNoSuchSceneText);
+  t.emplace_back(exe::kNoSuchSceneTail, kDisplayNoSuchSceneTail);
   // The view's keywords, its line delimiters and its camera nodes' prefix.
   t.emplace_back(exe::kKeywordFirstOperation, "show");
   t.emplace_back(exe::kKeywordSecondOperation, "hide");

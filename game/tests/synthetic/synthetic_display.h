@@ -88,6 +88,27 @@ std::string display_play_path();
 std::vector<TreeNode> display_view_tree();
 std::vector<uint8_t> display_view_file(const std::vector<TreeNode>& tree, bool tagged_tree = false);
 std::string display_view_path();
+// The scene view's reports of a resource set it finds nothing of: a file
+// that gives no objects, and a first or a second object its files lack.
+inline constexpr char kDisplayNoObjectsText[] = "The object file holds no objects.";
+inline constexpr char kDisplayNoFirstObjectText[] = "No first object of that name.";
+inline constexpr char kDisplayNoSecondObjectText[] = "No second object of that name.";
+// The view's report of an instance its scene did not make; the scene's of
+// a clock subscription removed that it never made, and of a class asked
+// for by name that the library lacks (the text before the name, and after).
+inline constexpr char kDisplayNoInstanceText[] = "The scene made nothing.";
+inline constexpr char kDisplayNoSubscriptionText[] = "No such clock subscription.";
+inline constexpr char kDisplayNoClassText[] = "The object library has no class ", kDisplayNoClassTail[] = ".";
+// The scene's report of an object it made but could not attach (its
+// source's name and class between the three).
+inline constexpr char kDisplayRefusedAttachText[] = "The scene can't attach ";
+inline constexpr char kDisplayRefusedAttachClassText[] = " (class ", kDisplayRefusedAttachTail[] = ").";
+// The library's reports of a scene's name: one another scene has, and one
+// not listed (the text before the name, and after).
+inline constexpr char kDisplaySceneTakenText[] = "The library has a scene named ", kDisplaySceneTakenTail[] = " already.";
+inline constexpr char kDisplayNoSuchSceneText[] = "The library lists no such scene", kDisplayNoSuchSceneTail[] = ".";
+// The object of the display's model instance file.
+inline constexpr char kDisplayViewObject[] = "view";
 // The executable's texts of the display at their fixed guest addresses: the
 // scene view's scene and camera names, the formats of the display kinds'
 // engine directories and of the resource set's files and objects, and the

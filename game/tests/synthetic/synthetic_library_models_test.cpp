@@ -30,6 +30,7 @@
 #include "exe/objects/object_groups.h"
 #include "exe/objects/streamables.h"
 #include "exe/objects/unit_model_names.h"
+#include "exe/scenes/scene_tables.h"
 #include "synthetic_display.h"
 #include "synthetic_game.h"
 #include "synthetic_library.h"
@@ -1319,6 +1320,92 @@ TEST(SyntheticLibraryModels, ADisplaysRecordsLaidOutOtherwisePlayAsTheSyntheticO
     } else {
       EXPECT_EQ(nodes(views[0]), synthetic) << c.what << "\n" << views[0];
     }
+  }
+}
+
+// Copies of the base game whose engine display names what its files and the
+// library lack or hold already: a playback whose group's tree has no root (a
+// node whose parent is not in it), in a copy whose display's scene has the name
+// of the units' scene, which the start made (the library reports the name as
+// the view is made, which then has no scene and no camera; the playback's
+// record is refused, so the view's load reports its file as giving no objects,
+// its binding then the second object it cannot find, and its end the scene it
+// has not), and a model whose tree names a node none of its members is, in a
+// copy whose view's camera is of a class the library lacks (the scene reports
+// the class; the model's reader reports the node; the instance the scene makes
+// of it cannot make that node, so the scene does not attach it and reports it
+// by its name and class, the binding reports the instance not made, and the
+// view's end its two clock subscriptions, which it never made). Each report is
+// the toolkit's error box, in that order. The view is left stopped, so the page
+// passes the display by at once: the map page opens without a click.
+TEST(SyntheticLibraryModels, ADisplaysSetWhoseFilesLackItsObjectsIsReportedAndPassedBy) {
+  std::vector<TreeNode> unheld = display_view_tree();
+  unheld.push_back({"spare", kHullNode});
+  constexpr int kModelInstanceRow = 20;  // the class the model instance's record names
+  // The camera's class as the display's texts name it, its last letter
+  // changed.
+  std::string no_class;
+  for (const auto& [address, text] : display_texts())
+    if (address == exe::kCameraSecondNameText) no_class = text;
+  ASSERT_FALSE(no_class.empty());
+  no_class.back() = '~';
+  struct Case {
+    const char* what;
+    std::string path;
+    std::vector<uint8_t> file;
+    std::pair<uint32_t, std::string> text;  // a text of the copy's executable in place of the synthetic one
+    std::vector<std::string> boxes;
+  };
+  // The name of the units' scene, which the start makes, as the synthetic
+  // executable gives it.
+  const Files synthetic = game_files();
+  std::string units_scene;
+  {
+    const std::vector<uint8_t>& executable = synthetic.at("Morvanteth.exe");
+    const size_t at = file_offset(executable, exe::kInstanceGroupName);
+    ASSERT_NE(at, 0u);
+    for (size_t k = at; k < executable.size() && executable[k] != 0; ++k) units_scene += static_cast<char>(executable[k]);
+  }
+  ASSERT_FALSE(units_scene.empty());
+  ASSERT_LT(units_scene.size(), exe::kCameraPrefixText - exe::kSceneNameText);  // room for it and its zero
+  const Case cases[] = {
+      {"a playback whose tree has no root, and the units' scene's name", display_play_path(),
+       display_play_file({}, display_markers(), {}, {{"place", "nowhere"}}),
+       {exe::kSceneNameText, units_scene},
+       {kDisplaySceneTakenText + units_scene + kDisplaySceneTakenTail, kDisplayNoObjectsText,
+        kDisplayNoSecondObjectText, std::string(kDisplayNoSuchSceneText) + kDisplayNoSuchSceneTail}},
+      {"a tree node no member is, and a camera of no class", display_view_path(), display_view_file(unheld),
+       {exe::kCameraSecondNameText, no_class},
+       {kDisplayNoClassText + no_class + kDisplayNoClassTail, "Object group: no member for the tree node \"spare\"",
+        kDisplayRefusedAttachText + std::string(kDisplayViewObject) + kDisplayRefusedAttachClassText +
+            library_class_name(kModelInstanceRow) + kDisplayRefusedAttachTail,
+        kDisplayNoInstanceText, kDisplayNoSubscriptionText, kDisplayNoSubscriptionText}},
+  };
+  // (The start page and the map without their shots: the second click a
+  // few pixels off the first, so that the two make no double click.)
+  const std::string script =
+      "click:320,430 frame click:326,430 frame " + expect_step(exe::kPrepPage, exe::kPrepMapPage) + " view quit";
+  for (const Case& c : cases) {
+    recomp::testkit::TempFolder folder;
+    Files files = synthetic;
+    files.at(c.path) = c.file;
+    std::vector<uint8_t> text(c.text.second.begin(), c.text.second.end());
+    text.push_back(0);
+    patch_made_executable(files, c.text.first, text);
+    write_folder(files, folder / "game");
+    const GameRun run = run_game(folder, script, "", c.boxes);
+    EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << c.what << run.output;
+    EXPECT_EQ(run.code, 0) << c.what << run.output;
+    size_t at = 0;
+    for (const std::string& box : c.boxes) {
+      at = run.output.find("message box: : " + box, at);
+      if (at == std::string::npos) {
+        ADD_FAILURE() << c.what << ": no box " << box << " in its place\n" << run.output;
+        break;
+      }
+      ++at;
+    }
+    EXPECT_THAT(view_lines(run.output), ElementsAre("view: none")) << c.what << run.output;
   }
 }
 
