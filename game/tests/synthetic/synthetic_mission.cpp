@@ -527,6 +527,8 @@ std::vector<std::string> road_statements() {
                                           kRoadMessageKeys[0] + "\" \"" + kRoadMessageKeys[1] + "\""));
   gate(kRoadMessageEvent);
   s.push_back(std::string(kSetMissionValueKeyword) + " " + n(kRoadMessageIndex) + " " + n(kRoadMessageValue));
+  s.push_back(kRoadUnknownCommand);
+  s.push_back(words(kAddMissionValue, n(kRoadEventsIndex) + " " + n(kRoadStoppedEvent)));
   return s;
 }
 

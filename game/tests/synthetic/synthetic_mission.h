@@ -371,6 +371,11 @@ inline constexpr int32_t kRoadTakenIndex = 9;
 inline constexpr int32_t kRoadMissedIndex = 10;
 inline constexpr int32_t kRoadEventsIndex = 11;
 inline constexpr int32_t kRoadTurnEvent = 0x1, kRoadMoveEvent = 0x100, kRoadAttackEvent = 0x10000;
+// The closing of the road's message runs into a command word the game does
+// not know (kRoadUnknownCommand), which ends that run of the script: the
+// count after it (kRoadStoppedEvent) is never added.
+inline constexpr int32_t kRoadStoppedEvent = 0x1000;
+inline constexpr char kRoadUnknownCommand[] = "SETNOTHING";
 // The bits of the conditions that hold, each a family's.
 // The first 17 bits are the road's first part's, the rest its second's.
 inline constexpr int32_t kRoadTakenBits = 0x1ffffff;
