@@ -314,6 +314,8 @@ inline constexpr std::pair<double, double> kBlockingTowerCell{6.54, 14.29};
 std::vector<uint8_t> mission_file(const MissionLayout& mission);
 // The mission scripts.
 std::vector<uint8_t> first_mission_script();
+// The same with player 0's result at the start of round `last_round`.
+std::vector<uint8_t> first_mission_script(int32_t last_round);
 std::vector<uint8_t> scripts_road_mission_script();
 // The first mission's script that also selects player 0's next unit after
 // each of its attacks and as round 2 starts (the selection's road).
