@@ -16,6 +16,7 @@
 #include "exe/between_missions/result_screen.h"
 #include "exe/display/text_windows.h"
 #include "exe/players/players.h"
+#include "exe/screens/ingame_controls.h"
 #include "exe/screens/screens.h"
 #include "exe/shell/sound.h"
 #include "exe/units/units.h"
@@ -364,9 +365,16 @@ std::vector<RosterEntry> roster_at(const std::string& output, size_t report) {
 // of its rifleman: the first deploys the roster's first unit on (1, 13),
 // the second the next one on (1, 12).
 constexpr char kDeployTwo[] = "click:320,200 frame frame click:320,290 frame frame ";
+// Before them, the roster panel's left half browses back from the first
+// entry to the last, its right half on again, round to the first.
+std::string browse_back_and_on() {
+  return "click:130,420 frame frame " + expect_step(exe::deployment::kChosen, 2) + " click:300,420 frame frame " +
+         expect_step(exe::deployment::kChosen, 0) + " ";
+}
 
-// The base game's campaign, whose roster starts with three units: two of
-// them deployed in the first mission's deployment round leave the roster,
+// The base game's campaign, whose roster starts with three units, browsed
+// both ways round its ends: two of them deployed in the first mission's
+// deployment round leave the roster,
 // the third stays. The mission is won with them on the map (the computer
 // side's tank destroys one of the mission's own units, which are no
 // roster's); on the result screen both go back into the roster, in the
@@ -376,7 +384,7 @@ constexpr char kDeployTwo[] = "click:320,200 frame frame click:320,290 frame fra
 TEST(SyntheticCampaign, TheFirstMissionsSurvivorsGoBackIntoTheRosterForTheSecond) {
   recomp::testkit::TempFolder folder;
   write_folder(game_files(), folder / "game");
-  const std::string deployment = roster_peeks() + kDeployTwo + roster_peeks();
+  const std::string deployment = roster_peeks() + browse_back_and_on() + kDeployTwo + roster_peeks();
   const std::string script = to_the_won_result(to_the_first_rounds_attack(true, deployment)) + kNextMission +
                              expect_step(exe::kScreenState, 2) + " " + roster_peeks() + "quit";
   const GameRun run = run_game(folder, script);

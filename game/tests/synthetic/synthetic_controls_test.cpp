@@ -4,7 +4,8 @@
 // button in each view (panned, raised and turned with the left button
 // held, the unit's eye turned, the overview left alone, the cell camera
 // moved), the unit's-eye view by the space bar, the overview, cell view and
-// next-unit buttons, an order by its key, the panel's key, the options
+// next-unit buttons, the panel's map zoomed by clicks, an order by its key,
+// the panel's key, the options
 // strip's eight controls, and the editor's free camera and third button.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -152,6 +153,11 @@ TEST(SyntheticControls, TheCameraTheViewsTheOrderKeysAndTheOptionsAnswerThePlaye
                        " " + kEndTurn + round_step(1) + " " + expect_step(exe::kScreenState, 3) +
                        " click:320,240 frame frame " + expect_step(exe::selection::kSelectedId, kOrdersMissionTank, 0xffff) + " " +
                        expect_word(v::kMode, v::kModeChase) + expect_word(v::kChaseQuarter, 0);
+  // A click on the panel's map right of its middle shows five cells more
+  // across it, one left of the middle five fewer; the selection stays.
+  script += expect_word(v::kOverviewZoom, 40) + "click:570,420 frame frame " + expect_word(v::kOverviewZoom, 45) +
+            "click:520,425 frame frame click:524,429 frame frame " + expect_word(v::kOverviewZoom, 35) +
+            expect_step(exe::selection::kSelectedId, kOrdersMissionTank, 0xffff) + " ";
   // The chase view's quarter by its two keys: E steps it back, Q on.
   script += "type:E frame frame " + expect_word(v::kChaseQuarter, 3) + chase;
   script += "type:Q frame frame type:Q frame frame " + expect_word(v::kChaseQuarter, 1) + chase;

@@ -732,7 +732,7 @@ void add_start_up_files(Files& files) {
   for (const NamedFile& f : kFonts) files[kSets + std::string(f.text)] = font_file();
   files[unit_definitions_path()] = unit_definitions_file();
   files[texts + kMainBank.text] = text_bank_file(main_bank_texts());
-  files[texts + kReferenceBank.text] = text_bank_file({{0, "Reference"}});
+  files[texts + kReferenceBank.text] = text_bank_file({{0, kReferenceBankText}});
   for (const NamedFile& f : kMapIconSets) files[kSets + std::string(f.text)] = picture_set_file(64, 8, 8);
   for (const NamedFile& f : kMapIconPalettes) files[kPictures + std::string(f.text)] = palette;
   for (const NamedFile& f : kSoundFiles) files[kSounds + std::string(f.text)] = sound;

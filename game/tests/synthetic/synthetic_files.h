@@ -169,6 +169,9 @@ inline constexpr ScriptWord kKitCommands[] = {kLoadMenuPictureCommand, kClearMen
                                               kPictureButtonCommand, kLeftTextButtonCommand,
                                               kMarkupPageCommand, kGreenLabelCommand, kGreyLabelCommand};
 std::map<int, std::string> main_bank_texts();     // bank 3
+// Bank 4's one text, number 0: the texts that a name of "_", two characters
+// and a number stands for.
+inline constexpr char kReferenceBankText[] = "Reference";
 // The in-game hints of four panel buttons and of three order buttons, by
 // their text number (bank 3).
 std::vector<std::pair<int, std::string>> button_hints();

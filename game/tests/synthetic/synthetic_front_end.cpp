@@ -210,7 +210,9 @@ std::vector<std::pair<uint32_t, std::string>> front_end_texts() {
           // The unit page's pictures of classes (the picture sets' folder,
           // the number) and their palette (the pictures' folder).
           {exe::kClassPictureFormat, "%sClass%d"},
-          {exe::kClassPaletteFormat, "%sClass.bmp"}};
+          {exe::kClassPaletteFormat, "%sClass.bmp"},
+          // The marker of a text that a mission's name stands for.
+          {exe::kHashMarkerText, "#"}};
   // The closing display's sets, engine paths and music.
   for (auto& text : closing_display_texts()) t.push_back(std::move(text));
   return t;
@@ -281,6 +283,8 @@ void add_front_end_files(Files& files) {
     files["Maps/" + listed_mission_name(n) + kMissionExtension] = arena;
     files["Maps/" + listed_mission_name(n) + kScriptExtension] = script;
   }
+  files[std::string("Maps/") + kReferencedMissionName + kMissionExtension] = arena;
+  files[std::string("Maps/") + kReferencedMissionName + kScriptExtension] = script;
 }
 
 }  // namespace game::synthetic

@@ -64,6 +64,10 @@ inline constexpr char kDefaultBriefing[] = "Choose a mission.";
 // lists more than its ten rows.
 inline constexpr int kListedMissions = 6;
 std::string listed_mission_name(int n);  // fe_01 ...
+// One more, named for the reference bank's text 0 (kReferenceBankText),
+// which the list shows in its place, first: the game marks the row's text
+// with "#" and the name, and the executable holds that marker.
+inline constexpr char kReferencedMissionName[] = "_fe000";
 
 // ---- the between-mission screen ----
 //

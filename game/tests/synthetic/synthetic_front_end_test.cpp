@@ -137,7 +137,7 @@ Shown shown(const std::string& output, int w, size_t nth) {
 // the start slot round to 0, option 3 on and the network byte by ten. The
 // switch of several sides closes the values it decides for and lists the
 // missions of several sides; switched off again it sets the balance to
-// 2000 and lists the twelve missions for two players again, which scroll
+// 2000 and lists the thirteen missions for two players again, which scroll
 // by ten rows down and up again, and not past either end. The focus key
 // makes the first row the active window, whose command key chooses its
 // mission. The briefing of a
@@ -192,15 +192,17 @@ TEST(SyntheticFrontEnd, TheSetUpPageInTheDoubleByteLanguage) {
           EXPECT_EQ(s.text, it->second) << "report " << k << ", window " << w;
         }
       }
-    // The list's rows before and after the scrolls: the twelve missions
-    // for two players (the Arena, the campaign's five, the six added), in
-    // the order of their names; down by ten to the last two, not past the
-    // end, up again, not past the top.
-    const std::vector<std::string> first_rows = {kArenaMissionName, kFirstMissionName, kSecondMissionName,
-                                                 kCampaignMapName, kFlyoverMissionName, listed_mission_name(1),
-                                                 listed_mission_name(2), listed_mission_name(3),
-                                                 listed_mission_name(4), listed_mission_name(5)};
-    const std::vector<std::string> last_rows = {listed_mission_name(6), kEndingMissionName, "", "", "", "", "", "", "", ""};
+    // The list's rows before and after the scrolls: the thirteen missions
+    // for two players (the Arena, the campaign's five, the seven added), in
+    // the order of their names, the one named for the reference bank's text
+    // shown as that text (its first eight characters here); down by ten to
+    // the last three, not past the end, up again, not past the top.
+    const std::vector<std::string> first_rows = {std::string(kReferenceBankText).substr(0, 8), kArenaMissionName,
+                                                 kFirstMissionName, kSecondMissionName, kCampaignMapName,
+                                                 kFlyoverMissionName, listed_mission_name(1), listed_mission_name(2),
+                                                 listed_mission_name(3), listed_mission_name(4)};
+    const std::vector<std::string> last_rows = {listed_mission_name(5), listed_mission_name(6), kEndingMissionName,
+                                                "", "", "", "", "", "", ""};
     for (const auto& [report, rows] : {std::pair{4, first_rows}, {5, last_rows}, {6, last_rows}, {7, first_rows},
                                        {8, first_rows}})
       for (int w = 0; w < 10; ++w)

@@ -527,6 +527,8 @@ std::vector<std::string> road_statements() {
                                           kRoadMessageKeys[0] + "\" \"" + kRoadMessageKeys[1] + "\""));
   gate(kRoadMessageEvent);
   s.push_back(std::string(kSetMissionValueKeyword) + " " + n(kRoadMessageIndex) + " " + n(kRoadMessageValue));
+  s.push_back(kRoadUnknownCommand);
+  s.push_back(words(kAddMissionValue, n(kRoadEventsIndex) + " " + n(kRoadStoppedEvent)));
   return s;
 }
 
@@ -1152,6 +1154,9 @@ std::vector<std::pair<uint32_t, std::string>> engine_library_texts() {
 }
 
 std::vector<uint8_t> first_mission_script() { return mission_script("the synthetic campaign's first mission"); }
+std::vector<uint8_t> first_mission_script(int32_t last_round) {
+  return mission_script("the synthetic campaign's first mission", last_round);
+}
 std::vector<uint8_t> scripts_road_mission_script() {
   return mission_script("the synthetic campaign's first mission, its scripts' road open", kLastRound, true);
 }

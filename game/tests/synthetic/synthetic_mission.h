@@ -314,6 +314,8 @@ inline constexpr std::pair<double, double> kBlockingTowerCell{6.54, 14.29};
 std::vector<uint8_t> mission_file(const MissionLayout& mission);
 // The mission scripts.
 std::vector<uint8_t> first_mission_script();
+// The same with player 0's result at the start of round `last_round`.
+std::vector<uint8_t> first_mission_script(int32_t last_round);
 std::vector<uint8_t> scripts_road_mission_script();
 // The first mission's script that also selects player 0's next unit after
 // each of its attacks and as round 2 starts (the selection's road).
@@ -371,6 +373,11 @@ inline constexpr int32_t kRoadTakenIndex = 9;
 inline constexpr int32_t kRoadMissedIndex = 10;
 inline constexpr int32_t kRoadEventsIndex = 11;
 inline constexpr int32_t kRoadTurnEvent = 0x1, kRoadMoveEvent = 0x100, kRoadAttackEvent = 0x10000;
+// The closing of the road's message runs into a command word the game does
+// not know (kRoadUnknownCommand), which ends that run of the script: the
+// count after it (kRoadStoppedEvent) is never added.
+inline constexpr int32_t kRoadStoppedEvent = 0x1000;
+inline constexpr char kRoadUnknownCommand[] = "SETNOTHING";
 // The bits of the conditions that hold, each a family's.
 // The first 17 bits are the road's first part's, the rest its second's.
 inline constexpr int32_t kRoadTakenBits = 0x1ffffff;

@@ -157,7 +157,9 @@ TEST(SyntheticOneComputer, TheNetworkChoiceAndThePlayersPageLeadBack) {
 // between the two players. In the deployment round each player passes the
 // turn screen, the between-mission screen and the in-game screen in turn;
 // the computer side has no deployment. In round 1 player 0, then player 1,
-// then the computer side play; the script counts the ended turns, and at
+// then the computer side play, the players' turns with a time limit (the
+// set-up page's network byte stepped to 10 seconds, for each unit), whose
+// line the in-game screen draws; the script counts the ended turns, and at
 // round 2 gives player 0 its result, which ends the mission: player 0 has
 // won, player 1 is out, and the result screen shows both players' rows;
 // its summary's fourth window opens the load overlay of saved games.
@@ -170,10 +172,12 @@ TEST(SyntheticOneComputer, TwoPlayersAndTheComputerSideTakeTurnsToTheResult) {
   const uint32_t status_0 = exe::player_stats_record(0) + exe::kStatsStatus;
   const uint32_t status_1 = exe::player_stats_record(1) + exe::kStatsStatus;
   constexpr int32_t kShare = 1500;  // the mission's 3000 x (1.5 - 2 x 0.25) / 2
+  constexpr uint8_t kTurnSeconds = 10;  // the set-up page's network byte, one step on
   const std::string script =
       std::string(kToThePlayersPage) + two_players() + name_the_second() + players_continue() + several_sides() +
-      choose_row0() + start_the_game() + expect_word(exe::kMissionFileName, text_word(kDuelMissionName)) +
-      expect_byte(exe::kMissionFileName + 4, 0) + expect_byte(exe::kGameMode, 3) +
+      choose_row0() + on_setup_page(17) + start_the_game() +
+      expect_word(exe::kMissionFileName, text_word(kDuelMissionName)) + expect_byte(exe::kMissionFileName + 4, 0) +
+      expect_byte(exe::kGameMode, 3) + expect_byte(exe::kNetworkByte, kTurnSeconds) +
       expect_word(exe::kSessionOption1, 1) + expect_word(exe::player_balance(0), kShare) +
       expect_word(exe::player_balance(1), kShare) + turn_of(0, 0) +
       // The deployment round: player 0, then player 1.
@@ -181,7 +185,11 @@ TEST(SyntheticOneComputer, TwoPlayersAndTheComputerSideTakeTurnsToTheResult) {
       turn_of(1, 0) + "shot:turn " + kGoOn + expect_word(exe::kScreenState, 2) + kLeavePrep +
       expect_word(exe::kScreenState, 3) + kEndTurn + turn_of(0, 1) + expect_byte(exe::kPreviousPlayer, exe::kComputerSide) +
       // Round 1: player 0, player 1, then the computer side's turn.
-      kGoOn + expect_word(exe::kScreenState, 3) + kEndTurn + turn_of(1, 1) + expect_word(turns_ended_0, 1) +
+      kGoOn + expect_word(exe::kScreenState, 3) + expect_word(exe::kTimeLimitOn, 1) +
+      expect_word(exe::kTimeLimitSeconds, kTurnSeconds) + peek(exe::kTimeLimitUnits) + peek(exe::kTimeLimit) +
+      peek(exe::kTimeLimitStart) +
+      "frame frame " + peek(exe::kTimeLimitShown) + expect_word(exe::kTimeOver, 0) + kEndTurn + turn_of(1, 1) +
+      expect_word(turns_ended_0, 1) +
       expect_word(turns_ended_1, 0) + kGoOn + expect_word(exe::kScreenState, 3) + kEndTurn + "frame " + kGoOn +
       // Round 2 begins, and the mission ends.
       turn_of(exe::kComputerSide, 2) + expect_word(turns_ended_0, 1) + expect_word(turns_ended_1, 1) +
@@ -190,7 +198,23 @@ TEST(SyntheticOneComputer, TwoPlayersAndTheComputerSideTakeTurnsToTheResult) {
       // The summary's fourth window: the load overlay of saved games.
       expect_word(exe::text_window(3) + exe::kWindowOpen, 1) + "move:540,430 frame click:540,430 frame frame " +
       expect_word(exe::kScreenState, 5) + expect_word(exe::kSaveKind, 0) + "quit";
-  play(folder, script);
+  const GameRun run = play(folder, script);
+
+  // Player 0's turn of round 1 had a time limit: the network byte's seconds
+  // for each of its units at the turn's start (the mission's option 3 is
+  // off), its line drawn from then on, each frame marking the time it
+  // showed.
+  const std::vector<int32_t> units = peeked(run.output, exe::kTimeLimitUnits),
+                             limit = peeked(run.output, exe::kTimeLimit),
+                             start = peeked(run.output, exe::kTimeLimitStart),
+                             shown = peeked(run.output, exe::kTimeLimitShown);
+  ASSERT_EQ(units.size(), 1u) << run.output;
+  ASSERT_EQ(limit.size(), 1u) << run.output;
+  ASSERT_EQ(start.size(), 1u) << run.output;
+  ASSERT_EQ(shown.size(), 1u) << run.output;
+  EXPECT_GT(units[0], 0);
+  EXPECT_EQ(limit[0], units[0] * kTurnSeconds * 1000);
+  EXPECT_GT(shown[0], start[0]);
 
   // The turn screen between the players' turns, over its picture (the
   // in-game background, grey, from colour 40).

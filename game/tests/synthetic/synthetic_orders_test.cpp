@@ -13,6 +13,7 @@
 
 #include "exe/map/map.h"
 #include "exe/actions/actions.h"
+#include "exe/display/options.h"
 #include "exe/screens/ingame_controls.h"
 #include "exe/screens/screens.h"
 #include "exe/sequences/unit_sequences.h"
@@ -289,15 +290,25 @@ constexpr char kBrowseForward[] = "click:300,420 frame frame ";
 // entry then names, the third. The placed unit takes the first free slot of
 // the unit table with its roster record's values (hit points 10 and one
 // for its strength of 12), turned by the map's quarter (the south-west's
-// facing, 4); the healer is back in the roster, after the first entry.
+// facing, 4); the healer is back in the roster, after the first entry. In
+// the software engine the round is played with the display choice that
+// renders the view into the screen's picture once a change asks for it.
 TEST(SyntheticOrders, TheRosterDeploymentPlacesTakesBackAndPlacesAgain) {
   const MissionLayout mission = first_mission();
   for (const char* command : kEngines) {
     recomp::testkit::TempFolder folder;
     write_folder(game_files(), folder / "game");
+    // In the software engine the options strip's display control, stepped
+    // back twice (two right clicks), chooses the view drawn into the
+    // screen's picture, which each full frame after a change renders again.
+    const bool software = *command != 0;
+    const std::string display = software ? "down:right,163,460 frame up:right frame down:right,163,462 frame up:right "
+                                           "frame " + expect_step(exe::option_word(8), 1) + " "
+                                         : std::string();
     const std::string script = std::string(kToTheMap) + kPastTheDisplay + kToTheBriefing +
-                               kToTheGame + round_step(0) + " " + expect_step(exe::deployment::kChosen, 0) + " " +
+                               kToTheGame + round_step(0) + " " + display + expect_step(exe::deployment::kChosen, 0) + " " +
                                kBrowseForward + expect_step(exe::deployment::kChosen, 1) + " " + kOnTheFreeZoneCell +
+                               expect_step(exe::kViewChanged, software ? 0 : 1) + " " +
                                kAgain + kOnTheFreeZoneCell + kAgain + kOnTheFreeZoneCell + expect_step(exe::deployment::kChosen, 1) +
                                " " + kEndTurn + round_step(1) + " " + expect_step(exe::kScreenState, 3) + " " +
                                kQuickSave + "quit";

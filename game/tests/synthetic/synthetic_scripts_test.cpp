@@ -71,9 +71,10 @@ std::string second_part_peeks() {
 
 // The howitzer's attack opens the event message about player 0's first
 // unit, shown over the in-game screen and revealed a word a frame; a click
-// closes it, the mission script runs for its event and the message queued
-// in round 1's start opens in its place (box style 0), until the next
-// click.
+// closes it, the mission script runs for its event (until the word no
+// command has, which ends that run: the events' count stays as it was) and
+// the message queued in round 1's start opens in its place (box style 0),
+// until the next click.
 constexpr uint32_t kMessageValueWord = exe::mission_value(kRoadMessageIndex);
 std::string message_steps() {
   std::string frames;
@@ -82,6 +83,7 @@ std::string message_steps() {
          peeks(exe::kEventTitle, 16) + peeks(exe::kEventTextHeight, 4) + frames + "shot:message " +
          expect_step(exe::kEventMessageOpen, 1) + " peek:" + hex_word(kMessageValueWord) +
          " click:320,15 frame frame " + expect_step(kMessageValueWord, kRoadMessageValue) + " " +
+         road_values(kRoadTurnEvent + kRoadMoveEvent + kRoadAttackEvent) +
          expect_step(exe::kEventMessageOpen, 1) + " " + expect_step(exe::kEventStyle & ~3u, 0, 0xffu) + " " +
          expect_step(exe::queued_event(kRoadQueueSlot) + exe::kQueuedUsed, 0) + " frame frame click:330,15 frame frame " +
          expect_step(exe::kEventMessageOpen, 0) + " shot:closed ";

@@ -120,7 +120,9 @@ MissionLayout volleys_mission(const std::string& name, const std::vector<Volley>
 }
 
 std::vector<uint8_t> volleys_script(const std::string& name) {
-  std::vector<uint8_t> script = first_mission_script();
+  // Mission A plays on through round 3, whose start takes away the flash of
+  // its round 1.
+  std::vector<uint8_t> script = name == kVolleysMissionA ? first_mission_script(kLastRound + 1) : first_mission_script();
   constexpr int kTurnStartEvent = 5;
   const std::string round_one =
       ">" + std::string(kEventEqualsKeyword) + " _A " + std::to_string(kTurnStartEvent) + ";\r\n&" +

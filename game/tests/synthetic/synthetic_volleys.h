@@ -65,7 +65,8 @@ MissionLayout volleys_mission(const std::string& name, const std::vector<Volley>
 inline size_t volley_attacker(size_t k) { return k; }
 inline size_t volley_target(size_t count, size_t k) { return count + k; }
 
-// The missions' script: the first mission's, and at the start of round 1,
+// The missions' script: the first mission's (the first's ending a round
+// later, at round 4's start), and at the start of round 1,
 // for the first mission option word 10 set to kVolleyLossesShownA (losses
 // shown in the first of the game's three ways: particles where the others
 // throw models), for the second three emitters of the types whose models no

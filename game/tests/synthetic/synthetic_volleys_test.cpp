@@ -234,7 +234,7 @@ using SavedChecks = std::function<void(const std::vector<uint8_t>& saved, const 
 void play_the_volleys(const char* command, const char* mission_name, const std::vector<Volley>& volleys,
                       const std::vector<Show>& shows, const std::vector<uint32_t>& spawners,
                       const std::vector<std::string>& ambient, const std::vector<std::string>& never,
-                      const SavedChecks& also, const SavedChecks& next_round = nullptr) {
+                      const SavedChecks& also, const SavedChecks& next_round = nullptr, uint32_t last_round = 2) {
   ASSERT_EQ(shows.size(), volleys.size());
   const MissionLayout mission = volleys_mission(mission_name, volleys);
   recomp::testkit::TempFolder folder;
@@ -252,8 +252,10 @@ void play_the_volleys(const char* command, const char* mission_name, const std::
     script += camera.peeks() + volley_step(k, volleys[k]);
   }
   script += std::string(kQuickSave);
-  // Then, where asked, on to round 2, whose start the game saves.
-  if (next_round) script += to_the_next_round(2);
+  // Then, where asked, on to round 2 (or on to a later one), whose start
+  // the game saves.
+  if (next_round)
+    for (uint32_t round = 2; round <= last_round; ++round) script += to_the_next_round(round);
   script += "hits:400000 quit";
 
   const EngineCommandLine command_line(command);
@@ -401,6 +403,13 @@ SavedChecks flash_counted_down(std::pair<uint8_t, uint8_t> at) {
     EXPECT_EQ(decoration(saved, mission, at), std::pair(kFlash, 1));
   };
 }
+// Round 3's start took the flash away, two turns after it was laid: its
+// cell links no decoration and counts nothing.
+SavedChecks flash_gone(std::pair<uint8_t, uint8_t> at) {
+  return [at](const std::vector<uint8_t>& saved, const MissionLayout& mission) {
+    EXPECT_EQ(decoration(saved, mission, at), std::pair(int{exe::kNoLink}, 0));
+  };
+}
 // Mission B's emitters: their models, which never age, in every frame of
 // every volley.
 const std::vector<std::string> kEmitterModels = {"54/1", "55/1", "57/1"};
@@ -417,7 +426,7 @@ TEST(SyntheticEffects, TheFirstVolleysPlayEachClasssLaunchAndImpactUnderGlide) {
 }
 TEST(SyntheticEffects, TheFirstVolleysPlayEachClasssLaunchAndImpactInTheSoftwareEngine) {
   play_the_volleys(kEngines[1], kVolleysMissionA, volleys_a(), shows_a(), kSpawnersA, {}, kLossModels,
-                   check_mission_a, flash_counted_down(volleys_a()[1].target));
+                   check_mission_a, flash_gone(volleys_a()[1].target), 3);
 }
 TEST(SyntheticEffects, TheSecondVolleysPlayEachClasssLaunchAndImpactUnderGlide) {
   play_the_volleys(kEngines[0], kVolleysMissionB, volleys_b(), shows_b(), kSpawnersB, kEmitterModels, {},
