@@ -84,7 +84,6 @@ GUEST_BODY(ResolveAttack2)(GuestContext& ctx, int32_t x, int32_t y) {
 
   GuestFrame frame(ctx);
   const uint32_t dealt_at = frame.alloc(4);
-  ctx.write32(dealt_at, 0);
   uint32_t pass = 0;
   bool rescan = false;
   const auto resolve = [&](uint32_t cell) {

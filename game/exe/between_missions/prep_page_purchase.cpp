@@ -128,6 +128,8 @@ GUEST_BODY(DrawPurchaseOffer)(GuestContext& ctx, int32_t x, int32_t y, VarArgs r
   GuestFrame frame(ctx);
   const uint32_t width = frame.alloc(4);
   const uint32_t text = frame.alloc(kFormatRoom);
+  // Font 1 not loaded writes no width: the line under the name is then
+  // empty rather than as long as the stack's old word.
   ctx.write32(width, 0);
   MeasureFontText(ctx, font1, unit + kUnitName, width);
   DrawLine(ctx, pixels, x + 66, y - 14, kRunRight, ctx.read_i32(width), 0x94b2, pitch, format);

@@ -89,6 +89,8 @@ void run_active_window(GuestContext& ctx, uint32_t code, bool from_key) {
   play_click(ctx);
   GuestFrame frame(ctx);
   const uint32_t local = frame.alloc(4);
+  // The map page's start command answers nonzero without writing a code: the
+  // stack's old word would become the screen code.
   ctx.write32(local, 0);
   if (RunPrepScreenPage(ctx, window, local) != 0) ctx.write32(code, ctx.read32(local));
 }
@@ -128,7 +130,6 @@ int32_t key_message(GuestContext& ctx, uint32_t message, uint32_t code, uint32_t
   if (word(ctx, kPrepPage) == kPrepDisplayPage) return display_page_path(ctx, code);
   GuestFrame frame(ctx);
   const uint32_t local = frame.alloc(4);
-  ctx.write8(local, 0);
   if ((message & 0xFFFF) == 0x100) MapKeyToEditCode(ctx, static_cast<int32_t>(wparam), lparam, local);
   else MapCharToEditCode(ctx, static_cast<int32_t>(wparam), lparam, local);
   const int32_t edit = static_cast<int8_t>(ctx.read8(local));
@@ -272,7 +273,6 @@ int32_t edit_active_window(GuestContext& ctx, uint32_t message, uint32_t wparam,
   GuestFrame frame(ctx);
   constexpr uint32_t kScratch = 512;
   const uint32_t scratch = frame.alloc(kScratch);
-  guest_fill(ctx, scratch, 0, kScratch);
   if (EditTextLine(ctx, message, wparam, lparam, scratch) == 0) return 0;
   const int32_t window = GetActiveTextWindow(ctx);
   if (window >= 0 && window < kTextWindowCount)
@@ -305,6 +305,8 @@ GUEST_BODY(EnterPrepScreen)(GuestContext& ctx) {
       GuestFrame frame(ctx);
       const uint32_t track = frame.alloc(kMusicTextSize + 4);
       guest_copy(ctx, track, kPrepMusicText, kMusicTextSize);
+      // The track text is the image's own 8 bytes: one that does not end
+      // within them would be read on into the stack.
       ctx.write8(track + kMusicTextSize, 0);
       SelectMusicTrack(ctx, track);
       StartMusic(ctx);
@@ -394,7 +396,6 @@ GUEST_BODY(PrepScreenHandler)(GuestContext& ctx, uint32_t message, uint32_t code
   if (IsEngineDisplaySetUp(ctx) == 0) {
     GuestFrame frame(ctx);
     const uint32_t button = frame.alloc(4);
-    ctx.write32(button, 0);
     HandleOptionsPanel(ctx, message, wparam, lparam, button);
     if (ctx.read_i32(button) == 4 && word(ctx, kPrepPage) == kPrepMapPage) DrawLobbyScreen(ctx);
   }

@@ -65,6 +65,8 @@ int32_t to_map_page(GuestContext& ctx) {
 void send_leave_notice(GuestContext& ctx) {
   GuestFrame frame(ctx);
   const uint32_t notice = frame.alloc(kNetMessageSize);
+  // Only kind and code mean anything; the other bytes would carry this
+  // stack's old contents to the peers.
   guest_fill(ctx, notice, 0, kNetMessageSize);
   ctx.write16(notice + 0, kPrepLeaveNoticeKind);
   ctx.write16(notice + 6, kPrepLeaveNoticeCode);

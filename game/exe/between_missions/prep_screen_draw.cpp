@@ -167,6 +167,8 @@ void tool_tip(GuestContext& ctx, const Frame& f) {
   const uint32_t width_word = frame.alloc(4);
   guest_wsprintf(ctx, line, texts::kFormatOneText, text);
   ctx.write8(line + kTipLongest, 0);  // a tip is at most 199 characters
+  // Font 0 not loaded writes no width; the tip's box would be sized by the
+  // stack's old word.
   ctx.write32(width_word, 0);
   MeasureFontText(ctx, font, line, width_word);
   const int32_t width = ctx.read_i32(width_word);
@@ -258,8 +260,9 @@ void statistics_line(GuestContext& ctx, const Frame& f) {
   const uint32_t counters = frame.alloc(12);
   const uint32_t eye = frame.alloc(12);
   const uint32_t line = frame.alloc(kStatisticsSize);
+  // The engine's call writes no counter when a fault stops it: the line
+  // would print the stack's old bytes.
   guest_fill(ctx, counters, 0, 12);
-  guest_fill(ctx, eye, 0, 12);
   GetRenderStatistics(ctx, counters, counters + 4, counters + 8);
   GetViewPosition(ctx, eye, eye + 4, eye + 8);
   const uint32_t textures = GetTextureLoadCount(ctx);

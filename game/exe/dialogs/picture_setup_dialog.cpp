@@ -109,7 +109,7 @@ void on_command(GuestContext& ctx, uint32_t dialog, uint32_t wparam) {
     guest_fill(ctx, selected, 0, kDirectoryBuffer);
     call_guest<Stdcall, uint32_t(uint32_t, uint32_t, uint32_t, int32_t)>(ctx, user32(ctx, "DlgDirSelectExA"), dialog,
                                                                          selected, kDirectoryBuffer, kSetupFileList);
-    ctx.write8(selected + kDirectoryBuffer - 1, 0);
+    ctx.write8(selected + kDirectoryBuffer - 1, 0);  // relisted from a text that ends, whatever came back
     list_directory(ctx, dialog, selected);
   }
   if (wparam - static_cast<uint32_t>(kSetupFirstCommand) > 100) return;

@@ -79,6 +79,8 @@ void take_line(GuestContext& ctx, uint32_t dialog) {
   if (length == wm::kLbErr || length > kLineLimit) return;
   GuestFrame frame(ctx);
   const uint32_t line = frame.alloc(length + 1);
+  // A list that answers the read without writing the text leaves an empty
+  // line, not the stack's old bytes taken for a script's name.
   ctx.write8(line, 0);
   if (send_message(ctx, list, wm::kLbGetText, index, line) == wm::kLbErr) return;
   ctx.write8(line + length, 0);

@@ -160,6 +160,7 @@ GUEST_BODY(LoadBitmapPixels)(GuestContext& ctx, uint32_t path, uint32_t dst) {
   const uint32_t block = frame.alloc(4);
   const uint32_t file_header = frame.alloc(kBitmapFileHeaderSize);
   const uint32_t info_header = frame.alloc(kBitmapInfoHeaderSize);
+  // A short file leaves zeros rather than whatever the stack held.
   guest_fill(ctx, file_header, 0, kBitmapFileHeaderSize);
   guest_fill(ctx, info_header, 0, kBitmapInfoHeaderSize);
 

@@ -368,7 +368,6 @@ GUEST_BODY(CreateOffscreenSurface)(GuestContext& ctx, uint32_t slot_out, int32_t
   GuestFrame frame(ctx);
   const uint32_t desc = frame.alloc(kSurfaceDescSize);
   const uint32_t surface_out = frame.alloc(4);
-  guest_fill(ctx, desc, 0, kSurfaceDescSize);
   ctx.write32(desc, kSurfaceDescSize);
   ctx.write32(desc + kDescFlags, kDdsdCapsHeightWidth);
   ctx.write32(desc + kDescHeight, static_cast<uint32_t>(height));

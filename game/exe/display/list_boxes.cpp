@@ -30,7 +30,9 @@ constexpr uint16_t kGreen = 0x0780, kDarkGreen = 0x02C0, kPaleGreen = 0xA7F4;
 constexpr uint16_t kLightGrey = 0xCE59, kDarkGrey = 0x632C, kDarkestGrey = 0x3186;
 constexpr uint16_t kWhite = 0xFFFF;
 
-// A window descriptor on the stack, every byte zero until a field is set.
+// A window descriptor on the stack, every byte zero until a field is set: the
+// fields a routine does not set would otherwise open the window with whatever
+// the stack held there.
 class Descriptor {
  public:
   explicit Descriptor(GuestContext& ctx) : ctx_(ctx), frame_(ctx), at_(frame_.alloc(kTextWindowSize)) {
@@ -148,6 +150,8 @@ GUEST_BODY(SetTextWindowFromBank)(GuestContext& ctx, int32_t n, int32_t font, in
   // A text wider than the button allows is set again in the narrow font.
   GuestFrame frame_locals(ctx);
   const uint32_t width = frame_locals.alloc(4);
+  // A font slot with no font loaded writes no width; 0 keeps the font, where
+  // the stack's old word would decide it.
   ctx.write32(width, 0);
   MeasureFontText(ctx, ctx.read_i32(d.address() + kWindowFont), d.address() + kWindowText, width);
   const auto room = static_cast<uint32_t>(GetTextWindowWidth(ctx, n) - kFitMargin);

@@ -70,6 +70,8 @@ int32_t read_menu_picture(GuestContext& ctx, uint32_t file) {
     GuestFrame frame(ctx);
     const uint32_t file_header = frame.alloc(kBitmapFileHeaderSize);
     const uint32_t info_header = frame.alloc(kBitmapInfoHeaderSize);
+    // A file too short for its header still reads as read: the size test
+    // below would judge the stack's old bytes.
     guest_fill(ctx, info_header, 0, kBitmapInfoHeaderSize);
     if (ReadBitmapHeaders(ctx, BuildDataPath(ctx, kPictureDirectory, file), file_header, info_header) == 0) {
       debug_log(ctx, "menu picture not read", file);
@@ -188,7 +190,6 @@ GUEST_BODY(PressMenuItem)(GuestContext& ctx, int32_t mouse_x, int32_t mouse_y) {
   SetBlitPalette(ctx, block_data(ctx, kMenuFixedColours));
   GuestFrame frame(ctx);
   const uint32_t changed = frame.alloc(4);
-  ctx.write32(changed, 0);
   const int32_t w = UpdateTextWindows(ctx, mouse_x, mouse_y, block_data(ctx, kMenuBackgroundBlock),
                                       ctx.read_i32(kMenuBackgroundPitch), changed);
   if (ctx.read32(changed) == 0 || w == -1) return w;

@@ -44,6 +44,8 @@ bool is_screen_sized(GuestContext& ctx, uint32_t path) {
   GuestFrame frame(ctx);
   const uint32_t file_header = frame.alloc(kBitmapFileHeaderSize);
   const uint32_t info_header = frame.alloc(kBitmapInfoHeaderSize);
+  // A header cut short by the file's end reads as zeros, not as the stack's
+  // old bytes, and fails the size test.
   guest_fill(ctx, info_header, 0, kBitmapInfoHeaderSize);
   if (ReadBitmapHeaders(ctx, path, file_header, info_header) == 0) return false;
   return ctx.read_i32(info_header + kBitmapWidth) == kFullScreenWidth &&

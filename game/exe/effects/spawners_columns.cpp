@@ -98,7 +98,6 @@ GUEST_BODY(SpawnModelsKind18AtCell)(GuestContext& ctx, uint32_t x, uint32_t y) {
   const int passes = GetDisplayMode(ctx) == kFrameBufferDisplay ? 12 : 5;
   GuestFrame frame(ctx);
   const uint32_t buffer = frame.alloc(kNameBuffer);
-  ctx.write8(buffer, 0);
 
   uint32_t counter = 0;
   for (int pass = 0; pass < passes; ++pass) {

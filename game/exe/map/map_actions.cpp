@@ -81,8 +81,6 @@ bool can_act_on(GuestContext& ctx, uint32_t unit, uint32_t target, uint8_t class
   GuestFrame frame(ctx);
   const uint32_t value_at = frame.alloc(4);
   const uint32_t second_at = frame.alloc(4);
-  ctx.write32(value_at, 0);
-  ctx.write32(second_at, 0);
   if (CanUnitActOn(ctx, unit, target, class_in_use, 1, 1, value_at, second_at) == 0) return false;
   value = ctx.read_i32(value_at);
   return true;

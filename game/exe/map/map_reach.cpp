@@ -90,8 +90,6 @@ GUEST_BODY(MarkReachableCells)(GuestContext& ctx, uint32_t unit, int32_t allow_f
   Level next{frame.alloc(kLevelBytes)};
   const uint32_t neighbour_x = frame.alloc(4);
   const uint32_t neighbour_y = frame.alloc(4);
-  ctx.write32(neighbour_x, 0);
-  ctx.write32(neighbour_y, 0);
   ctx.write32(current.at, 0);
   current.append(ctx, start_x, start_y, moves);
 

@@ -133,7 +133,6 @@ int32_t CreateLocalNetPlayer(GuestContext& ctx, uint32_t name) {
   copy_to_guest(ctx, data + 4, version.data(), static_cast<uint32_t>(version.size()));
 
   const uint32_t id = frame.alloc(4);
-  ctx.write32(id, 0);
   using CreateFn = uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t);
   const uint32_t result = call_virtual<CreateFn, Stdcall>(ctx, dp, kCreatePlayer, id, name_record, 0, data, data_size,
                                                           role == kNetRoleHost ? kServerPlayer : 0);
@@ -161,6 +160,8 @@ int32_t CreateLocalNetPlayer(GuestContext& ctx, uint32_t name) {
   using GetDataFn = uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t);
   for (int32_t s = 0; s < kNetBindings; ++s) {
     const uint32_t other = player_record(s);
+    // A size the provider gives beyond the bytes it wrote would otherwise
+    // read the stack's old bytes as the peer's version text.
     guest_fill(ctx, room, 0, kPlayerDataRoom);
     ctx.write32(size, kPlayerDataRoom);
     const uint32_t got =

@@ -60,7 +60,6 @@ void write_running_flag(GuestContext& ctx, uint32_t value) {
   GuestFrame frame(ctx);
   const uint32_t key = frame.alloc(4);
   const uint32_t data = frame.alloc(4);
-  ctx.write32(key, 0);
   ctx.write32(data, value);
   if (call_guest<Stdcall, OpenFn>(ctx, ctx.read32(kRegOpenKeyExASlot), kHkeyLocalMachine,
                                   image_word(net_image_data().registry_key), 0, kKeyAllAccess,

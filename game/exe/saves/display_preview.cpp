@@ -182,7 +182,6 @@ class Loader {
     for (auto& b : texts_) b = frame_.alloc(kTextRoom);
     for (auto& b : paths_) b = frame_.alloc(kTextRoom);
     music_ = frame_.alloc(kDisplayMusicTextSize);
-    ctx.write8(music_, 0);
     for (uint32_t i = 0; i < 4; ++i) tk::construct_empty_string(ctx, string(i));
   }
   Loader(const Loader&) = delete;

@@ -185,7 +185,6 @@ template <class Change>
 void change_keeping_points(GuestContext& ctx, Change&& change) {
   GuestFrame frame(ctx);
   const uint32_t scratch = frame.alloc(4);
-  ctx.write32(scratch, 0);
   const uint8_t points = copy_byte(ctx, 24);
   change(scratch);
   set_copy_byte(ctx, 24, points);

@@ -166,7 +166,6 @@ GUEST_BODY(CreateUnitModel)(GuestContext& ctx, int32_t slot_number, uint32_t uni
   kind &= 0xff;
   GuestFrame frame(ctx);
   const uint32_t name = frame.alloc(kModelSlotNameSize);
-  ctx.write8(name, 0);
   int32_t named = 0;
   switch (name_source(ctx, kind)) {
     case NameSource::kListB:

@@ -102,7 +102,6 @@ void draw_editor_texts(GuestContext& ctx, const Buffers& buf) {
   const int32_t top = word(ctx, kGameViewTop);
   GuestFrame frame(ctx);
   const uint32_t eye = frame.alloc(12);
-  guest_fill(ctx, eye, 0, 12);
   GetViewPosition(ctx, eye, eye + 4, eye + 8);
   const int32_t cell_x = word(ctx, kEditorCellX);
   const int32_t cell_y = word(ctx, kEditorCellY);
@@ -141,6 +140,8 @@ void draw_statistics_line(GuestContext& ctx, const Buffers& buf) {
   }
   GuestFrame frame(ctx);
   const uint32_t counts = frame.alloc(12);
+  // A fault the engine's call is stopped at writes no counter, and the line
+  // would show the stack's old bytes as counts.
   guest_fill(ctx, counts, 0, 12);
   GetRenderStatistics(ctx, counts, counts + 4, counts + 8);
   guest_sprintf(ctx, buf.b, kStatisticsFormat, ctx.read_f64(kFrameRate), ctx.read32(counts), ctx.read32(counts + 4),
@@ -211,9 +212,6 @@ void draw_network_lines(GuestContext& ctx, uint32_t pixels, int32_t pitch, const
 void draw_overlays(GuestContext& ctx, uint32_t pixels, int32_t pitch) {
   GuestFrame frame(ctx);
   const Buffers buf{frame.alloc(kFormatRoom), frame.alloc(kFormatRoom), frame.alloc(kFormatRoom)};
-  ctx.write8(buf.a, 0);
-  ctx.write8(buf.b, 0);
-  ctx.write8(buf.c, 0);
   if (word(ctx, kEditorMode) == 1) draw_editor_texts(ctx, buf);
   if (word(ctx, kStatisticsLine) != 0) draw_statistics_line(ctx, buf);
   if (word(ctx, kEntryTurn) > 0) {

@@ -211,7 +211,6 @@ MousePoint in_view(GuestContext& ctx) {
 int32_t remove_thing(GuestContext& ctx) {
   GuestFrame frame(ctx);
   const uint32_t out = frame.alloc(4);
-  ctx.write32(out, 0);
   const MousePoint p = in_view(ctx);
   if (tool(ctx) == 1) {
     const uint32_t object = PickSceneObjectAtScreenPoint(ctx, p.x, p.y, 40, 40, out);
@@ -484,7 +483,6 @@ int32_t mouse_move(GuestContext& ctx) {
     return 1;
   GuestFrame frame(ctx);
   const uint32_t out = frame.alloc(4);
-  ctx.write32(out, 0);
   const uint32_t object = PickCellAtScreenPoint(ctx, static_cast<int32_t>(x) - v.left, static_cast<int32_t>(y) - v.top,
                                                 50, 50, 0, out);
   ctx.write32(kEditorPick, object);
@@ -545,7 +543,6 @@ int32_t button(GuestContext& ctx, uint32_t message) {
 int32_t paint(GuestContext& ctx) {
   GuestFrame frame(ctx);
   const uint32_t ps = frame.alloc(kPaintStructSize);
-  guest_fill(ctx, ps, 0, kPaintStructSize);
   const uint32_t window = ctx.read32(kMainWindow);
   const uint32_t dc = call_guest<Stdcall, PaintFn>(ctx, ctx.read32(kBeginPaintSlot), window, ps);
   DrawGameScreen(ctx, 1);
@@ -566,7 +563,6 @@ int32_t command_handler(GuestContext& ctx, uint32_t message, uint32_t wparam, ui
   if (m == wm::kWmKeyDown || m == wm::kWmChar) {
     GuestFrame frame(ctx);
     const uint32_t code = frame.alloc(4);
-    ctx.write32(code, 0);
     if (m == wm::kWmKeyDown)
       MapKeyToEditCode(ctx, static_cast<int32_t>(wparam), lparam, code);
     else

@@ -58,6 +58,7 @@ void timed(GuestContext& ctx, F order) {
 void send_turn_end_notice(GuestContext& ctx) {
   GuestFrame frame(ctx);
   const uint32_t notice = frame.alloc(kOrderMessageSize);
+  // The rest would go to every player as whatever this stack held before.
   guest_fill(ctx, notice, 0, kOrderMessageSize);
   ctx.write16(notice + 0, 4);
   ctx.write16(notice + 6, kTurnEndOrder);
@@ -126,7 +127,6 @@ int32_t on_key(GuestContext& ctx, uint32_t message, uint32_t next, uint32_t wpar
   if (network_game(ctx) && GetNetModuleWordA(ctx) != 0) return 1;
   GuestFrame frame(ctx);
   const uint32_t code_at = frame.alloc(4);
-  ctx.write32(code_at, 0);
   if ((message & 0xffff) == wm::kWmKeyDown)
     MapKeyToEditCode(ctx, static_cast<int32_t>(wparam), lparam, code_at);
   else
@@ -205,7 +205,6 @@ int32_t on_left_down(GuestContext& ctx, uint32_t next) {
     PickCellAtCursor(ctx);
     GuestFrame frame(ctx);
     const uint32_t eye = frame.alloc(12);
-    guest_fill(ctx, eye, 0, 12);
     GetViewPosition(ctx, eye, eye + 4, eye + 8);
     if (ctx.read_i32(eye + 8) >= 1) {
       timed(ctx, [&] { HandleOrderClick(ctx, hover_x(ctx), hover_y(ctx)); });

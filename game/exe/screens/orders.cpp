@@ -126,6 +126,8 @@ int32_t place_arrival(GuestContext& ctx, int32_t x, int32_t y, uint32_t record, 
 void send_order_message(GuestContext& ctx, uint16_t code, std::initializer_list<int32_t> args, uint32_t unit) {
   GuestFrame frame(ctx);
   const uint32_t message = frame.alloc(kNetMessageSize);
+  // The bytes past the order's own arguments go to the peers too: cleared,
+  // no stale stack leaves this machine.
   guest_fill(ctx, message, 0, kNetMessageSize);
   ctx.write16(message + m::kKind, m::kOrderKind);
   ctx.write16(message + m::kCode, code);

@@ -89,6 +89,8 @@ struct FlightRead {
   uint32_t words;
   explicit FlightRead(GuestContext& c) : ctx(c), frame(c), words(frame.alloc(16)) {}
   bool read(int32_t selector, Point& out, bool& last) {
+    // The look-at read writes no last-point flag; it then says "not last"
+    // rather than whatever the stack held.
     ctx.write32(words + 12, 0);
     if (GetCameraFlightEntry(ctx, 0, selector, words, words + 4, words + 8, words + 12) == 0) return false;
     out = {ctx.read_i32(words), ctx.read_i32(words + 4), ctx.read_i32(words + 8)};

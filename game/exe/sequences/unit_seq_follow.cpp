@@ -37,7 +37,6 @@ class FollowPoint {
     ctx.write32(v_, static_cast<uint32_t>(start.x));
     ctx.write32(v_ + 4, static_cast<uint32_t>(start.y));
     ctx.write32(v_ + 8, static_cast<uint32_t>(start.z));
-    ctx.write32(v_ + 12, 0);
   }
   Point find() {
     FindFirstLiveEffect(ctx_, v_, v_ + 4, v_ + 8, v_ + 12);

@@ -43,7 +43,6 @@ int32_t edit_name(GuestContext& ctx) { return StartTextWindowEdit(ctx, kNameWind
 void host(GuestContext& ctx) {
   GuestFrame frame(ctx);
   const uint32_t time = frame.alloc(kSystemTimeSize);
-  guest_fill(ctx, time, 0, kSystemTimeSize);
   call_guest<Stdcall, void(uint32_t)>(ctx, ctx.read32(kGetLocalTimeSlot), time);
   const uint32_t name = frame.alloc(kNetNameField);
   const uint32_t player_name = GetTextWindowText(ctx, kNameWindow);

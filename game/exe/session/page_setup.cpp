@@ -37,6 +37,8 @@ void choose_mission(GuestContext& ctx, int32_t row) {
   if (ctx.read8(text) == 0) return;
   GuestFrame frame(ctx);
   const uint32_t line = frame.alloc(kMissionRowRoom);
+  // A list box without a window answers the read and writes nothing; the
+  // mission name is then empty, not the stack's old bytes.
   ctx.write8(line, 0);
   GetMenuListItem(ctx, kMissionList, ctx.read_i32(mission_top()) + row, line);
   // The row names a mission file: cut it to the name field, which a longer

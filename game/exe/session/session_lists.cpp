@@ -46,6 +46,8 @@ int32_t show_rows(GuestContext& ctx, int32_t list, int32_t top, int32_t rows, bo
   GuestFrame frame(ctx);
   const uint32_t text = frame.alloc(kListRowRoom);
   for (int32_t r = 0; r < rows; ++r) {
+    // A list box this system opens no window for answers the read as done
+    // and writes nothing: the row would show the stack's old bytes.
     guest_fill(ctx, text, 0, kListRowRoom);
     const uint32_t field = GetTextWindowText(ctx, r);
     if (GetMenuListItem(ctx, list, top + r, text) != 0) {
@@ -65,7 +67,6 @@ int32_t show_rows(GuestContext& ctx, int32_t list, int32_t top, int32_t rows, bo
 // (its SetCurrentDirectoryA changes nothing), so the search names the
 // mission folder in its pattern instead of entering it.
 uint32_t find_missions(GuestContext& ctx, uint32_t folder, uint32_t search, uint32_t data) {
-  guest_fill(ctx, search, 0, kFindNameRoom);
   copy_guest_text(ctx, search, folder, kFindNameRoom);
   append_guest_text(ctx, search, image_word(lobby_image_data().mission_pattern), kFindNameRoom);
   guest_fill(ctx, data, 0, kFindDataSize);
@@ -112,6 +113,8 @@ int32_t FillProviderList(GuestContext& ctx) {
   for (int32_t i = 0; i < count && next < kProviderRows; ++i) {
     if (ProbeServiceProvider(ctx, i) == 0) continue;
     ctx.write32(rows + 4 * static_cast<uint32_t>(next++), static_cast<uint32_t>(i));
+    // A provider number past the name table writes no name, and the row
+    // would list the stack's old bytes.
     guest_fill(ctx, name, 0, kNameRoom);
     GetServiceProviderName(ctx, i, name);
     if (add_row(ctx, 1, name) == 0) return 0;
@@ -126,7 +129,6 @@ int32_t FillSessionList(GuestContext& ctx) {
   GuestFrame frame(ctx);
   const uint32_t name = frame.alloc(kNameRoom);
   for (int32_t i = 0; i < n; ++i) {
-    guest_fill(ctx, name, 0, kNameRoom);
     if (GetListedSessionName(ctx, i, name) != 0 && add_row(ctx, 1, name) == 0)
       debug_log(ctx, "FillSessionList: list item");
   }
@@ -145,12 +147,10 @@ int32_t FillMissionList(GuestContext& ctx) {
   const uint32_t data = frame.alloc(kFindDataSize);
   const uint32_t name = frame.alloc(kFindNameRoom);
   const uint32_t text = frame.alloc(kNameRoom);
-  guest_fill(ctx, folder, 0, kFindNameRoom);
   copy_guest_text(ctx, folder, GetPathEntry(ctx, 9), kFindNameRoom);
   uint32_t handle = find_missions(ctx, folder, search, data);
   if (handle == kInvalidHandle) {
     // The mission folder on the data drive.
-    guest_fill(ctx, folder, 0, kFindNameRoom);
     MakeDataRootPath(ctx, folder);
     append_guest_text(ctx, folder, GetPathEntry(ctx, 9), kFindNameRoom);
     handle = find_missions(ctx, folder, search, data);
@@ -171,6 +171,8 @@ int32_t FillMissionList(GuestContext& ctx) {
         copy_guest_text(ctx, name, data + kFindName, kFindNameRoom);
         const auto length = static_cast<uint32_t>(read_guest_bytes_until_nul(ctx, name, kFindNameRoom).size());
         ctx.write8(name + (length >= 4 ? length - 4 : 0), 0);
+        // A name the bank cannot resolve need not write the text: the row
+        // is then empty, not the text the row before left there.
         guest_fill(ctx, text, 0, kNameRoom);
         if (ResolveBankTextReference(ctx, name, text) == 0) debug_log(ctx, "FillMissionList: name");
         if (add_row(ctx, 0, text) == 0) more = false;

@@ -85,6 +85,8 @@ int32_t apply_setup(GuestContext& ctx, uint32_t m) {
   if (!usable || (!name.empty() && MissionFileExists(ctx) == 0)) {
     GuestFrame frame(ctx);
     const uint32_t reply = frame.alloc(kNetMessageSize);
+    // The reply names only its kind and code; the rest of the message would
+    // go to every player as whatever this stack held before.
     guest_fill(ctx, reply, 0, kNetMessageSize);
     ctx.write16(reply + kNetMessageKind, kNetSessionNotice);
     ctx.write16(reply + kNetMessageCode, kNoticeMissionMissing);
@@ -109,7 +111,6 @@ int32_t start_game(GuestContext& ctx, uint32_t m) {
   wake_handler(ctx, kLobbyActionStart);
   GuestFrame frame(ctx);
   const uint32_t name = frame.alloc(kPlayerNameField);
-  guest_fill(ctx, name, 0, kPlayerNameField);
   if (GetGamePlayerNetName(ctx, GetLocalGamePlayer(ctx), name) == 0) debug_log(ctx, "PollLobbyNetwork: name");
   copy_guest_text(ctx, kOptionsPlayerName, name, kOptionsNameRoom + 1);
   if (SaveOptionsFile(ctx) == 0) debug_log(ctx, "PollLobbyNetwork: options");
@@ -156,7 +157,6 @@ int32_t session_notice(GuestContext& ctx, uint32_t m) {
       GuestFrame frame(ctx);
       const uint32_t number = frame.alloc(4);
       const uint32_t text = frame.alloc(kNetVersionField);
-      ctx.write32(number, 0);
       if (GetNetPlayerVersion(ctx, sender, number, text) == 0) return 0;
       if (ctx.read_i32(number) >= ctx.read_i32(kVersionNumber)) return 0;
       wake_handler(ctx, kLobbyActionStartPage);
@@ -171,6 +171,8 @@ int32_t session_notice(GuestContext& ctx, uint32_t m) {
 int32_t PollLobbyNetwork(GuestContext& ctx) {
   GuestFrame frame(ctx);
   const uint32_t m = frame.alloc(kNetMessageSize);
+  // The receive copies only the bytes the sender sent: a short message would
+  // leave its unsent fields as whatever this stack held before.
   guest_fill(ctx, m, 0, kNetMessageSize);
   if (ReceiveNetMessages(ctx, m) == 0) return 0;
   switch (ctx.read16(m + kNetMessageKind)) {
@@ -202,6 +204,8 @@ static void SendGameSetupMessageBody(GuestContext& ctx) {
   if (IsNetworkGame(ctx) != kNetRoleHost) return;
   GuestFrame frame(ctx);
   const uint32_t m = frame.alloc(kNetMessageSize);
+  // The fields the set-up does not use would otherwise go to every player
+  // as whatever this stack held before.
   guest_fill(ctx, m, 0, kNetMessageSize);
   copy_guest_text(ctx, m + kSetupMissionName, GetMissionFileName(ctx), kMissionNameLongest + 1);
   for (int32_t p = 0; p < 4; ++p)
@@ -239,7 +243,6 @@ int32_t CheckPlayerVersions(GuestContext& ctx) {
   const uint32_t number = frame.alloc(4);
   const uint32_t text = frame.alloc(kNetVersionField);
   for (int32_t slot = 0; slot < kNetBindings; ++slot) {
-    ctx.write32(number, 0);
     if (GetNetPlayerVersion(ctx, slot, number, text) != 0 && ctx.read_i32(number) != ctx.read_i32(kVersionNumber))
       return 0;
   }
@@ -250,6 +253,8 @@ int32_t CheckPlayerVersions(GuestContext& ctx) {
 void SendLobbyChatLine(GuestContext& ctx) {
   GuestFrame frame(ctx);
   const uint32_t m = frame.alloc(kNetMessageSize);
+  // The bytes past the line would otherwise go to every player as whatever
+  // this stack held before.
   guest_fill(ctx, m, 0, kNetMessageSize);
   ctx.write16(m + kNetMessageKind, kNetChatLine);
   const uint32_t typed = frame.alloc(kWindowTextSize);

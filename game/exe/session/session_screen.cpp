@@ -86,6 +86,8 @@ int32_t edit_active_window(GuestContext& ctx, uint32_t message, uint32_t wparam,
   constexpr uint32_t kScratch = 512;
   const uint32_t scratch = frame.alloc(kScratch);
   const int32_t window = GetActiveTextWindow(ctx);
+  // With no window active the editor is handed an empty line, not the
+  // stack's old bytes.
   guest_fill(ctx, scratch, 0, kScratch);
   if (window >= 0 && window < kTextWindowCount) copy_guest_text(ctx, scratch, GetTextWindowText(ctx, window), kScratch);
   if (EditTextLine(ctx, message, wparam, lparam, scratch) == 0) return 0;
@@ -98,6 +100,8 @@ int32_t edit_active_window(GuestContext& ctx, uint32_t message, uint32_t wparam,
 int32_t run_page(GuestContext& ctx, uint32_t code, bool key) {
   GuestFrame frame(ctx);
   const uint32_t local = frame.alloc(4);
+  // The name pages answer nonzero when an edit starts, without writing a
+  // code: the stack's old word would become the screen code.
   ctx.write32(local, 0);
   const int32_t r = RunLobbyPage(ctx, GetActiveTextWindow(ctx), local);
   if (r != 0) {
@@ -112,7 +116,6 @@ int32_t key_message(GuestContext& ctx, uint32_t message, uint32_t code, uint32_t
   SetCursorKind(ctx, 0);
   GuestFrame frame(ctx);
   const uint32_t local = frame.alloc(4);
-  ctx.write32(local, 0);
   if (message == wm::kWmKeyDown) MapKeyToEditCode(ctx, static_cast<int32_t>(wparam), lparam, local);
   else MapCharToEditCode(ctx, static_cast<int32_t>(wparam), lparam, local);
   const uint8_t edit = ctx.read8(local);
@@ -314,7 +317,6 @@ GUEST_BODY(LobbyScreenHandler)(GuestContext& ctx, uint32_t message, uint32_t cod
   {
     GuestFrame frame(ctx);
     const uint32_t scratch = frame.alloc(4);
-    ctx.write32(scratch, 0);
     HandleOptionsPanel(ctx, message, wparam, lparam, scratch);
   }
   switch (message) {

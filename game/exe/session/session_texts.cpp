@@ -106,12 +106,8 @@ int32_t RefreshPlayerPageTexts(GuestContext& ctx) {
   const std::string default_version = read_guest_bytes_until_nul(
       ctx, image_word(net_image_data().default_version_text), kNetVersionField);
   for (int32_t s = 0; s < 4; ++s) {
-    guest_fill(ctx, label, 0, kNetNameField);
     if (FormatNetPlayerEntry(ctx, s, label) == 0) continue;
-    guest_fill(ctx, line, 0, kLineRoom);
     copy_guest_text(ctx, line, label, kLabelRoom);
-    ctx.write32(number, 0);
-    guest_fill(ctx, version, 0, kNetVersionField + 8);
     if (GetNetPlayerVersion(ctx, s, number, version) != 0 && ctx.read32(number) != 0 &&
         read_guest_bytes_until_nul(ctx, version, kNetVersionField) != default_version) {
       append_guest_text(ctx, line, image_word(lobby_image_data().version_open), kLineRoom);
@@ -246,8 +242,6 @@ static int32_t RefreshSetupPageTextsBody(GuestContext& ctx) {
     GuestFrame frame(ctx);
     const uint32_t x = frame.alloc(4);
     const uint32_t y = frame.alloc(4);
-    ctx.write32(x, 0);
-    ctx.write32(y, 0);
     if (GetTextWindowPosition(ctx, 21, x, y) != 0) SetTextWindowPosition(ctx, 21, 210, ctx.read_i32(y));
     if (mode == 4) {
       control(ctx, 8, 16, false);

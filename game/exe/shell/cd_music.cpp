@@ -108,7 +108,6 @@ GUEST_BODY(CountCdTracks)(GuestContext& ctx) {
   mci(ctx, 0, kMciOpen, kMciOpenFlags, open);
   const uint32_t device = ctx.read32(open + kOpenDeviceId) & 0xFFFF;
 
-  guest_fill(ctx, set, 0, kSetParamsSize);
   ctx.write32(set + kSetTimeFormat, kMciFormatMsf);
   mci(ctx, device, kMciSet, kMciSetTimeFormat, set);
 
@@ -193,7 +192,6 @@ GUEST_BODY(PlayCDTrack)(GuestContext& ctx, uint32_t track) {
   GuestFrame frame(ctx);
   const uint32_t set = frame.alloc(kSetParamsSize);
   const uint32_t play = frame.alloc(kPlayParamsSize);
-  guest_fill(ctx, set, 0, kSetParamsSize);
   ctx.write32(set + kSetTimeFormat, kMciFormatTmsf);
   uint32_t error = mci(ctx, device, kMciSet, kMciSetTimeFormat, set);
   if (error != 0) {

@@ -333,7 +333,6 @@ GUEST_BODY(FillSoundBuffer)(GuestContext& ctx, uint32_t buffer, uint32_t samples
   const uint32_t first_bytes = frame.alloc(4);
   const uint32_t second = frame.alloc(4);
   const uint32_t second_bytes = frame.alloc(4);
-  for (uint32_t word : {first, first_bytes, second, second_bytes}) ctx.write32(word, 0);
   auto lock = [&] {
     return call_virtual<LockFn, Stdcall>(ctx, buffer, kSoundBufferLock, 0u, bytes, first, first_bytes, second,
                                          second_bytes, 0u);

@@ -161,7 +161,6 @@ GUEST_BODY(ProbeSystemInfo)(GuestContext& ctx) {
 
   GuestFrame frame(ctx);
   const uint32_t memory = frame.alloc(kMemoryStatusSize);
-  guest_fill(ctx, memory, 0, kMemoryStatusSize);
   call_guest<Stdcall, GlobalMemoryStatusFn>(ctx, ctx.read32(kGlobalMemoryStatusSlot), memory);
   ctx.write32(record + kProbeTotalPhysical, ctx.read32(memory + kTotalPhys));
   ctx.write32(record + kProbeAvailPhysical, ctx.read32(memory + kAvailPhys));
@@ -169,7 +168,6 @@ GUEST_BODY(ProbeSystemInfo)(GuestContext& ctx) {
   ctx.write32(record + kProbeAvailVirtual, ctx.read32(memory + kAvailVirtual));
 
   const uint32_t info = frame.alloc(kSystemInfoSize);
-  guest_fill(ctx, info, 0, kSystemInfoSize);
   call_guest<Stdcall, GetSystemInfoFn>(ctx, ctx.read32(kGetSystemInfoSlot), info);
   ctx.write32(record + kProbeProcessorType, ctx.read32(info + kProcessorType));
 
@@ -224,7 +222,6 @@ GUEST_BODY(ApplySystemProbe)(GuestContext& ctx) {
 GUEST_BODY(GetDirectXVersion)(GuestContext& ctx, uint32_t version, uint32_t platform) {
   GuestFrame frame(ctx);
   const uint32_t info = frame.alloc(kVersionInfoSize);
-  guest_fill(ctx, info, 0, kVersionInfoSize);
   ctx.write32(info, kVersionInfoSize);
   if (call_guest<Stdcall, GetVersionExAFn>(ctx, ctx.read32(kGetVersionExASlot), info) == 0) {
     ctx.write32(version, kDirectXNone);

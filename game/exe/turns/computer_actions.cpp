@@ -59,7 +59,6 @@ bool mark_reach(GuestContext& ctx, uint32_t unit, int32_t reach, uint8_t saved) 
   set_points(ctx, unit, search);
   GuestFrame frame(ctx);
   const uint32_t scratch = frame.alloc(4);
-  ctx.write32(scratch, 0);
   if (MarkReachableCells(ctx, unit, flag, scratch, 0) == 0) {
     set_points(ctx, unit, saved);
     debug_log(ctx, 0x4c0bacu, line, kComputerSourceFile);
@@ -194,8 +193,6 @@ GUEST_BODY(ChooseMoveAction)(GuestContext& ctx, uint32_t unit, int32_t mode, int
     spent = points(ctx, unit);
   } else {
     const uint32_t route = frame.alloc(8);
-    ctx.write32(route, 0);
-    ctx.write32(route + 4, 0);
     if (FindRouteTo(ctx, static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(bx),
                     static_cast<int32_t>(by), route, route + 4) == 0)
       return 0;

@@ -28,7 +28,6 @@ constexpr uint32_t kNameSize = 512;
 bool slot_used(GuestContext& ctx, int32_t slot) {
   GuestFrame frame(ctx);
   const uint32_t name = frame.alloc(kNameSize);
-  ctx.write8(name, 0);
   return GetNetPlayerName(ctx, static_cast<uint32_t>(slot), name) != 0;
 }
 
@@ -121,7 +120,6 @@ GUEST_BODY(StartChatInput)(GuestContext& ctx, uint32_t message, uint32_t, uint32
   if (ctx.read32(kChatInputActive) != 0 || message != wm::kWmKeyDown) return 0;
   GuestFrame frame(ctx);
   const uint32_t code = frame.alloc(4);
-  ctx.write32(code, 0);
   MapKeyToEditCode(ctx, static_cast<int32_t>(wparam), lparam, code);
   if (ctx.read8(code) != kEditF12) return 0;
   ctx.write32(kEditLineActive, 1);
@@ -143,7 +141,6 @@ GUEST_BODY(HandleChatKey)(GuestContext& ctx, uint32_t message, uint32_t, uint32_
   if (message != wm::kWmKeyDown && message != wm::kWmChar) return 0;
   GuestFrame frame(ctx);
   const uint32_t code_byte = frame.alloc(4);
-  ctx.write32(code_byte, 0);
   if (message == wm::kWmKeyDown) {
     MapKeyToEditCode(ctx, static_cast<int32_t>(wparam), lparam, code_byte);
   } else {

@@ -173,7 +173,6 @@ struct Replay {
   void player_notice(uint32_t notice) {
     GuestFrame frame(ctx);
     const uint32_t name = frame.alloc(kNameSize);
-    ctx.write8(name, 0);
     GetNetPlayerName(ctx, sender(), name);
     // The name is another machine's: it is cut to the buffer.
     ctx.write8(name + kNameSize - 1, 0);
@@ -283,7 +282,6 @@ struct Replay {
     if (slot == kNetNoSlot || GetTurnCounter(ctx) == 0) return 1;
     GuestFrame frame(ctx);
     const uint32_t name = frame.alloc(kNameSize);
-    ctx.write8(name, 0);
     // The game's buffer holds 128 bytes and a peer's name may be longer: the
     // name goes into a larger one and is cut to 128.
     const bool named = GetNetPlayerName(ctx, slot, name) != 0;
@@ -306,11 +304,12 @@ struct Replay {
 GUEST_BODY(PlayNetworkOrders)(GuestContext& ctx) {
   GuestFrame frame(ctx);
   const uint32_t msg = frame.alloc(kNetMessageSize);
+  // The receive copies only the bytes the sender sent: a short message would
+  // leave its unsent fields as whatever this stack held before.
   guest_fill(ctx, msg, 0, kNetMessageSize);
   if (ReceiveNetMessages(ctx, msg + kMessage) == 0) return 1;
   DisableOrderPanel(ctx);
   const uint32_t time = frame.alloc(16);
-  guest_fill(ctx, time, 0, 16);
   call_guest<Stdcall, void(uint32_t)>(ctx, ctx.read32(kGetLocalTimeSlot), time);
   Replay replay{ctx, msg, ctx.read16(time + 8), ctx.read16(time + 10)};
   switch (ctx.read16(msg + kNetKind)) {

@@ -73,7 +73,6 @@ void end_notice(GuestContext& ctx, uint16_t code, uint32_t sender) {
   ctx.write32(code == kCodeEndNotice ? kEndNoticeReceived : kStatusNoticeReceived, 1);
   GuestFrame frame(ctx);
   const uint32_t name = frame.alloc(kNoticeSize);
-  ctx.write8(name, 0);
   GetNetPlayerName(ctx, sender, name);
   // The name is another machine's: it is cut to the buffer.
   ctx.write8(name + kNoticeSize - 1, 0);
@@ -96,7 +95,6 @@ void session_event(GuestContext& ctx) {
     if (ctx.read32(kEndNoticeReceived) != 0 || ctx.read32(kStatusNoticeReceived) != 0) return;
     GuestFrame frame(ctx);
     const uint32_t name = frame.alloc(kNoticeSize);
-    ctx.write8(name, 0);
     if (GetNetPlayerName(ctx, slot, name) == 0) return;
     remove_units_of_slot(ctx, slot);
   } else if (type == kSessionLost) {

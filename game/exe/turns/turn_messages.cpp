@@ -114,7 +114,6 @@ GUEST_BODY(TurnScreenMessage)(GuestContext& ctx, uint32_t message, uint32_t code
       if (GetGameMode(ctx) == kNetworkMode && GetNetModuleWordA(ctx) != 0) return 1;
       GuestFrame frame(ctx);
       const uint32_t edit = frame.alloc(4);
-      ctx.write32(edit, 0);
       if (message == wm::kWmKeyDown) {
         MapKeyToEditCode(ctx, static_cast<int32_t>(wparam), lparam, edit);
       } else {

@@ -167,7 +167,6 @@ GUEST_BODY(GenerateRosterUnit)(GuestContext& ctx, int32_t roster) {
   {
     GuestFrame frame(ctx);
     const uint32_t number = frame.alloc(kNumberBufferSize);
-    ctx.write8(number, 0);
     guest_sprintf(ctx, number, kRosterNameFormat, entry + 1);
     copy_guest_text(ctx, record + kUnitName, number, kUnitNameSize);
   }
