@@ -356,13 +356,19 @@ GUEST_BODY(ClearMenuBackground)(GuestContext& ctx) {
   const uint32_t picture = memory_block_entry(ctx.read_i32(kMenuPictureBlock));
   const uint32_t background = memory_block_entry(ctx.read_i32(kMenuBackgroundBlock));
   if (target == copy) {
-    // Never more than the picture holds.
+    // Never more than the picture holds: the copy is the one-byte mode's,
+    // where both blocks are 307200 bytes, but the background's size comes
+    // from the display's bytes per pixel and the case from the display
+    // mode; a larger background would have the copy read on past the
+    // picture block.
     const uint32_t bytes = std::min(ctx.read32(background + kBlockBytes), ctx.read32(picture + kBlockBytes));
     CopyDwords(ctx, ctx.read32(picture + kBlockData), ctx.read32(background + kBlockData), bytes);
   } else if (target == expand) {
     const auto pitch = ctx.read_i32(background + kBlockPitch);
-    // A background too small for 480 rows of 640 16-bit pixels is left alone;
-    // the rows' size in 64 bits, where a large pitch would wrap under the size.
+    // A background too small for 480 rows of 640 16-bit pixels (its size
+    // comes from the display's bytes per pixel, not from the mode) is left
+    // alone: the expansion would write past its block. The rows' size in
+    // 64 bits, where a large pitch would wrap under the size.
     if (pitch < 2 * kMenuPictureWidth ||
         static_cast<uint64_t>(pitch) * kMenuPictureHeight > ctx.read32(background + kBlockBytes)) {
       debug_log(ctx, "menu background too small for the picture");

@@ -43,6 +43,9 @@ GUEST_BODY(CreateMap)(GuestContext& ctx) {
   const int32_t width = GetMissionMapHeight(ctx);
   if (!size_fits_block(width, height)) {
     debug_log(ctx, "map size does not fit the cell block", width, height);
+    // Refused as an empty map rather than keeping the refused size as a
+    // failed allocation does: every pass over the cells walks the size
+    // globals, and that size would take them past the end of the block.
     ctx.write32(kMapHeight, 0);
     ctx.write32(kMapWidth, 0);
     ctx.write32(kMapCellCount, 0);

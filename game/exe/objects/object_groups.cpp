@@ -120,16 +120,16 @@ void sort_values(GuestContext& ctx, uint32_t list) {
     const uint32_t a = frame.alloc(tk::kIteratorSize), b = frame.alloc(tk::kIteratorSize);
     const uint32_t c = frame.alloc(tk::kIteratorSize), d = frame.alloc(tk::kIteratorSize);
     const uint32_t held = frame.alloc(12);
-    CopyValueListIterator(ctx, a, start);
-    CopyValueListIterator(ctx, b, start);
+    CopyTypedIteratorB(ctx, a, start);
+    CopyTypedIteratorB(ctx, b, start);
     tk::iterator_next(ctx, b);
-    CopyValueListIterator(ctx, c, start);
-    CopyValueListIterator(ctx, d, start);
+    CopyTypedIteratorB(ctx, c, start);
+    CopyTypedIteratorB(ctx, d, start);
     while (tk::different_position(ctx, b, end) != 0) {
       if (after(pair(a), pair(b))) {
         CopyNamedValue(ctx, held, pair(b));
-        AssignValueListIterator(ctx, c, a);
-        AssignValueListIterator(ctx, d, b);
+        AssignTypedIterator(ctx, c, a);
+        AssignTypedIterator(ctx, d, b);
         for (;;) {
           AssignNamedValue(ctx, pair(d), pair(c));
           tk::iterator_previous(ctx, c);

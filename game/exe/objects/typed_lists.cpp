@@ -37,15 +37,15 @@ ITERATOR_DESTRUCTOR(DestroyPathListIterator)
 ITERATOR_DESTRUCTOR(DestroyToolkitMemberB)
 #undef ITERATOR_DESTRUCTOR
 
-GUEST_BODY(CopyEventListIterator)(GuestContext& ctx, uint32_t self, uint32_t source) {
+GUEST_BODY(CopyTypedIteratorA)(GuestContext& ctx, uint32_t self, uint32_t source) {
   tk::slot_call<uint32_t>(ctx, tk::kCopyIteratorSlot, self, source);
   return self;
 }
-GUEST_BODY(CopyValueListIterator)(GuestContext& ctx, uint32_t self, uint32_t source) {
+GUEST_BODY(CopyTypedIteratorB)(GuestContext& ctx, uint32_t self, uint32_t source) {
   tk::slot_call<uint32_t>(ctx, tk::kCopyIteratorSlot, self, source);
   return self;
 }
-GUEST_BODY(AssignValueListIterator)(GuestContext& ctx, uint32_t self, uint32_t source) {
+GUEST_BODY(AssignTypedIterator)(GuestContext& ctx, uint32_t self, uint32_t source) {
   tk::slot_call<uint32_t>(ctx, tk::kAssignIteratorSlot, self, source);
   return self;
 }

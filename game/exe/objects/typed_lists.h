@@ -34,10 +34,12 @@ GUEST_ROUTINE(DestroySceneListIterator, 0x4a3640, Thiscall, void(uint32_t self))
 GUEST_ROUTINE(DestroyToolkitMemberA, 0x4a36c0, Thiscall, void(uint32_t self));
 GUEST_ROUTINE(DestroyPathListIterator, 0x4a37a0, Thiscall, void(uint32_t self));
 GUEST_ROUTINE(DestroyToolkitMemberB, 0x4a3d40, Thiscall, void(uint32_t self));
-// Copies of an iterator (standing on the source's node); `self`.
-GUEST_ROUTINE(CopyEventListIterator, 0x4a52d0, Thiscall, uint32_t(uint32_t self, uint32_t source));
-GUEST_ROUTINE(CopyValueListIterator, 0x4a5340, Thiscall, uint32_t(uint32_t self, uint32_t source));
-GUEST_ROUTINE(AssignValueListIterator, 0x4a5260, Thiscall, uint32_t(uint32_t self, uint32_t source));
+// Copies of an iterator (standing on the source's node); `self`. A copies
+// iterators over the clock's lists, B and the assignment those over an
+// object group's named values while it sorts them.
+GUEST_ROUTINE(CopyTypedIteratorA, 0x4a52d0, Thiscall, uint32_t(uint32_t self, uint32_t source));
+GUEST_ROUTINE(CopyTypedIteratorB, 0x4a5340, Thiscall, uint32_t(uint32_t self, uint32_t source));
+GUEST_ROUTINE(AssignTypedIterator, 0x4a5260, Thiscall, uint32_t(uint32_t self, uint32_t source));
 
 // ---- order objects (no data: their tables only; the clock's in
 // library_scene.h) ----

@@ -582,6 +582,8 @@ GUEST_BODY(AwardMissionResults)(GuestContext& ctx) {
                                                        AwardMissionResults.address, 5, 5);
       bonus = kStatusBonuses[body];
     } else {
+      // The game's switch has no value of its own for a status outside 1..5
+      // (its default only reports); such a status earns no bonus.
       debug_log(ctx, "AwardMissionResults: unknown status", status);
     }
     if (IsMultiSideGame(ctx) == 1) bonus = 0;

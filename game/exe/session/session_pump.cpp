@@ -82,6 +82,8 @@ int32_t apply_setup(GuestContext& ctx, uint32_t m) {
   SetNetworkByte(ctx, ctx.read8(m + kSetupNetworkByte));
   SetSessionOption1(ctx, ctx.read_i32(m + kSetupOption1));
   set(ctx, lobby_image_data().setup_valid, 1);
+  // A name refused above is answered as a missing mission file: this game
+  // cannot load it, and the host then shows the set-up as not usable.
   if (!usable || (!name.empty() && MissionFileExists(ctx) == 0)) {
     GuestFrame frame(ctx);
     const uint32_t reply = frame.alloc(kNetMessageSize);

@@ -123,6 +123,13 @@ ENGINE_TEST_F(RenderState, TheStartsLastStepBuildsTheRasteriserInKovraOnly) {
     init_fpu_control(ctx);
   }
   EXPECT_EQ(ctx.read_i32(Render::kDepthLimit), 0x7FFFFFFF);
+  // The control words come from the reset unit, whatever word the game ran
+  // with, and neither is loaded: the unit keeps the reset word.
+  ctx.fpu_control = 0x027F;
+  init_fpu_control(ctx);
+  EXPECT_EQ(ctx.read16(Render::kDefaultControlWord), 0x037Fu);
+  EXPECT_EQ(ctx.read16(Render::kFrameControlWord), 0x0C7Fu);
+  EXPECT_EQ(ctx.fpu_control, 0x037Fu);
 }
 
 ENGINE_TEST_F(RenderState, SpanResetOnlyInKovraAndOnlyWhenNotInhibited) {

@@ -258,6 +258,17 @@ TEST_F(LineSpawnerTest, Kind72AtCellDrawsEightPerModel) {
   EXPECT_EQ(call(SpawnModelsKind72AtCell, 2u, 1u, 150u, 0u), 1);
   EXPECT_EQ(draws.size(), 150u * 8);
   EXPECT_EQ(draws[3], (std::pair<int32_t, int32_t>{0, 4}));
+
+  // One model: the aim point's three draws, then delay, the three speeds and
+  // the life; the record starts at the ground object itself, whatever the
+  // aim point.
+  call(ClearEffectPool);
+  draws.clear();
+  EXPECT_EQ(call(SpawnModelsKind72AtCell, 2u, 1u, 0x101u, 0u), 1);
+  EXPECT_EQ(draws, (Draws{{-160, 320}, {-160, 320}, {640, 640}, {0, 4}, {160, 160}, {480, 320}, {480, 320},
+                          {10, 15}}));
+  ASSERT_EQ(live_records(), 1);
+  EXPECT_EQ(slice(0, 0, 5), (SpawnRecord{72, 0, 6400, 3200, 0}));
 }
 
 TEST_F(LineSpawnerTest, SprayModesAndOptions) {

@@ -82,9 +82,9 @@ TEST_F(ObjectGroupsTest, GroupCRecordSortsItsValuesStably) {
     ++iterators;
     DestroyToolkitMemberB.call_original(c, it);
   });
-  stand_in(AssignValueListIterator, [&](GuestContext& c, uint32_t it, uint32_t from) {
+  stand_in(AssignTypedIterator, [&](GuestContext& c, uint32_t it, uint32_t from) {
     ++assigned;
-    return AssignValueListIterator.call_original(c, it, from);
+    return AssignTypedIterator.call_original(c, it, from);
   });
   const uint32_t group = make_group_c();
   EXPECT_EQ(ctx.read32(group), kObjectGroupCTable);

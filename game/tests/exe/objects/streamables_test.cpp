@@ -349,6 +349,7 @@ TEST_F(StreamablesTest, HolderNodesCloneAndDeleteTheirObject) {
   plant_dwords(source + 8, {5, float_bits(1.5f), owned});
   const uint32_t node = CopyHolderNode(ctx, 0, source);
   EXPECT_EQ(ctx.read32(node + 8), 5u);
+  EXPECT_EQ(ctx.read32(node + 12), float_bits(1.5f));  // both words bit for bit
   EXPECT_EQ(ctx.read32(node + 16), clone);
   DeleteHolderNode(ctx, 0, node);
   EXPECT_EQ(deleted.last().ecx, clone);

@@ -50,11 +50,11 @@ TEST_F(TypedListsTest, IteratorsAndSmallObjects) {
   plant32(toolkit::kCopyIteratorSlot, copy);
   plant32(toolkit::kAssignIteratorSlot, assign);
   plant32(toolkit::kDestroyIteratorSlot, destroy);
-  EXPECT_EQ(call(CopyValueListIterator, 0x5000u, 0x6000u), 0x5000u);
-  EXPECT_EQ(call(CopyEventListIterator, 0x5010u, 0x6000u), 0x5010u);
+  EXPECT_EQ(call(CopyTypedIteratorB, 0x5000u, 0x6000u), 0x5000u);
+  EXPECT_EQ(call(CopyTypedIteratorA, 0x5010u, 0x6000u), 0x5010u);
   EXPECT_EQ(copied.count(), 2u);
   EXPECT_EQ(copied.last().arg(1), 0x6000u);
-  EXPECT_EQ(call(AssignValueListIterator, 0x5000u, 0x6010u), 0x5000u);
+  EXPECT_EQ(call(AssignTypedIterator, 0x5000u, 0x6010u), 0x5000u);
   EXPECT_EQ(assigned.last().ecx, 0x5000u);
   for (uint32_t d : {DestroyAttachedListIterator.address, DestroySubscriptionListIterator.address,
                      DestroyEventListIterator.address, DestroyDescriptorListIterator.address,
