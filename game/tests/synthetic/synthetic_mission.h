@@ -256,9 +256,12 @@ inline constexpr uint8_t kTowardNextColumn = 3, kTowardRow0 = 2;
 // where a crate of the computer side stands on the next cell (unit 6 on
 // (4, 12), unit type 30, one of the types a unit can push); the cell
 // ahead of the healer's place toward row 0, (2, 12), is a site no side holds
-// yet.
+// yet; player 0's walker (unit 7, a unit that covers its cell and the eight
+// around it) stands on (8, 14), within the shell's reach of the scout.
 MissionLayout area_orders_mission();
 inline constexpr size_t kHealer = 0, kMortar = 1, kCrate = 6;
+inline constexpr size_t kAreaWalker = 7;
+inline constexpr std::pair<uint8_t, uint8_t> kAreaWalkerCell{8, 14};
 inline constexpr uint8_t kMortarType = 3, kCrateType = 30;
 inline constexpr std::pair<uint8_t, uint8_t> kCrateCell{4, 12}, kCaptureCell{2, 12};
 // The orders' mission with player 0's tank (unit 1 on (3, 13)) facing
