@@ -325,13 +325,14 @@ std::pair<int16_t, int16_t> texture_corner(size_t i, size_t n) {
   return corners[i % 4];
 }
 
-// One leaf: every face in both windings, each drawn only while the eye
-// lies on the face's outer side (its plane value, the object's position
-// along the normal, below minus the face's distance).
-std::vector<uint8_t> tree_data(const Shape& s, const std::vector<Plane>& planes, Surface surface) {
+// A leaf of the faces from `from` to before `to`: each in both windings,
+// drawn only while the eye lies on the face's outer side (its plane value,
+// the object's position along the normal, below minus the face's distance).
+std::vector<uint8_t> leaf_data(const Shape& s, const std::vector<Plane>& planes, Surface surface, size_t from,
+                               size_t to) {
   std::vector<uint8_t> b;
-  push16(b, static_cast<uint16_t>((s.one_winding ? 1 : 2) * s.faces.size()));
-  for (size_t k = 0; k < s.faces.size(); ++k) {
+  push16(b, static_cast<uint16_t>((s.one_winding ? 1 : 2) * (to - from)));
+  for (size_t k = from; k < to; ++k) {
     const uint16_t kind = s.face_kinds.empty() ? surface.kind : s.face_kinds.at(k);
     // The family data after the corners: none (flat, half flat), a shade a
     // corner and a ramp (shaded), the texture alone (mapped), or a texture
@@ -368,6 +369,28 @@ std::vector<uint8_t> tree_data(const Shape& s, const std::vector<Plane>& planes,
       push32(b, static_cast<uint32_t>(surface.texture));
     }
   }
+  return b;
+}
+
+// One leaf of every face.
+std::vector<uint8_t> tree_data(const Shape& s, const std::vector<Plane>& planes, Surface surface) {
+  return leaf_data(s, planes, surface, 0, s.faces.size());
+}
+
+// A node that splits the faces over two leaves by the first face's plane
+// (the eye's side of it orders the two; each leaf's faces are still drawn
+// by their own sides), then the two leaves.
+std::vector<uint8_t> split_tree_data(const Shape& s, const std::vector<Plane>& planes, Surface surface) {
+  const size_t half = s.faces.size() / 2;
+  const std::vector<uint8_t> first = leaf_data(s, planes, surface, 0, half);
+  std::vector<uint8_t> b;
+  push16(b, 0xffff);  // a node
+  push16(b, 1);       // plane 1
+  push32(b, static_cast<uint32_t>(-planes[0].distance));
+  push16(b, static_cast<uint16_t>(8 + first.size()));  // from its plane word to the second leaf
+  b.insert(b.end(), first.begin(), first.end());
+  const std::vector<uint8_t> second = leaf_data(s, planes, surface, half, s.faces.size());
+  b.insert(b.end(), second.begin(), second.end());
   return b;
 }
 
@@ -1012,12 +1035,13 @@ std::vector<uint8_t> direction_data(const Shape& s) {
   return b;
 }
 
-// The draw list's commands of a shape: its vertices, planes and tree.
-void add_road_shape(std::vector<RoadCommand>& list, const Shape& s, Surface surface) {
+// The draw list's commands of a shape: its vertices, planes and tree (one
+// leaf, or two under a node).
+void add_road_shape(std::vector<RoadCommand>& list, const Shape& s, Surface surface, bool split = false) {
   const std::vector<Plane> planes = planes_of(s);
   list.push_back(with_data(kVerticesCommand, vertex_data(s)));
   list.push_back(with_data(kPlanesCommand, normal_data(planes)));
-  list.push_back(with_data(kPolygonTreeCommand, tree_data(s, planes, surface)));
+  list.push_back(with_data(kPolygonTreeCommand, split ? split_tree_data(s, planes, surface) : tree_data(s, planes, surface)));
 }
 
 int32_t road_texture(const char* name) {
@@ -1128,6 +1152,7 @@ std::vector<uint8_t> facing_object(int16_t rotation, uint16_t colour, Surface su
 
 // The detail level `level` (0 near, 1 middle, 2 far): the same box, its
 // faces textured; the middle and far levels through the stepped driver set.
+// Its tree splits its faces over two leaves.
 std::vector<uint8_t> detail_level_object(int level) {
   const Shape s = box(kDetailSide, kDetailSide, level == 2 ? kDetailFarColour : kDetailMidColour);
   RoadObject o;
@@ -1137,7 +1162,7 @@ std::vector<uint8_t> detail_level_object(int level) {
   if (level == 1) o.draw.push_back({kStepBeyond3Command, 0});
   if (level == 2) o.draw.push_back({kStepDriverTableCommand, 0});
   o.draw.push_back({kTurnCameraCommand, kInstanceAngles + 4});
-  add_road_shape(o.draw, s, {kTexturedPolygon, road_texture("en_half")});
+  add_road_shape(o.draw, s, {kTexturedPolygon, road_texture("en_half")}, true);
   return road_object_bytes(o);
 }
 

@@ -112,7 +112,7 @@ TEST(SyntheticOrders, TheSpecialOrderTakesThePickUpAhead) {
                                expect_step(exe::mission_value(kPickUpValueIndex), 0) + " " + order_button(1, 1) +
                                expect_step(exe::mission_value(kPickUpValueIndex), kPickUpValue) + " " + kQuickSave +
                                "quit";
-    const GameRun run = run_orders(folder, script, command);
+    run_orders(folder, script, command);
     const std::vector<uint8_t> saved = file_bytes(folder / "game/Save/Addn32.sav");
     const std::vector<SavedUnit> units = saved_units(saved, mission);
     ASSERT_EQ(units.size(), mission.units.size()) << command;
