@@ -471,13 +471,25 @@ std::vector<ModelTexture> model_textures() {
   return textures;
 }
 
+// The coefficient code's symbol of a zero term (symbol 58 + v codes the
+// direct value v): the textures code no term below it.
+constexpr int kZeroTermSymbol = 58;
+
 std::vector<uint8_t> texture_image(const ModelTexture& t) {
   // Blocks band by band, each with nothing but the DC term (and the luma
   // blocks with the ripple's term, the first after it): the quarters of the
   // square in the two colours by turns.
   visn_reference::Encoder e;
-  e.lengths(visn_reference::coefficient_lengths());
-  e.lengths(visn_reference::coefficient_lengths());
+  if (t.sparse_code) {
+    std::vector<int> lengths = visn_reference::coefficient_lengths();
+    std::fill(lengths.begin(), lengths.begin() + kZeroTermSymbol, 0);
+    e.code = visn_reference::canonical(lengths);
+    e.lengths_with_runs(lengths);
+    e.lengths_with_runs(lengths);
+  } else {
+    e.lengths(visn_reference::coefficient_lengths());
+    e.lengths(visn_reference::coefficient_lengths());
+  }
   auto luma = [&](int y) {
     visn_reference::Block b{8 * y, {}};
     if (t.ripple != 0) b.coded = {t.ripple};
@@ -1207,7 +1219,8 @@ std::vector<uint8_t> engine_road_backdrop(const std::vector<GroundCell>& cells) 
 std::vector<ModelTexture> engine_road_textures() {
   // Textures of the other codings: 4:2:0 macroblocks whose luma blocks take
   // a term beyond the code's direct values; 4:4:4 blocks the decoder halves;
-  // a texture as wide as its slot.
+  // a texture as wide as its slot, whose code leaves out the symbols it never
+  // uses.
   std::vector<ModelTexture> textures;
   const int32_t first = kFirstModelTexture + static_cast<int32_t>(model_textures().size());
   auto add = [&](const char* name, std::array<int, 3> a, std::array<int, 3> b, uint8_t mode, int32_t side,
@@ -1219,6 +1232,7 @@ std::vector<ModelTexture> engine_road_textures() {
   add("en_quad", {200, 40, 120}, {110, 200, 40}, kVisnMacroblockMode, kTextureSide, 100, 59);  // yellow green, sky blue
   add("en_half", {120, 128, 30}, {210, 90, 160}, kVisnHalfBlockMode, kTextureSide, 50, 0);     // jade, peach
   add("en_wide", {40, 150, 150}, {170, 100, 60}, kVisnBlockMode, 256, 50, 0);                  // plum, mint
+  textures.back().sparse_code = true;
   return textures;
 }
 
