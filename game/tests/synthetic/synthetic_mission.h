@@ -169,7 +169,8 @@ MissionLayout campaign_map();
 // page opens, F1.mis: the second mission's map under a name of its own,
 // whose script describes the camera's flight as the mission starts (the
 // look-at point and the eye positions below, in world units: the script
-// gives them a sixteenth of that); the picture shown before the flight.
+// gives them a sixteenth of that; the first straight below the second);
+// the picture shown before the flight.
 MissionLayout flyover_mission();
 std::vector<uint8_t> flyover_mission_script();
 inline constexpr char kFlyoverMissionName[] = "F1";
@@ -178,7 +179,8 @@ struct WorldPoint {
   int32_t x, y, z;
 };
 inline constexpr WorldPoint kFlightLookAt{25600, 25600, 0};
-inline constexpr WorldPoint kFlightPoints[] = {{6400, 6400, 16000}, {22400, 6400, 16000}, {22400, 22400, 14400}};
+inline constexpr WorldPoint kFlightPoints[] = {
+    {6400, 6400, 4800}, {6400, 6400, 16000}, {22400, 6400, 16000}, {22400, 22400, 14400}};
 // The mission the second one names as the next: the campaign's end. Its
 // record's option byte B (its entry in the choice list) is 180, which opens
 // the between-mission screen on the ending page; the second mission's map
