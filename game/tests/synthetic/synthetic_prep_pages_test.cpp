@@ -445,8 +445,9 @@ constexpr int kSampledFlightFrames = 70;
 // preview does not count as seen for this site. The roster page's done
 // window goes back to the map page, which loads the campaign map again.
 // Back there the site is still chosen, and a click previews it again: a
-// click while the camera has only just set off ends the flight there, and
-// the roster page opens as before.
+// key pressed while the camera has only just set off (the shift key, which
+// means nothing else there) ends the flight there, and the roster page
+// opens as before.
 TEST(SyntheticPrepPages, ARegionsPreviewFliesOverItsMapToTheRosterPage) {
   recomp::testkit::TempFolder folder;
   write_folder(game_files(), folder / "game");
@@ -472,7 +473,7 @@ TEST(SyntheticPrepPages, ARegionsPreviewFliesOverItsMapToTheRosterPage) {
                                              expect_step(exe::kMissionFileName, 0x70614d43)});
   const std::string script = kMap + choose + "click:360,260 " + flight + "frame frame " + on_the_roster_page +
                              back_to_the_map + "move:360,260 frame " + steps({expect_step(exe::kPrepSelectedCellSet, 1)}) +
-                             "click:360,260 scene scene scene click:600,30 frame frame " +
+                             "click:360,260 scene scene scene key:16 frame frame " +
                              on_the_roster_page + back_to_the_map + "quit";
   const GameRun run = run_game(folder, script, "--addon");
   EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
@@ -512,7 +513,8 @@ TEST(SyntheticPrepPages, ARegionsPreviewFliesOverItsMapToTheRosterPage) {
   // The flight's end: the fourth point nearly reached.
   EXPECT_TRUE(within(kept[0], last, 3200)) << kept[0].x << ", " << kept[0].y << ", " << kept[0].z;
   EXPECT_FALSE(within(path.back(), last, 3200)) << "the flight is shorter than the frames sampled";
-  // Skipped after its fourth frame: the camera a little way up the climb.
+  // Ended by the key after its fourth frame: the camera a little way up the
+  // climb.
   EXPECT_EQ(kept[1].x, below.x);
   EXPECT_EQ(kept[1].y, below.y);
   EXPECT_GT(kept[1].z, below.z);
