@@ -438,16 +438,16 @@ constexpr int kSampledFlightFrames = 70;
 // confirmed, it flies over mission 1's map (F1, loaded in the map's place):
 // the camera, looking at the point the mission's script gave, climbs from
 // the first eye position to the second straight above it, glides on toward
-// the third and the fourth, where the flight ends once it is nearly there. The preview keeps that camera for
-// the dimmed map pictures, sets the level range of the unit page's choices
-// (0 to 0) and its first choices (class 1, order record 0, unit classes
-// shown) and opens the roster page, whose recruit window stays closed: the
-// preview does not count as seen for this site. The roster page's done
-// window goes back to the map page, which loads the campaign map again.
-// Back there the site is still chosen, and a click previews it again: a
-// key pressed while the camera has only just set off (the shift key, which
-// means nothing else there) ends the flight there, and the roster page
-// opens as before.
+// the third and the fourth, where the flight ends once it is nearly there.
+// The preview keeps that camera for the dimmed map pictures, sets the level
+// range of the unit page's choices (0 to 0) and its first choices (class 1,
+// order record 0, unit classes shown) and opens the roster page, whose
+// recruit window stays closed: the preview does not count as seen for this
+// site. The roster page's done window goes back to the map page, which
+// loads the campaign map again. Back there the site is still chosen, and a
+// click previews it again: a key pressed while the camera has only just set
+// off (the shift key, which means nothing else there) ends the flight
+// there, and the roster page opens as before.
 TEST(SyntheticPrepPages, ARegionsPreviewFliesOverItsMapToTheRosterPage) {
   recomp::testkit::TempFolder folder;
   write_folder(game_files(), folder / "game");
