@@ -76,6 +76,24 @@ struct Encoder {
       previous = v;
     }
   }
+  // The same section with each stretch of unused symbols (length 0) as zero
+  // runs of at most 31, which leave the running length as it was.
+  void lengths_with_runs(const std::vector<int>& l) {
+    w.put(static_cast<uint32_t>(l.size()), 12);
+    int previous = 0;
+    for (size_t i = 0; i < l.size();) {
+      if (l[i] != 0) {
+        symbol(length_code, (l[i] - previous) & 15);
+        previous = l[i++];
+        continue;
+      }
+      size_t run = 0;
+      while (i + run < l.size() && l[i + run] == 0 && run < 31) ++run;
+      symbol(length_code, 16);
+      w.put(static_cast<uint32_t>(run), 5);
+      i += run;
+    }
+  }
   void block(const Block& b) {
     w.put(static_cast<uint32_t>(b.coded.size()), 6);
     w.put(static_cast<uint32_t>(b.dc + 2048), 12);

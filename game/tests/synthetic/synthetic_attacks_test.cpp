@@ -3,11 +3,13 @@
 // in turn, and a crate pushed onto a decoration of the second kind, which
 // the mission's script dropped there, sets off the blast at its cell; the
 // effects fly, signal their hit and end, and the wounds are checked in the
-// game saved after them, in both engines.
+// game saved after them, in both engines. The first attacker's attack plays
+// with the right button held, which hurries a scene on.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -72,6 +74,45 @@ constexpr char kTheCellBeforeAway[] = "click:248,199 frame frame frame ";  // x 
 // over, and the live effects counted then.
 constexpr char kSpecialOrder[] = "effects click:449,454 frame frame frame frame frame noeffects ";
 std::string attack_three_cells_on() { return "effects click:536,272 frame frame noeffects " + peek(exe::kLiveEffectCount); }
+// The first attack with the right button held from its second frame on,
+// through 24 of its 29 frames, its pictures saved as the button goes down
+// and before it comes up, and what each of those frames drew (the frames
+// left out since the last one shown, how the frame was drawn).
+constexpr int kHeldFrames = 24;
+std::string fast_forwarded_attack() {
+  std::string s = "effects click:536,272 scene shot:unhurried down:right ";
+  for (int f = 0; f < kHeldFrames; ++f)
+    s += "scene " + peek(exe::kSequenceFastForwardCount) + peek(exe::kSequenceFrameRedrawMode);
+  return s + "shot:hurried up:right frame frame noeffects " + peek(exe::kLiveEffectCount);
+}
+
+// The frame number the run's output gives for the picture `name`.
+int shown_frame(const std::string& output, const std::string& name) {
+  const size_t at = output.find(" saved as " + name + ".png");
+  if (at == std::string::npos) return -1;
+  const size_t start = output.rfind("frame ", at);
+  return start == std::string::npos ? -1 : std::atoi(output.c_str() + start + 6);
+}
+
+// The 2 x 2 squares of the screen's pixels (from even coordinates) inside
+// the view, below its headline, that are not of one colour.
+int mixed_squares(const recomp::png_test::DecodedPng& shot) {
+  const uint32_t scale = shot.width / 640;
+  if (scale == 0 || shot.pixels.size() < size_t{3} * shot.width * shot.height) {
+    ADD_FAILURE() << "no picture to count in";
+    return 0;
+  }
+  const auto pixel = [&](uint32_t x, uint32_t y) {
+    const size_t at = 3 * (size_t{y} * scale * shot.width + size_t{x} * scale);
+    return std::array<uint8_t, 3>{shot.pixels[at], shot.pixels[at + 1], shot.pixels[at + 2]};
+  };
+  int mixed = 0;
+  for (uint32_t y = 80; y < 370; y += 2)
+    for (uint32_t x = 60; x < 580; x += 2)
+      if (pixel(x, y) != pixel(x + 1, y) || pixel(x, y) != pixel(x, y + 1) || pixel(x, y) != pixel(x + 1, y + 1))
+        ++mixed;
+  return mixed;
+}
 
 int most(const std::vector<LiveEffects>& frames, const std::string& record) {
   int n = 0;
@@ -85,7 +126,8 @@ int most(const std::vector<LiveEffects>& frames, const std::string& record) {
 // rifleman three cells on, which loses exactly two hit points. Checked
 // while it plays (the live effects), in the routines the run entered (each
 // class's launch and impact, the effects' own follow-ups as they fly) and in
-// the game saved in the round.
+// the game saved in the round. The first attacker's attack is hurried on
+// by the right button, held through most of its frames.
 void play_the_attacks(const char* command) {
   const MissionLayout mission = attack_classes_mission();
   recomp::testkit::TempFolder folder;
@@ -101,7 +143,7 @@ void play_the_attacks(const char* command) {
                        kCellView + kTheCellBefore + selected(kAttackerIds[0]);
   for (size_t k = 0; k < 4; ++k) {
     if (k > 0) script += (k < 3 ? kTheCellTowardRow0 : kTheCellBeforeAway) + selected(kAttackerIds[k]) + kCellView;
-    script += attack_three_cells_on();
+    script += k == 0 ? fast_forwarded_attack() : attack_three_cells_on();
   }
   script += std::string(kQuickSave) + "hits:400000 quit";
 
@@ -124,6 +166,27 @@ void play_the_attacks(const char* command) {
     ASSERT_GE(listings[k].size(), 2u) << command << ", listing " << k;
     EXPECT_TRUE(listings[k].back().empty()) << command << ", listing " << k;
   }
+  // The first attack with the right button held: the software engine draws
+  // one frame in eleven, at half size doubled onto the view, and shows only
+  // those; Glide draws and shows every frame, without waiting for the
+  // display's refresh.
+  const bool software = *command != 0;
+  const std::vector<int32_t> left_out = peeked(run.output, exe::kSequenceFastForwardCount);
+  const std::vector<int32_t> drawn = peeked(run.output, exe::kSequenceFrameRedrawMode);
+  ASSERT_EQ(left_out.size(), size_t{kHeldFrames}) << command;
+  ASSERT_EQ(drawn.size(), size_t{kHeldFrames}) << command;
+  for (int f = 0; f < kHeldFrames; ++f) {
+    EXPECT_EQ(drawn[f], software ? 2 : 0) << command << ", frame " << f;
+    EXPECT_EQ(left_out[f], software ? (f + 1) % 11 : 0) << command << ", frame " << f;
+  }
+  EXPECT_EQ(shown_frame(run.output, "hurried") - shown_frame(run.output, "unhurried"), software ? 2 : kHeldFrames)
+      << command;
+  // The doubled frame's squares are each of one colour; a frame drawn at
+  // full size mixes colours along the edges of cells, models and effects.
+  EXPECT_GT(mixed_squares(picture(folder, "unhurried")), 500) << command;
+  if (software) EXPECT_EQ(mixed_squares(picture(folder, "hurried")), 0) << command;
+  else EXPECT_GT(mixed_squares(picture(folder, "hurried")), 500) << command;
+
   // The blast: its homing models (kind 27), which end as they reach the
   // crate, long before their life of 100 frames would end them, then its
   // impact's smoke (50).

@@ -240,7 +240,8 @@ void expect_the_models_in_the_chase_view(const RoadRun& r, bool glide) {
     EXPECT_TRUE(shows(shot, *globe, {wide[0], wide[1]})) << "the globe's angle-mapped faces";
   }
 
-  // The detail levels: near, middle and far by their order in the mission.
+  // The detail levels: near, middle and far by their order in the mission,
+  // each box's faces split over the two leaves of its tree's node.
   const std::vector<SceneObjectPlacement> details = placed("en_detail.3do");
   ASSERT_EQ(details.size(), 3u);
   const char* levels[3] = {"near", "middle", "far"};

@@ -801,6 +801,11 @@ MissionLayout area_orders_mission() {
       static_cast<uint16_t>(m.units.size());
   m.cells.at(static_cast<size_t>(kCaptureCell.second * m.record.row_length + kCaptureCell.first)).marker = kFreeSite;
   m.units.push_back(crate);
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx)
+      m.cells.at(static_cast<size_t>((kAreaWalkerCell.second + dy) * m.record.row_length + kAreaWalkerCell.first + dx))
+          .occupant = static_cast<uint16_t>(kAreaWalker);
+  m.units.push_back({kPlayer0, kWalkerType, kAreaWalkerCell.first, kAreaWalkerCell.second, kTowardRow0});
   return m;
 }
 

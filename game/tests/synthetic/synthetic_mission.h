@@ -169,7 +169,8 @@ MissionLayout campaign_map();
 // page opens, F1.mis: the second mission's map under a name of its own,
 // whose script describes the camera's flight as the mission starts (the
 // look-at point and the eye positions below, in world units: the script
-// gives them a sixteenth of that); the picture shown before the flight.
+// gives them a sixteenth of that; the first straight below the second);
+// the picture shown before the flight.
 MissionLayout flyover_mission();
 std::vector<uint8_t> flyover_mission_script();
 inline constexpr char kFlyoverMissionName[] = "F1";
@@ -178,7 +179,8 @@ struct WorldPoint {
   int32_t x, y, z;
 };
 inline constexpr WorldPoint kFlightLookAt{25600, 25600, 0};
-inline constexpr WorldPoint kFlightPoints[] = {{6400, 6400, 16000}, {22400, 6400, 16000}, {22400, 22400, 14400}};
+inline constexpr WorldPoint kFlightPoints[] = {
+    {6400, 6400, 4800}, {6400, 6400, 16000}, {22400, 6400, 16000}, {22400, 22400, 14400}};
 // The mission the second one names as the next: the campaign's end. Its
 // record's option byte B (its entry in the choice list) is 180, which opens
 // the between-mission screen on the ending page; the second mission's map
@@ -256,9 +258,12 @@ inline constexpr uint8_t kTowardNextColumn = 3, kTowardRow0 = 2;
 // where a crate of the computer side stands on the next cell (unit 6 on
 // (4, 12), unit type 30, one of the types a unit can push); the cell
 // ahead of the healer's place toward row 0, (2, 12), is a site no side holds
-// yet.
+// yet; player 0's walker (unit 7, a unit that covers its cell and the eight
+// around it) stands on (8, 14), within the shell's reach of the scout.
 MissionLayout area_orders_mission();
 inline constexpr size_t kHealer = 0, kMortar = 1, kCrate = 6;
+inline constexpr size_t kAreaWalker = 7;
+inline constexpr std::pair<uint8_t, uint8_t> kAreaWalkerCell{8, 14};
 inline constexpr uint8_t kMortarType = 3, kCrateType = 30;
 inline constexpr std::pair<uint8_t, uint8_t> kCrateCell{4, 12}, kCaptureCell{2, 12};
 // The orders' mission with player 0's tank (unit 1 on (3, 13)) facing

@@ -325,13 +325,14 @@ std::pair<int16_t, int16_t> texture_corner(size_t i, size_t n) {
   return corners[i % 4];
 }
 
-// One leaf: every face in both windings, each drawn only while the eye
-// lies on the face's outer side (its plane value, the object's position
-// along the normal, below minus the face's distance).
-std::vector<uint8_t> tree_data(const Shape& s, const std::vector<Plane>& planes, Surface surface) {
+// A leaf of the faces from `from` to before `to`: each in both windings,
+// drawn only while the eye lies on the face's outer side (its plane value,
+// the object's position along the normal, below minus the face's distance).
+std::vector<uint8_t> leaf_data(const Shape& s, const std::vector<Plane>& planes, Surface surface, size_t from,
+                               size_t to) {
   std::vector<uint8_t> b;
-  push16(b, static_cast<uint16_t>((s.one_winding ? 1 : 2) * s.faces.size()));
-  for (size_t k = 0; k < s.faces.size(); ++k) {
+  push16(b, static_cast<uint16_t>((s.one_winding ? 1 : 2) * (to - from)));
+  for (size_t k = from; k < to; ++k) {
     const uint16_t kind = s.face_kinds.empty() ? surface.kind : s.face_kinds.at(k);
     // The family data after the corners: none (flat, half flat), a shade a
     // corner and a ramp (shaded), the texture alone (mapped), or a texture
@@ -368,6 +369,28 @@ std::vector<uint8_t> tree_data(const Shape& s, const std::vector<Plane>& planes,
       push32(b, static_cast<uint32_t>(surface.texture));
     }
   }
+  return b;
+}
+
+// One leaf of every face.
+std::vector<uint8_t> tree_data(const Shape& s, const std::vector<Plane>& planes, Surface surface) {
+  return leaf_data(s, planes, surface, 0, s.faces.size());
+}
+
+// A node that splits the faces over two leaves by the first face's plane
+// (the eye's side of it orders the two; each leaf's faces are still drawn
+// by their own sides), then the two leaves.
+std::vector<uint8_t> split_tree_data(const Shape& s, const std::vector<Plane>& planes, Surface surface) {
+  const size_t half = s.faces.size() / 2;
+  const std::vector<uint8_t> first = leaf_data(s, planes, surface, 0, half);
+  std::vector<uint8_t> b;
+  push16(b, 0xffff);  // a node
+  push16(b, 1);       // plane 1
+  push32(b, static_cast<uint32_t>(-planes[0].distance));
+  push16(b, static_cast<uint16_t>(8 + first.size()));  // from its plane word to the second leaf
+  b.insert(b.end(), first.begin(), first.end());
+  const std::vector<uint8_t> second = leaf_data(s, planes, surface, half, s.faces.size());
+  b.insert(b.end(), second.begin(), second.end());
   return b;
 }
 
@@ -448,13 +471,25 @@ std::vector<ModelTexture> model_textures() {
   return textures;
 }
 
+// The coefficient code's symbol of a zero term (symbol 58 + v codes the
+// direct value v): the textures code no term below it.
+constexpr int kZeroTermSymbol = 58;
+
 std::vector<uint8_t> texture_image(const ModelTexture& t) {
   // Blocks band by band, each with nothing but the DC term (and the luma
   // blocks with the ripple's term, the first after it): the quarters of the
   // square in the two colours by turns.
   visn_reference::Encoder e;
-  e.lengths(visn_reference::coefficient_lengths());
-  e.lengths(visn_reference::coefficient_lengths());
+  if (t.sparse_code) {
+    std::vector<int> lengths = visn_reference::coefficient_lengths();
+    std::fill(lengths.begin(), lengths.begin() + kZeroTermSymbol, 0);
+    e.code = visn_reference::canonical(lengths);
+    e.lengths_with_runs(lengths);
+    e.lengths_with_runs(lengths);
+  } else {
+    e.lengths(visn_reference::coefficient_lengths());
+    e.lengths(visn_reference::coefficient_lengths());
+  }
   auto luma = [&](int y) {
     visn_reference::Block b{8 * y, {}};
     if (t.ripple != 0) b.coded = {t.ripple};
@@ -1012,12 +1047,13 @@ std::vector<uint8_t> direction_data(const Shape& s) {
   return b;
 }
 
-// The draw list's commands of a shape: its vertices, planes and tree.
-void add_road_shape(std::vector<RoadCommand>& list, const Shape& s, Surface surface) {
+// The draw list's commands of a shape: its vertices, planes and tree (one
+// leaf, or two under a node).
+void add_road_shape(std::vector<RoadCommand>& list, const Shape& s, Surface surface, bool split = false) {
   const std::vector<Plane> planes = planes_of(s);
   list.push_back(with_data(kVerticesCommand, vertex_data(s)));
   list.push_back(with_data(kPlanesCommand, normal_data(planes)));
-  list.push_back(with_data(kPolygonTreeCommand, tree_data(s, planes, surface)));
+  list.push_back(with_data(kPolygonTreeCommand, split ? split_tree_data(s, planes, surface) : tree_data(s, planes, surface)));
 }
 
 int32_t road_texture(const char* name) {
@@ -1128,6 +1164,7 @@ std::vector<uint8_t> facing_object(int16_t rotation, uint16_t colour, Surface su
 
 // The detail level `level` (0 near, 1 middle, 2 far): the same box, its
 // faces textured; the middle and far levels through the stepped driver set.
+// Its tree splits its faces over two leaves.
 std::vector<uint8_t> detail_level_object(int level) {
   const Shape s = box(kDetailSide, kDetailSide, level == 2 ? kDetailFarColour : kDetailMidColour);
   RoadObject o;
@@ -1137,7 +1174,7 @@ std::vector<uint8_t> detail_level_object(int level) {
   if (level == 1) o.draw.push_back({kStepBeyond3Command, 0});
   if (level == 2) o.draw.push_back({kStepDriverTableCommand, 0});
   o.draw.push_back({kTurnCameraCommand, kInstanceAngles + 4});
-  add_road_shape(o.draw, s, {kTexturedPolygon, road_texture("en_half")});
+  add_road_shape(o.draw, s, {kTexturedPolygon, road_texture("en_half")}, true);
   return road_object_bytes(o);
 }
 
@@ -1182,7 +1219,8 @@ std::vector<uint8_t> engine_road_backdrop(const std::vector<GroundCell>& cells) 
 std::vector<ModelTexture> engine_road_textures() {
   // Textures of the other codings: 4:2:0 macroblocks whose luma blocks take
   // a term beyond the code's direct values; 4:4:4 blocks the decoder halves;
-  // a texture as wide as its slot.
+  // a texture as wide as its slot, whose code leaves out the symbols it never
+  // uses.
   std::vector<ModelTexture> textures;
   const int32_t first = kFirstModelTexture + static_cast<int32_t>(model_textures().size());
   auto add = [&](const char* name, std::array<int, 3> a, std::array<int, 3> b, uint8_t mode, int32_t side,
@@ -1194,6 +1232,7 @@ std::vector<ModelTexture> engine_road_textures() {
   add("en_quad", {200, 40, 120}, {110, 200, 40}, kVisnMacroblockMode, kTextureSide, 100, 59);  // yellow green, sky blue
   add("en_half", {120, 128, 30}, {210, 90, 160}, kVisnHalfBlockMode, kTextureSide, 50, 0);     // jade, peach
   add("en_wide", {40, 150, 150}, {170, 100, 60}, kVisnBlockMode, 256, 50, 0);                  // plum, mint
+  textures.back().sparse_code = true;
   return textures;
 }
 

@@ -98,6 +98,9 @@ struct ModelTexture {
   int32_t side = kTextureSide;
   uint8_t quality = 50;
   int32_t ripple = 0;
+  // When set, its code's sections leave out the symbols of the negative
+  // direct values, which no texture codes, as zero runs.
+  bool sparse_code = false;
 };
 inline constexpr uint8_t kVisnMacroblockMode = 0, kVisnHalfBlockMode = 1;
 std::vector<ModelTexture> model_textures();

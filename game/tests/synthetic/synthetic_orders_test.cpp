@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "exe/effects/effects.h"
 #include "exe/map/map.h"
 #include "exe/actions/actions.h"
 #include "exe/display/options.h"
@@ -187,6 +189,16 @@ constexpr char kThreeCellsOn[] = "click:500,240 frame frame frame frame frame ";
 // moves the chosen unit onto it.
 constexpr char kMoveTowardRow0[] = "click:320,330 frame frame frame frame frame frame ";
 
+// Whether the run's "hits" step reported `routine` entered `count` times
+// (0: not at all).
+bool entered(const std::string& output, uint32_t routine, int count) {
+  char line[48];
+  std::snprintf(line, sizeof line, "hit %06x ", routine);
+  const size_t at = output.find(line);
+  if (at == std::string::npos) return count == 0;
+  return std::atoi(output.c_str() + at + std::strlen(line)) == count;
+}
+
 // The mortar's mission (player 0's rifleman a healer facing the mortar) in
 // place of the campaign's first.
 void write_area_orders_game(const recomp::testkit::TempFolder& folder) {
@@ -209,8 +221,10 @@ uint16_t saved_occupant(const std::vector<uint8_t>& saved, const MissionLayout& 
 // - the mortar (chosen as the tank is) fires at the computer side's scout
 //   three cells on: its shell strikes every unit closer than four cells to
 //   the scout's cell, friend or foe, each losing exactly two hit points:
-//   the scout, player 0's howitzer, the crate and the mortar itself, not
-//   the rifleman four cells off;
+//   the scout, player 0's howitzer, the crate, the mortar itself and player
+//   0's walker beside the scout, not the rifleman four cells off; since the
+//   walker's cells are the last the shell marks, each wound's result flies
+//   as a wide unit's does;
 // - the rifleman, chosen by a click beside the mortar, gives the heal order
 //   (the first column's second button): it heals the wounded mortar in
 //   front of it by its one point, which costs it a point and marks it as
@@ -230,13 +244,14 @@ TEST(SyntheticOrders, TheMortarsShellWoundsAroundItsAimThenTheHealTheCaptureTheJ
     write_area_orders_game(folder);
     const std::string script = to_the_first_round() + kChooseTheTank +
                                expect_step(exe::selection::kSelectedId, kMortar, 0xffff) + " " + kOrdersCellView +
-                               kThreeCellsOn + expect_step(exe::selection::kSelectedId, kMortar, 0xffff) + " " +
+                               "profile effects " + kThreeCellsOn + "noeffects hits:400000 " +
+                               expect_step(exe::selection::kSelectedId, kMortar, 0xffff) + " " +
                                kTheCellBehind + expect_step(exe::selection::kSelectedId, kHealer, 0xffff) + " " +
                                order_button(0, 1) + kMoveTowardRow0 +
                                expect_step(exe::selection::kSelectedId, kHealer, 0xffff) + " " + kTheChosenUnit +
                                expect_step(exe::selection::kSelectedId, kHowitzer, 0xffff) + " " + order_button(1, 1) +
                                kQuickSave + "quit";
-    run_orders(folder, script, command);
+    const GameRun run = run_orders(folder, script, command);
     const std::vector<uint8_t> saved = file_bytes(folder / "game/Save/Addn32.sav");
     const std::vector<SavedUnit> units = saved_units(saved, mission);
     ASSERT_EQ(units.size(), mission.units.size()) << command;
@@ -244,6 +259,19 @@ TEST(SyntheticOrders, TheMortarsShellWoundsAroundItsAimThenTheHealTheCaptureTheJ
     EXPECT_EQ(units[kHowitzer].hit_points, 15 - 2) << command;  // its type's 20, at most 15 for a player's unit
     EXPECT_EQ(units[kCrate].hit_points, 10 - 2) << command;
     EXPECT_EQ(units[kMortar].hit_points, 12 - 2 + 1) << command;
+    EXPECT_EQ(units[kAreaWalker].hit_points, 15 - 2) << command;
+    // The walker's cells come last of the shell's: every wounded unit's
+    // result flies as smoke (kind 50, four records each, beside the shell's
+    // own nine a frame), none as the sparks (kind 60) of a last unit that
+    // covers one cell.
+    EXPECT_TRUE(entered(run.output, exe::SpawnParticlesKind50TowardCell.address, 4)) << command;
+    EXPECT_TRUE(entered(run.output, exe::SpawnParticlesKind60TowardCell.address, 0)) << command;
+    const std::vector<std::vector<LiveEffects>> listings = listed_effects(run.output);
+    ASSERT_EQ(listings.size(), 1u) << command;
+    EXPECT_FALSE(lives(listings[0], "60/2")) << command;
+    int smoke = 0;
+    for (const LiveEffects& frame : listings[0]) smoke = std::max(smoke, frame.contains("50/2") ? frame.at("50/2") : 0);
+    EXPECT_EQ(smoke, 9 + 4 * 4) << command;
     EXPECT_EQ(units[kHealer].hit_points, 10) << command;
     // The heal order's mark (3) gave way to the jump's (5), which ended the
     // rifleman's moves where it stood, on the site, now player 0's (tag
@@ -350,16 +378,6 @@ void write_ready_line_game(const recomp::testkit::TempFolder& folder) {
 // toward row 0 would stand a height step lower), so a click on it is the
 // jump order onto it.
 constexpr char kTheWalkersCellTowardRow0[] = "click:320,330 frame frame frame frame frame frame ";
-
-// Whether the run's "hits" step reported `routine` entered `count` times
-// (0: not at all).
-bool entered(const std::string& output, uint32_t routine, int count) {
-  char line[48];
-  std::snprintf(line, sizeof line, "hit %06x ", routine);
-  const size_t at = output.find(line);
-  if (at == std::string::npos) return count == 0;
-  return std::atoi(output.c_str() + at + std::strlen(line)) == count;
-}
 
 // The walker, chosen at the first round's start, jumps onto its cell
 // toward row 0: its jump sequence plays, it then stands on that cell and

@@ -432,21 +432,22 @@ std::vector<Eye> eyes(const std::string& output, uint32_t at) {
 
 // The frames of the preview's flight whose camera the road samples, fewer
 // than the flight takes.
-constexpr int kSampledFlightFrames = 40;
+constexpr int kSampledFlightFrames = 70;
 
 // On the campaign's map page the site of region 1 is a preview: chosen and
 // confirmed, it flies over mission 1's map (F1, loaded in the map's place):
-// the camera, looking at the point the mission's script gave, glides from
-// the first eye position toward the second, and on toward the third, where
-// the flight ends once it is nearly there. The preview keeps that camera for
-// the dimmed map pictures, sets the level range of the unit page's choices
-// (0 to 0) and its first choices (class 1, order record 0, unit classes
-// shown) and opens the roster page, whose recruit window stays closed: the
-// preview does not count as seen for this site. The roster page's done
-// window goes back to the map page, which loads the campaign map again.
-// Back there the site is still chosen, and a click previews it again: a
-// click while the camera has only just set off ends the flight there, and
-// the roster page opens as before.
+// the camera, looking at the point the mission's script gave, climbs from
+// the first eye position to the second straight above it, glides on toward
+// the third and the fourth, where the flight ends once it is nearly there.
+// The preview keeps that camera for the dimmed map pictures, sets the level
+// range of the unit page's choices (0 to 0) and its first choices (class 1,
+// order record 0, unit classes shown) and opens the roster page, whose
+// recruit window stays closed: the preview does not count as seen for this
+// site. The roster page's done window goes back to the map page, which
+// loads the campaign map again. Back there the site is still chosen, and a
+// click previews it again: a key pressed while the camera has only just set
+// off (the shift key, which means nothing else there) ends the flight
+// there, and the roster page opens as before.
 TEST(SyntheticPrepPages, ARegionsPreviewFliesOverItsMapToTheRosterPage) {
   recomp::testkit::TempFolder folder;
   write_folder(game_files(), folder / "game");
@@ -472,7 +473,7 @@ TEST(SyntheticPrepPages, ARegionsPreviewFliesOverItsMapToTheRosterPage) {
                                              expect_step(exe::kMissionFileName, 0x70614d43)});
   const std::string script = kMap + choose + "click:360,260 " + flight + "frame frame " + on_the_roster_page +
                              back_to_the_map + "move:360,260 frame " + steps({expect_step(exe::kPrepSelectedCellSet, 1)}) +
-                             "click:360,260 scene scene scene click:600,30 frame frame " +
+                             "click:360,260 scene scene scene key:16 frame frame " +
                              on_the_roster_page + back_to_the_map + "quit";
   const GameRun run = run_game(folder, script, "--addon");
   EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
@@ -481,30 +482,43 @@ TEST(SyntheticPrepPages, ARegionsPreviewFliesOverItsMapToTheRosterPage) {
   const std::vector<Eye> path = eyes(run.output, eye), kept = eyes(run.output, saved);
   ASSERT_EQ(path.size(), static_cast<size_t>(kSampledFlightFrames));
   ASSERT_EQ(kept.size(), 2u);
-  const WorldPoint first = kFlightPoints[0], second = kFlightPoints[1], last = kFlightPoints[2];
-  // It sets off from the first eye position gently, along the first leg
-  // (x grows, y stays) ...
-  EXPECT_TRUE(within(path[0], first, 100)) << path[0].x << ", " << path[0].y << ", " << path[0].z;
-  EXPECT_GT(path[0].x, first.x);
+  const WorldPoint below = kFlightPoints[0], first = kFlightPoints[1], second = kFlightPoints[2],
+                   last = kFlightPoints[3];
+  // It sets off from the first eye position gently, straight up toward the
+  // second above it (x and y stay: the way up has no heading across) ...
+  EXPECT_TRUE(within(path[0], below, 100)) << path[0].x << ", " << path[0].y << ", " << path[0].z;
+  size_t climbed = 0;
+  while (climbed < path.size() && path[climbed].x == below.x) ++climbed;
+  ASSERT_GT(climbed, 2u) << "the camera did not climb";
+  ASSERT_LT(climbed + 10, path.size()) << "the camera never left the climb";
+  for (size_t k = 1; k < climbed; ++k) {
+    EXPECT_EQ(path[k].y, below.y) << k;
+    EXPECT_GT(path[k].z, path[k - 1].z) << k;
+  }
+  EXPECT_GT(path[climbed - 1].z - path[climbed - 2].z, path[1].z - path[0].z);
+  EXPECT_TRUE(within(path[climbed - 1], first, 3200)) << path[climbed - 1].z;
+  // ... then along the next leg (x grows, y stays) ...
+  EXPECT_GT(path[climbed].x, first.x);
   size_t turned = path.size();
   for (size_t k = 1; k < path.size(); ++k) {
     EXPECT_GE(path[k].x, path[k - 1].x) << k;
     if (turned == path.size() && path[k].y > path[k - 1].y + 50) turned = k;
   }
-  // ... gathering speed, until it nears the second and bends toward the
-  // third (y grows).
-  EXPECT_GT(path[10].x - path[9].x, path[1].x - path[0].x);
-  ASSERT_LT(turned, path.size()) << "the camera never turned toward the third point";
+  // ... gathering speed, until it nears the third and bends toward the
+  // fourth (y grows).
+  EXPECT_GT(path[climbed + 10].x - path[climbed + 9].x, path[climbed + 1].x - path[climbed].x);
+  ASSERT_LT(turned, path.size()) << "the camera never turned toward the fourth point";
   EXPECT_TRUE(within(path[turned], second, 4000)) << path[turned].x << ", " << path[turned].y;
   for (size_t k = turned + 1; k < path.size(); ++k) EXPECT_GE(path[k].y, path[k - 1].y) << k;
-  // The flight's end: the third point nearly reached.
+  // The flight's end: the fourth point nearly reached.
   EXPECT_TRUE(within(kept[0], last, 3200)) << kept[0].x << ", " << kept[0].y << ", " << kept[0].z;
   EXPECT_FALSE(within(path.back(), last, 3200)) << "the flight is shorter than the frames sampled";
-  // Skipped after its fourth frame: the camera a little way along the first
-  // leg.
-  EXPECT_GT(kept[1].x, first.x);
-  EXPECT_LT(kept[1].x, path[5].x);
-  EXPECT_EQ(kept[1].y, first.y);
+  // Ended by the key after its fourth frame: the camera a little way up the
+  // climb.
+  EXPECT_EQ(kept[1].x, below.x);
+  EXPECT_EQ(kept[1].y, below.y);
+  EXPECT_GT(kept[1].z, below.z);
+  EXPECT_LT(kept[1].z, path[5].z);
 }
 
 // A copy whose campaign map's region 1 names the flyover of mission 2 (its
