@@ -146,8 +146,8 @@ std::string value_path(GuestContext& ctx, uint32_t hKey, uint32_t lpValueName) {
 uint32_t open_handle(GuestContext& ctx, const std::string& key_path, uint32_t phkResult) {
   const uint32_t handle = ctx.host->next_handle();
   store_of(ctx).handles[handle] = key_path;
-  // A null result pointer is the game's own argument: the handle would be
-  // written at guest address 0, so the key is opened and nothing written.
+  // The result pointer is the caller's: through a null one the handle would
+  // be written at guest address 0, so the key is opened and nothing written.
   if (phkResult != 0) ctx.write32(phkResult, handle);
   return handle;
 }
