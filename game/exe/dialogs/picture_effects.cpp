@@ -62,6 +62,8 @@ void relief_pass(Pixels& p, int64_t w, uint8_t top, uint8_t bottom, uint8_t rim)
 }  // namespace
 
 void ApplyPictureEffects(Pixels& pixels, int32_t width, const PictureEffects& effects) {
+  // A picture without pixels gives every pass nothing to sweep, and it has
+  // no first pixel to read the background from.
   if (pixels.empty()) return;
   const int64_t w = width;
   if (effects.mask) mask_pass(pixels);
@@ -125,9 +127,13 @@ PictureCut CutPicture(GuestContext& ctx, uint32_t pixels, int32_t width, int32_t
       cut = {ctx.read_i32(out), ctx.read_i32(out + 4), ctx.read_i32(out + 8),
              ctx.read_i32(out + 12), ctx.read_i32(out + 16), ctx.read_i32(out + 20)};
       if (ctx.read32(params + kJobFontMode) != 0) {
-        // From the glyph's top row down to the descent below the baseline,
-        // kept inside the picture and at least one row high; summed in 64 bits
-        // so that a descent near the integer limit cannot wrap past the clamp.
+        // From the glyph's top row down to the descent below the baseline.
+        // The descent comes from the job's font: one reaching below the
+        // picture would have the frame copy read past its pixels, and one
+        // above the glyph's top would give a frame of no rows, so the bottom
+        // is kept inside the picture and a row below the top. Summed in 64
+        // bits so that a descent near the integer limit cannot wrap past the
+        // clamp.
         const int64_t bottom = std::clamp<int64_t>(
             int64_t{kGlyphBaseline} + ctx.read_i32(params + kJobDescent), int64_t{cut.top} + 1, height);
         cut.height = static_cast<int32_t>(bottom - cut.top);

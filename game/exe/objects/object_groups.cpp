@@ -230,6 +230,12 @@ GUEST_BODY(WriteObjectGroupA)(GuestContext& ctx, uint32_t self, uint32_t stream)
   return WriteStreamableObject(ctx, object + kObjectStreamable, stream);
 }
 
+// The game puts the group's own tables back before this level is taken
+// down; here they are left as they stand. Nothing this level does calls
+// through the object's own tables (the members, the tree and the list are
+// reached through theirs), so a group C taken down through here behaves the
+// same with its tables still in place, and a run that only ever makes
+// groups C needs no class data of a whole group A for them.
 void DestroyObjectGroupA(GuestContext& ctx, uint32_t object) { destroy_group_level(ctx, object); }
 
 uint32_t DeleteObjectGroupA(GuestContext& ctx, uint32_t self, uint32_t flags) {

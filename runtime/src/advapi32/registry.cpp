@@ -146,6 +146,8 @@ std::string value_path(GuestContext& ctx, uint32_t hKey, uint32_t lpValueName) {
 uint32_t open_handle(GuestContext& ctx, const std::string& key_path, uint32_t phkResult) {
   const uint32_t handle = ctx.host->next_handle();
   store_of(ctx).handles[handle] = key_path;
+  // The result pointer is the caller's: through a null one the handle would
+  // be written at guest address 0, so the key is opened and nothing written.
   if (phkResult != 0) ctx.write32(phkResult, handle);
   return handle;
 }
@@ -221,8 +223,10 @@ std::string registry_key_path(const GuestContext& ctx, uint32_t hkey, uint32_t l
   return sub_key;
 }
 
-// The root always exists; so do the keys above a created key, as they do
-// on Windows.
+// The root always exists: it stands for HKEY_LOCAL_MACHINE and the other
+// root keys, which Windows opens with an empty sub key whatever they hold.
+// The keys above a created key exist too, as on Windows, where creating a
+// key creates the keys of its path.
 bool registry_find_key(const RegistryStore& store, const std::string& key_path) {
   if (key_path.empty()) return true;
   const std::string below = key_path + "\\";
@@ -292,6 +296,8 @@ std::shared_ptr<RegistryStore> load_registry_file(const std::string& game_folder
   for (const RegistryRow& row : defaults) {
     RegistryValue value{kRegSz, std::vector<uint8_t>(row.value.begin(), row.value.end())};
     value.data.push_back(0);
+    // The key is trimmed as a sub key the game opens is, so that a default
+    // written with a backslash at either end is still found under it.
     store->values[trim_backslashes(std::string(row.key)) + "\\" + std::string(row.name)] = std::move(value);
   }
   // A missing or unreadable file counts as empty. Lines are taken one by

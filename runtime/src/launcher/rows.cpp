@@ -91,6 +91,8 @@ std::optional<std::string> launcher_value_text(const GameDescription& descriptio
       if (settings.language >= description.languages.size()) return std::nullopt;
       return boxed(description.languages[settings.language].label);
     case LauncherRowKind::AddOnRow:
+      // Checked against the settings' flags: read past their end, the row
+      // would take a flag from beyond them; an add-on without one is off.
       return boxed(index < settings.add_on_flags.size() && settings.add_on_flags[index] ? "On" : "Off");
     case LauncherRowKind::ModRow: {
       // The row's index is checked against both lists: read past the end of
@@ -256,6 +258,8 @@ void game_files_row(const LauncherWindow& w, const LauncherSkin& skin, const sdl
     launcher_text(w, kLabelX, r.y + 34, line.text, colour);
 }
 
+// A row whose index lies past its list (not one launcher_rows makes) gets
+// an empty label rather than a read beyond the list.
 std::string_view row_label(const GameDescription& description, const LauncherRow& row) {
   switch (row.kind) {
     case LauncherRowKind::DiscImageRow: return "Choose a disc image or game file";

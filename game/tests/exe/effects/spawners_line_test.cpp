@@ -320,6 +320,13 @@ TEST_F(LineSpawnerTest, SprayModesAndOptions) {
   EXPECT_EQ(call(SpawnParticlesKind50TowardCell, 0u, 1u, 2u, 1u, 7u), 1);
   EXPECT_TRUE(draws.empty());
   EXPECT_EQ(live_records(), 0);
+  // Only the affected cell's unit is looked up: a source cell without a unit
+  // still sprays.
+  option_word10 = 1;
+  EXPECT_EQ(call(SpawnParticlesKind60TowardCell, 1u, 1u, 2u, 1u, 1u), 1);
+  EXPECT_EQ(live_records(), 15);
+  EXPECT_EQ(call(SpawnParticlesKind50TowardCell, 1u, 1u, 2u, 1u, 1u), 1);
+  EXPECT_EQ(live_records(), 30);
 }
 
 TEST_F(LineSpawnerTest, SpraysIntoAFullPoolStillMakeEveryDraw) {

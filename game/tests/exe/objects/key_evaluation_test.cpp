@@ -367,6 +367,12 @@ TEST_F(KeyEvaluationTest, BlendBranches) {
     const double s0 = std::sin((1.0 - d(0.4f)) * h), s1 = std::sin(h * d(0.4f));
     EXPECT_EQ(quat_at(out), (Quat{f(0 * s0 - 0 * s1), f(0 * s0 + 0 * s1), f(d(a[2]) * s0 - d(a[3]) * s1), a[2]}));
   }
+  {
+    // c + ONE exactly at EPS: c = -0.8f, so 1 + c is the EPS planted above.
+    call(BlendQuaternions, out, quat(unit), quat({0, 0, 0.6f, -0.8f}), 0.4f);
+    const double s0 = std::sin((1.0 - d(0.4f)) * h), s1 = std::sin(h * d(0.4f));
+    EXPECT_EQ(quat_at(out), (Quat{f(0 * s0 - 0 * s1), f(0 * s0 + 0 * s1), f(0 * s0 - 1 * s1), 0}));
+  }
   // Squad at t = 0: the control quaternions make no difference.
   plant_f64(kBlendEpsilon, 1e-6);
   const uint32_t p = quat(a), q = quat(b);

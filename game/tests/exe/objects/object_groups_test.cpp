@@ -243,6 +243,10 @@ TEST_F(ObjectGroupsTest, GroupATurnsItsTreeIntoAPosition) {
   EXPECT_EQ(elements_of(other + kObjectGroupMembers).size(), 1u);
   uint32_t stream = make_stream(Record().u16(1).bytes);
   EXPECT_EQ(call(ReadObjectGroupA, other + kObjectGroupAStreamable, stream), 0u);
+  // Version 1 before a record that would read whole: nothing of it is read.
+  stream = make_stream(Record().u16(1).u32(1).add(member("late")).u16(0).object("G", "g", 2).bytes);
+  EXPECT_EQ(call(ReadObjectGroupA, other + kObjectGroupAStreamable, stream), 0u);
+  EXPECT_EQ(elements_of(other + kObjectGroupMembers).size(), 1u);
 }
 
 // The group class's descriptor: the class a group's source asks for by
