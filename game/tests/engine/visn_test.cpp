@@ -254,6 +254,48 @@ ENGINE_TEST_F(VisnImages, PrefixesAnIncompleteCodeLeavesOutAreRefused) {
   }
 }
 
+// The quality byte scales the base matrix (16 here, factor 1.0): 5000 / q up
+// to 50 (0 taken as 1), 200 - 2q above, each multiplier kept within 1..255;
+// an image of the last quality keeps the multipliers as they are.
+ENGINE_TEST_F(VisnImages, TheQualityScalesTheQuantMultipliersOnceAQuality) {
+  const std::vector<Block> bs = blocks(6, 3);
+  const struct {
+    int quality;
+    uint32_t multiplier;
+  } cases[] = {{0, 255}, {1, 255}, {10, 80}, {50, 16}, {75, 8}, {99, 1}, {100, 1}, {200, 1}};
+  for (const auto& c : cases) {
+    Encoder e;
+    e.lengths(coefficient_lengths());
+    e.lengths(coefficient_lengths());
+    for (const Block& b : bs) e.block(b);
+    EXPECT_TRUE(decode(e.image(16, 16, c.quality, 0))) << c.quality;
+    for (uint32_t table : {Visn::kQuantLuma, Visn::kQuantChroma}) {
+      EXPECT_EQ(ctx.read32(table), c.multiplier << 14) << c.quality;
+      EXPECT_EQ(ctx.read32(table + 8 * 63), c.multiplier << 14) << c.quality;
+      EXPECT_EQ(ctx.read_i32(table + 8 + 4), 4) << "the step words stay";
+    }
+  }
+  // The same quality again: nothing is scaled anew.
+  plant32(Visn::kQuantLuma, 0x1234);
+  EXPECT_TRUE(decode(encode(bs, 16, 16, 0)));  // quality 50
+  EXPECT_EQ(ctx.read32(Visn::kQuantLuma), 16u << 14);
+  plant32(Visn::kQuantLuma, 0x1234);
+  EXPECT_TRUE(decode(encode(bs, 16, 16, 0)));
+  EXPECT_EQ(ctx.read32(Visn::kQuantLuma), 0x1234u);
+}
+
+// The DC alone is the block's level: a coded 4095 gives 255 at every sample,
+// a coded 1024 gives -128, the lowest the colour tables hold.
+ENGINE_TEST_F(VisnImages, ABlockOfItsDcAloneIsFlat) {
+  for (const auto& [dc, sample] : {std::pair<int, int32_t>{2047, 255}, {-1024, -128}}) {
+    EXPECT_TRUE(decode(encode(std::vector<Block>(6, Block{dc, {}}), 16, 16, 0))) << dc;
+    for (uint32_t b = 0; b < 6; ++b)
+      for (uint32_t i = 0; i < 64; ++i)
+        ASSERT_EQ(ctx.read_i32(Visn::kCoefficientBlocks + kVisnSampleOffset + 256 * b + 4 * i), sample)
+            << dc << " block " << b << " sample " << i;
+  }
+}
+
 ENGINE_TEST_F(VisnImages, SetupBuildsTheColourTablesOfTheFormat) {
   // 0x555: five bits each; red on top.
   call(VisnSetup, 0x555u);
