@@ -57,6 +57,36 @@ ENGINE_TEST_F(VisnImages, MacroblocksDecodeAsTheReferenceDoes) {
   const std::vector<Block> bs = blocks(6 * 2, 7);  // 32 x 16: two macroblocks
   EXPECT_TRUE(decode(encode(bs, 32, 16, 0)));
   expect_macroblocks(bs);
+  // Sizes count in whole 16-pixel units: 47 x 31 is the same two macroblocks.
+  guest_fill(ctx, kVisnSlot, 0x5A, 0x20000);
+  EXPECT_TRUE(decode(encode(bs, 47, 31, 0)));
+  expect_macroblocks(bs);
+  EXPECT_EQ(at(32, 0), 0x5A5Au);
+  EXPECT_EQ(at(0, 16), 0x5A5Au);
+}
+
+// A zero run in a length section leaves the length before it as the base of
+// the next delta: 8, three zeros, then deltas of 0 are 8 again.
+ENGINE_TEST_F(VisnImages, AZeroRunKeepsThePreviousLength) {
+  std::vector<int> l(129, 8);
+  l[1] = l[2] = l[3] = 0;
+  Encoder e;
+  e.code = canonical(l);
+  e.w.put(129, 12);
+  e.symbol(e.length_code, 8);
+  e.symbol(e.length_code, 16);
+  e.w.put(3, 5);
+  for (int s = 4; s < 129; ++s) e.symbol(e.length_code, 0);
+  e.lengths(l);
+  const std::vector<Block> bs(6, Block{100, {5, -3, 0, 70}});
+  for (const Block& b : bs) e.block(b);
+  EXPECT_TRUE(decode(e.image(16, 16, 50, 0)));
+  const uint32_t chroma_lengths = Visn::kChromaCode + 256 + 2 * 260;
+  EXPECT_EQ(ctx.read8(chroma_lengths + 0), 8);
+  for (uint32_t s = 1; s <= 3; ++s) EXPECT_EQ(ctx.read8(chroma_lengths + s), 0) << s;
+  EXPECT_EQ(ctx.read8(chroma_lengths + 4), 8);
+  EXPECT_EQ(ctx.read8(chroma_lengths + 128), 8);
+  expect_macroblocks(bs);
 }
 
 // Codes the stock one leaves untried: one whose long words all lie below the

@@ -467,6 +467,9 @@ std::shared_ptr<VideoState> video_open(const std::string& title, std::span<const
   }
 
   f.SDL_HideCursor();
+  // A keycode alone is the unshifted key: typed names would lose their
+  // capitals and every character the keyboard's layout makes with shift or
+  // on national keys. Text input gives those; without it keys give their own.
   look_up_optional(sdl, f.SDL_StartTextInput, "SDL_StartTextInput");
   v.keys_give_characters = !f.SDL_StartTextInput || !f.SDL_StartTextInput(v.window);
   look_up_optional(sdl, f.SDL_GetWindowPosition, "SDL_GetWindowPosition");
