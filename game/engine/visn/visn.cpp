@@ -235,6 +235,11 @@ bool build_code(GuestContext& ctx, int n, const CodeAt& at, Code& code) {
 
 // Reads a code-length section into the lengths at `lengths`; false for a
 // count other than 129, a zero run that is empty or longer than what is left.
+// The block decoders take every entry from 129 on as a branch, so a code of
+// another size would turn the blocks into noise; a run longer than what is
+// left would wrap the 8-bit count and write lengths on past the 129-byte
+// field, over the tables behind it; and no encoder writes an empty run, so
+// one marks a damaged stream.
 bool read_code_lengths(Decoder& d, uint32_t lengths) {
   d.need(12);
   const int n = static_cast<int>(d.take(12));
@@ -543,7 +548,7 @@ bool visn_decode(GuestContext& ctx, uint32_t image, uint32_t destination, int32_
   if (routine == Visn::kMacroblockRows) layout = Layout::Macroblocks;
   else if (routine == Visn::kRows) layout = Layout::Blocks;
   else if (routine == Visn::kRowsHalf) layout = Layout::BlocksHalf;
-  else return false;
+  else return false;  // entries 0 and 1 come with the user's library: one naming none of the three has no body here
   // An image without whole units has no block to decode, and a destination
   // width of 0 or less gives no row to write the blocks into.
   if (width_units == 0 || height_units == 0 || width <= 0) return false;

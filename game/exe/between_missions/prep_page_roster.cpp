@@ -104,6 +104,8 @@ GUEST_BODY(FillRosterListBox)(GuestContext& ctx) {
 
 GUEST_BODY(RefreshRosterPage)(GuestContext& ctx, int32_t first) {
   GuestFrame frame(ctx);
+  // The list hands back an item whole, up to its 400 bytes: a buffer of the
+  // game's 128 would be overrun by a long name with its suffix.
   const uint32_t buffer = frame.alloc(kFormatRoom);
   set_number_text(ctx, 84, buffer, GetPlayerValue(ctx, current_player(ctx)), true, "RefreshRosterPage: text 84");
   if (GetGameMode(ctx) == 1) {

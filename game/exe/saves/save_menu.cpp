@@ -304,7 +304,8 @@ GUEST_BODY(DrawSaveMenu)(GuestContext& ctx) {
   const int32_t px = panel_x(ctx), py = panel_y(ctx);
   const int32_t kind = word(ctx, kSaveKind);
   // The texts come from the bank file: one it lacks is 0, and drawing it
-  // would read the text at address 0, so such a text is left out.
+  // would read the text at address 0, so such a text is left out; so is the
+  // label of a row past the last slot record, which has none.
   put_screen_copy(ctx, kSaveMenuBackdropBlock, pixels, pitch);
   SetClipRectEdges(ctx, 0, 0, 639, 479);
   SetFontTarget(ctx, GetFont(ctx, 0), pixels, pitch);

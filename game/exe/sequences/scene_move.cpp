@@ -100,8 +100,9 @@ GUEST_BODY(LoadMoveSounds)(GuestContext& ctx, uint32_t unit, uint32_t interval_o
   const uint32_t name = frame.alloc(kMoveSoundNameSize);
   copy_guest_text(ctx, name, sound.name, kMoveSoundNameSize);
   ctx.write32(kMoveSoundInterval, static_cast<uint32_t>(sound.interval));
-  // A caller without a variable for it passes null; guest address 0 is not
-  // written.
+  // A caller without a variable for it passes null: a store through guest
+  // address 0 would fault the run, so the interval then goes only to the
+  // global.
   if (interval_out != 0) ctx.write32(interval_out, static_cast<uint32_t>(sound.interval));
   for (int32_t k = 0; k < kMoveSoundSlotCount; ++k) {
     const uint32_t path = BuildDataPath(ctx, kSequenceSoundDirectory, name);

@@ -57,6 +57,36 @@ ENGINE_TEST_F(VisnImages, MacroblocksDecodeAsTheReferenceDoes) {
   const std::vector<Block> bs = blocks(6 * 2, 7);  // 32 x 16: two macroblocks
   EXPECT_TRUE(decode(encode(bs, 32, 16, 0)));
   expect_macroblocks(bs);
+  // Sizes count in whole 16-pixel units: 47 x 31 is the same two macroblocks.
+  guest_fill(ctx, kVisnSlot, 0x5A, 0x20000);
+  EXPECT_TRUE(decode(encode(bs, 47, 31, 0)));
+  expect_macroblocks(bs);
+  EXPECT_EQ(at(32, 0), 0x5A5Au);
+  EXPECT_EQ(at(0, 16), 0x5A5Au);
+}
+
+// A zero run in a length section leaves the length before it as the base of
+// the next delta: 8, three zeros, then deltas of 0 are 8 again.
+ENGINE_TEST_F(VisnImages, AZeroRunKeepsThePreviousLength) {
+  std::vector<int> l(129, 8);
+  l[1] = l[2] = l[3] = 0;
+  Encoder e;
+  e.code = canonical(l);
+  e.w.put(129, 12);
+  e.symbol(e.length_code, 8);
+  e.symbol(e.length_code, 16);
+  e.w.put(3, 5);
+  for (int s = 4; s < 129; ++s) e.symbol(e.length_code, 0);
+  e.lengths(l);
+  const std::vector<Block> bs(6, Block{100, {5, -3, 0, 70}});
+  for (const Block& b : bs) e.block(b);
+  EXPECT_TRUE(decode(e.image(16, 16, 50, 0)));
+  const uint32_t chroma_lengths = Visn::kChromaCode + 256 + 2 * 260;
+  EXPECT_EQ(ctx.read8(chroma_lengths + 0), 8);
+  for (uint32_t s = 1; s <= 3; ++s) EXPECT_EQ(ctx.read8(chroma_lengths + s), 0) << s;
+  EXPECT_EQ(ctx.read8(chroma_lengths + 4), 8);
+  EXPECT_EQ(ctx.read8(chroma_lengths + 128), 8);
+  expect_macroblocks(bs);
 }
 
 // Codes the stock one leaves untried: one whose long words all lie below the
@@ -251,6 +281,48 @@ ENGINE_TEST_F(VisnImages, PrefixesAnIncompleteCodeLeavesOutAreRefused) {
     bool untouched = true;
     for (uint32_t i = 0; i < 0x20000 && untouched; i += 4) untouched = ctx.read32(kVisnSlot + i) == 0x5A5A5A5Au;
     EXPECT_EQ(untouched, !c.accepted) << c.what;
+  }
+}
+
+// The quality byte scales the base matrix (16 here, factor 1.0): 5000 / q up
+// to 50 (0 taken as 1), 200 - 2q above, each multiplier kept within 1..255;
+// an image of the last quality keeps the multipliers as they are.
+ENGINE_TEST_F(VisnImages, TheQualityScalesTheQuantMultipliersOnceAQuality) {
+  const std::vector<Block> bs = blocks(6, 3);
+  const struct {
+    int quality;
+    uint32_t multiplier;
+  } cases[] = {{0, 255}, {1, 255}, {10, 80}, {50, 16}, {75, 8}, {99, 1}, {100, 1}, {200, 1}};
+  for (const auto& c : cases) {
+    Encoder e;
+    e.lengths(coefficient_lengths());
+    e.lengths(coefficient_lengths());
+    for (const Block& b : bs) e.block(b);
+    EXPECT_TRUE(decode(e.image(16, 16, c.quality, 0))) << c.quality;
+    for (uint32_t table : {Visn::kQuantLuma, Visn::kQuantChroma}) {
+      EXPECT_EQ(ctx.read32(table), c.multiplier << 14) << c.quality;
+      EXPECT_EQ(ctx.read32(table + 8 * 63), c.multiplier << 14) << c.quality;
+      EXPECT_EQ(ctx.read_i32(table + 8 + 4), 4) << "the step words stay";
+    }
+  }
+  // The same quality again: nothing is scaled anew.
+  plant32(Visn::kQuantLuma, 0x1234);
+  EXPECT_TRUE(decode(encode(bs, 16, 16, 0)));  // quality 50
+  EXPECT_EQ(ctx.read32(Visn::kQuantLuma), 16u << 14);
+  plant32(Visn::kQuantLuma, 0x1234);
+  EXPECT_TRUE(decode(encode(bs, 16, 16, 0)));
+  EXPECT_EQ(ctx.read32(Visn::kQuantLuma), 0x1234u);
+}
+
+// The DC alone is the block's level: a coded 4095 gives 255 at every sample,
+// a coded 1024 gives -128, the lowest the colour tables hold.
+ENGINE_TEST_F(VisnImages, ABlockOfItsDcAloneIsFlat) {
+  for (const auto& [dc, sample] : {std::pair<int, int32_t>{2047, 255}, {-1024, -128}}) {
+    EXPECT_TRUE(decode(encode(std::vector<Block>(6, Block{dc, {}}), 16, 16, 0))) << dc;
+    for (uint32_t b = 0; b < 6; ++b)
+      for (uint32_t i = 0; i < 64; ++i)
+        ASSERT_EQ(ctx.read_i32(Visn::kCoefficientBlocks + kVisnSampleOffset + 256 * b + 4 * i), sample)
+            << dc << " block " << b << " sample " << i;
   }
 }
 

@@ -467,6 +467,9 @@ std::shared_ptr<VideoState> video_open(const std::string& title, std::span<const
   }
 
   f.SDL_HideCursor();
+  // A keycode alone is the unshifted key: typed names would lose their
+  // capitals and every character the keyboard's layout makes with shift or
+  // on national keys. Text input gives those; without it keys give their own.
   look_up_optional(sdl, f.SDL_StartTextInput, "SDL_StartTextInput");
   v.keys_give_characters = !f.SDL_StartTextInput || !f.SDL_StartTextInput(v.window);
   look_up_optional(sdl, f.SDL_GetWindowPosition, "SDL_GetWindowPosition");
@@ -546,6 +549,9 @@ void replace_frame_texture(VideoState& video, int32_t width, int32_t height) {
   if (!video.renderer || !f.SDL_CreateTexture || width <= 0 || height <= 0) return;
   sdl3::Texture* texture = f.SDL_CreateTexture(video.renderer, sdl3::kPixelXrgb8888, sdl3::kTextureStreaming, width, height);
   if (!texture) return;
+  // Pictures change size as the Glide screen opens and closes, each change a
+  // new texture: the one replaced is never drawn from again, so it is given
+  // back rather than kept to the end of the run.
   if (video.frame_texture && f.SDL_DestroyTexture) f.SDL_DestroyTexture(video.frame_texture);
   video.frame_texture = texture;
   video.frame_width = width;

@@ -135,7 +135,9 @@ struct VideoState {
 // window's frame and title bar, that size, placed by the window system;
 // otherwise the largest 4:3 size that fits so (320 x 240 at the least),
 // centred across the area and placed below room for the title bar. Without
-// an answer from the display, 1280 x 960.
+// an answer from the display, 1280 x 960. A window of 1280 x 960 on a
+// smaller display would have its title bar or its lower rows off the screen,
+// out of the player's reach.
 struct WindowPlacement {
   int32_t width = 1280, height = 960;
   bool placed = false;  // x and y are the client area's place on the desktop

@@ -146,6 +146,8 @@ TEST_F(Presentation, PicturesReachTheTextureWidenedAndAtTheirOwnSize) {
   EXPECT_EQ(fake_sdl().textures, (std::vector<std::pair<int, int>>{{1280, 960}, {640, 480}}));
   EXPECT_EQ(calls_starting("update"), (std::vector<std::string>{"update 2560", "update 5120", "update 2560"}));
   EXPECT_EQ(video().frame_width, 640);
+  // Each texture replaced is given back, none kept for the rest of the run.
+  EXPECT_EQ(calls_starting("destroy-texture").size(), 2u);
 }
 
 TEST_F(Presentation, NoticeLineSitsBelowThePanelAndLastsThreeSeconds) {

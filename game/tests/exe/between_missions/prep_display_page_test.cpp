@@ -211,6 +211,15 @@ TEST_F(EndingPage, RuleOnlyWithinTheScreenAndTheColumnEndsWithTheBank) {
   call(DrawEndingText, kScreen, 1280);
   EXPECT_TRUE(called("text 1 LOW 30,404 94b2"));
   for (const std::string& line : calls) EXPECT_NE(line.rfind("rule", 0), 0u) << line;
+  // Two lines of style 2 and fourteen of style 3 bring it to 399, the last row drawn.
+  lines.assign(2, "2X");
+  lines.insert(lines.end(), 14, "3X");
+  lines.push_back("1EDGE");
+  calls.clear();
+  call(DrawEndingText, kScreen, 1280);
+  EXPECT_TRUE(called("text 1 EDGE 30,398 94b2"));
+  EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const std::string& l) { return l.rfind("rule 30,399", 0) == 0; }),
+            1);
 
   // A bank without the end marker: the column stops after text 399.
   int32_t asked = 0;

@@ -16,7 +16,7 @@ using namespace recomp;
 class FactoriesTest : public ObjectsTest {
  protected:
   FactoriesTest() {
-    fake_code(&read_).pops(4).does([this](GuestContext& c) { c.eax = read_answer_; });
+    reads_ = &fake_code(&read_).pops(4).does([this](GuestContext& c) { c.eax = read_answer_; });
     deleted_ = &fake_code(&delete_).pops(4).does([](GuestContext& c) { c.eax = c.ecx; });
     plant_dwords(kTables + 0xc00, {delete_, 0, read_});
     plant_dwords(kTables + 0xc40, {0, 0x30});
@@ -43,6 +43,7 @@ class FactoriesTest : public ObjectsTest {
 
   uint32_t read_ = 0, delete_ = 0, read_answer_ = 1;
   testkit::Fake* deleted_ = nullptr;
+  testkit::Fake* reads_ = nullptr;
   std::vector<uint32_t> flags_;
 };
 
@@ -107,6 +108,16 @@ TEST_F(FactoriesTest, TheTangentAndSquadClassesFactories) {
     EXPECT_EQ(deleted_->last().arg(1), 1u);
   }
   EXPECT_EQ(flags_, (std::vector<uint32_t>{1, 1, 1, 1, 1, 1}));
+  // Without a block neither the constructor nor Read runs, and nothing is deleted.
+  stand_in(OperatorNew, [](GuestContext&, uint32_t) { return 0u; });
+  const size_t deletes = deleted_->count(), reads = reads_->count();
+  for (const Case& c : cases) {
+    read_answer_ = 1;
+    EXPECT_EQ((call<Thiscall, uint32_t(uint32_t, uint32_t)>(c.factory, 0u, make_stream())), 0u);
+  }
+  EXPECT_EQ(flags_.size(), 6u);  // no track constructor ran
+  EXPECT_EQ(reads_->count(), reads);
+  EXPECT_EQ(deleted_->count(), deletes);
 }
 
 // The model sources' factories: operator new of the class's size, the
@@ -159,7 +170,8 @@ TEST_F(FactoriesTest, UnwindEntriesFreeTheBlock) {
   const uint32_t ebp = 0x09000100u;
   plant32(ebp - 20, 0x7777u);
   for_each_case(std::vector<uint32_t>{0x487dfa, 0x487eea, 0x48802a, 0x48816a, 0x4882aa, 0x4883ed, 0x4884da, 0x48861d,
-                                      0x48870a, 0x48884d, 0x48893a},
+                                      0x48870a, 0x48884d, 0x48893a, 0x488b7d, 0x488d6a, 0x488fad, 0x48919a,
+                                      0x4893dd, 0x4895ea},
                 [&](uint32_t entry) {
                   ctx.ebp = ebp;
                   call<Cdecl, void()>(entry);

@@ -426,6 +426,11 @@ TEST_F(SaveMenuFrame, RowsButtonAndTitleByKind) {
   EXPECT_EQ(texts[11], "20 text 11 200,91 65535 1");
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "dim 142"), 1);
   EXPECT_EQ(calls.back(), "present");
+  texts.clear();
+  plant32(kSaveMenuHoverItem, 10);  // the back button lights under the cursor
+  call(DrawSaveMenu);
+  ASSERT_EQ(texts.size(), 12u);
+  EXPECT_EQ(texts[10], "21 text 0 200,299 65535 1");
 
   // Kind 3: no button; kind 4: bank texts by use, left-aligned.
   texts.clear();
