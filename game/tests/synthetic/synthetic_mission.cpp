@@ -294,7 +294,7 @@ constexpr RoadWord kGoToLabel = {19, "GOTO"}, kRunEvent = {13, "RUNEVENT"}, kLog
                    kCountGroupInRect = {29, "GROUPUNITSINREC"}, kCountGroup = {22, "COUNTGROUPUNITS"},
                    kMoveTagsEmerge = {55, "TAGSEMERGE"}, kSetMenuArea = {31, "SETMENUORIGIN"},
                    kDefineMenuItem = {32, "MENUITEM"}, kQueueMessage = {3, "QUEUEMESSAGEFORLATER"},
-                   kShowUnitMessage = {11, "UNITMSG"};
+                   kShowUnitMessage = {11, "UNITMSG"}, kShowMessage = {2, "SHOWMESSAGE"};
 // The selection's road's own.
 constexpr RoadWord kSelectNextUnit = {79, "SELECTNEXTUNIT"};
 constexpr RoadWord kUnitType = {77, kUnitTypeKeyword};  // the unit definitions' own
@@ -303,12 +303,20 @@ constexpr RoadWord kRoadSecondCommands[] = {kGoToLabel,       kRunEvent,       k
                                             kSetSoundVolume,  kCreateGroupUnit, kSetGroupFlags,   kChangeUnit,
                                             kClearAdvance,    kGetHeight,      kCountOwnerInRect, kCountGroupInRect,
                                             kCountGroup,      kMoveTagsEmerge, kSetMenuArea,      kDefineMenuItem,
-                                            kQueueMessage,    kShowUnitMessage};
+                                            kQueueMessage,    kShowUnitMessage, kShowMessage};
 constexpr RoadWord kUnitsLost = {0x4c5818u, "UNITSLOST"}, kCellHasItem = {0x4c580cu, "CELLHASITEM"},
                    kGroupUnitAt = {0x4c57fcu, "UNITOFGROUPAT"};
 constexpr RoadWord kRoadSecondConditions[] = {kUnitsLost, kCellHasItem, kGroupUnitAt};
 
 std::string words(const RoadWord& w, const std::string& operands) { return std::string(w.keyword) + " " + operands; }
+
+// The road's message shown by the script's own command, in box style `style`.
+std::string script_message(int32_t style) {
+  std::string box;
+  for (int32_t v : kRoadMessageBox) box += n(v) + " ";
+  return words(kShowMessage, box + n(style) + " \"" + kRoadMessageName + "\" \"" + kRoadMessageKeys[0] + "\" \"" +
+                                 kRoadMessageKeys[1] + "\"");
+}
 
 // The road's statements: each trigger a gate (the road's mission value and
 // the event), then its own conditions and one command.
@@ -1157,10 +1165,19 @@ std::vector<uint8_t> scripts_road_mission_script() {
 }
 std::vector<uint8_t> selection_road_mission_script() {
   std::vector<uint8_t> script = mission_script("the synthetic campaign's first mission, its units selected by the script");
-  // After each of player 0's attacks (A = 3), and as round 2 starts.
-  const std::string select = ">" + std::string(kEventEqualsKeyword) + " _A 3;\r\n" + words(kSelectNextUnit, "") +
-                             ";\r\n>" + std::string(kEventEqualsKeyword) + " _A " + n(kTurnStartEvent) + ";\r\n&" +
-                             std::string(kTurnInRangeKeyword) + " 2 2;\r\n" + words(kSelectNextUnit, "") + ";\r\n";
+  // After each of player 0's attacks (A = 3), and as round 2 starts; then,
+  // as round 2 starts, the scripts' road's message in the dialog's look,
+  // under the title of the message about player 0's first unit it replaces
+  // (of no event, so closing it runs nothing).
+  std::string box;
+  for (int32_t v : kRoadMessageBox) box += " " + n(v);
+  const std::string select =
+      ">" + std::string(kEventEqualsKeyword) + " _A 3;\r\n" + words(kSelectNextUnit, "") + ";\r\n>" +
+      kEventEqualsKeyword + " _A " + n(kTurnStartEvent) + ";\r\n&" + kTurnInRangeKeyword + " 2 2;\r\n" +
+      words(kSelectNextUnit, "") + ";\r\n" +
+      words(kShowUnitMessage, "0 0" + box + " -1 \"" + kRoadMessageName + "\" \"" + kRoadMessageKeys[0] + "\" \"" +
+                                  kRoadMessageKeys[1] + "\"") +
+      ";\r\n" + script_message(kRoadDialogStyle) + ";\r\n";
   const std::string end = ":end\r\n";
   script.insert(script.end() - static_cast<std::ptrdiff_t>(end.size()), select.begin(), select.end());
   return script;

@@ -445,6 +445,9 @@ inline constexpr char kRoadMessageKeys[] = "K1";
 inline constexpr char kRoadMessageText[] = "Your first unit stands ready.@Hold the line.";
 inline constexpr int32_t kRoadMessageEvent = 40;
 inline constexpr int32_t kRoadMessageIndex = 3, kRoadMessageValue = 0x3e5;
+// The box style the selection's road shows the same message in, by the
+// script's own command, at round 2's start: the dialog's look.
+inline constexpr int32_t kRoadDialogStyle = 2;
 // Where the event texts' files lie: the event texts' folder, the format
 // that joins it, the language and the name, and the file of the road's
 // message in the game folder.
