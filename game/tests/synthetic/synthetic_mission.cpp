@@ -1183,6 +1183,16 @@ std::vector<uint8_t> selection_road_mission_script() {
   return script;
 }
 
+std::vector<uint8_t> solo_message_mission_script() {
+  std::vector<uint8_t> script = mission_script("the synthetic game's mission for one player at one computer");
+  // After player 0's moves (A = 2), the scripts' road's message in box style 3.
+  const std::string message = ">" + std::string(kEventEqualsKeyword) + " _A 2;\r\n" +
+                              script_message(kRoadDimmedStyle) + ";\r\n";
+  const std::string end = ":end\r\n";
+  script.insert(script.end() - static_cast<std::ptrdiff_t>(end.size()), message.begin(), message.end());
+  return script;
+}
+
 std::vector<uint8_t> second_mission_script() {
   std::vector<uint8_t> script = mission_script("the synthetic campaign's second mission");
   // With the result, the counter reward.

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "exe/between_missions/prep_screen.h"
+#include "exe/display/event_messages.h"
 #include "exe/display/text_windows.h"
 #include "exe/mission/mission.h"
 #include "exe/players/players.h"
@@ -590,6 +591,45 @@ TEST(SyntheticOneComputer, BothGoalsReachedOfferTheSameMissionAgain) {
       EXPECT_GT(black, samples * 9 / 10) << "window " << w;
     }
   }
+}
+
+// In a game of one player at one computer the between-mission screen's main
+// page shows the mission's message page dimmed, and the word that dims it
+// stays set as the page leaves for the in-game screen: a message the
+// mission's script opens there in box style 3 (at player 0's move, Solo's
+// script of solo_message_mission_script) dims what lies below its first row
+// in place of the red box, and a click closes it.
+TEST(SyntheticPrepPages, AScriptsMessageAfterTheMainPageDimsTheView) {
+  recomp::testkit::TempFolder folder;
+  Files files = game_files();
+  files[std::string("Maps/") + kSoloMissionName + kScriptExtension] = solo_message_mission_script();
+  write_folder(files, folder / "game");
+  const std::string script =
+      one_player_alone() + expect_word(exe::kPrepPage, exe::kPrepMainPage) + "frame " + kLeavePrep +
+      expect_word(exe::kScreenState, 3) + expect_word(exe::kEventDimFlag, 1) + kMoveTheTank +
+      expect_word(exe::kEventMessageOpen, 1) + expect_byte(exe::kEventStyle, kRoadDimmedStyle) +
+      "frame frame shot:dimmed click:320,15 frame frame " +
+      expect_word(exe::kEventMessageOpen, 0) + "shot:undimmed quit";
+  const GameRun run = run_game(folder, script, "--addon");
+  EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
+  ASSERT_EQ(run.code, 0) << run.output;
+
+  // The in-game screen draws the message on the engine's 2D layer, whose
+  // untouched pixels hold its see-through key (5-6-5 0xf81f): the dimmed
+  // rows (16 below the box's top, the box's height down, from 6 left of it
+  // to its right edge) show the key halved, 0x780f, over the view; the rows
+  // above them and the view right of the box are not dimmed, and once the
+  // message is closed the view shows through again.
+  constexpr uint16_t kHalvedKey = 0x780f;
+  const recomp::png_test::DecodedPng dimmed = picture(folder, "dimmed"), undimmed = picture(folder, "undimmed");
+  const auto at = [](int32_t v) { return static_cast<uint32_t>(v); };
+  const auto [x, y, w, h] = kRoadMessageBox;
+  const Area rows{at(x - 4), at(y + 18), at(x + w - 2), at(y + 14 + h)};
+  const auto [dark, sampled] = count_colour(dimmed, rows, kHalvedKey);
+  EXPECT_GT(dark, sampled * 8 / 10) << dark << " of " << sampled;
+  EXPECT_EQ(count_colour(undimmed, rows, kHalvedKey).first, 0);
+  EXPECT_EQ(count_colour(dimmed, Area{at(x - 4), at(y - 40), at(x + w - 2), at(y + 12)}, kHalvedKey).first, 0);
+  EXPECT_EQ(count_colour(dimmed, Area{at(x + w + 8), at(y + 18), 640, at(y + 14 + h)}, kHalvedKey).first, 0);
 }
 
 }  // namespace

@@ -87,14 +87,6 @@ std::string message_steps() {
          expect_step(exe::kEventMessageOpen, 0) + " shot:closed ";
 }
 
-// The script's own message, open as its round starts, in box style `style`.
-std::string message_look_steps(int32_t style, const char* shot) {
-  std::string frames;
-  for (int k = 0; k < 12; ++k) frames += "frame ";
-  return expect_step(exe::kEventMessageOpen, 1) + " " +
-         expect_step(exe::kEventStyle & ~3u, static_cast<uint32_t>(style), 0xffu) + " " + frames + "shot:" + shot + " ";
-}
-
 // The first mission with a tower on the strike cell's ground, which the
 // strike turns toward and spins before its line plays.
 const MissionLayout& scripts_road_mission() {
@@ -355,6 +347,7 @@ TEST(SyntheticScripts, TheMissionScriptsCommandsChangeTheGame) {
     EXPECT_EQ(count_colour(closed, text, 0xffff, 1).first, 0) << "line " << k;
   }
 }
+
 // The first mission with the selection's script (selection_road_mission_script):
 // after the howitzer's attack the script selects player 0's next unit, the
 // ready unit nearest the howitzer, the rifleman; at round 2's start no
@@ -370,9 +363,11 @@ TEST(SyntheticScripts, TheScriptSelectsTheNextUnit) {
   const std::string chosen = peek(sel::kSelectedId) + peek(sel::kSelectedX) + peek(sel::kSelectedY) +
                              peek(exe::kGameViewMode) + kGlideCamera.peeks();
   const std::string script = std::string(kToTheMap) + kToTheBriefing + kToTheGame + kEndTurn +
-                             expect_step(exe::kScreenState, 3) + " " + round_step(1) + " " + chosen +
-                             kMoveTheTank + chosen + kAttackTheScout + chosen + kEndTurn + round_step(2) + " " +
-                             chosen + message_look_steps(kRoadDialogStyle, "dialog") + peeks(exe::kEventTextHeight, 4) + "quit";
+                             expect_step(exe::kScreenState, 3) + " " + round_step(1) + " " + chosen + kMoveTheTank +
+                             chosen + kAttackTheScout + chosen + kEndTurn + round_step(2) + " " + chosen +
+                             expect_step(exe::kEventMessageOpen, 1) + " " +
+                             expect_step(exe::kEventStyle & ~3u, kRoadDialogStyle, 0xffu) + " frame frame shot:dialog " +
+                             peeks(exe::kEventTextHeight, 4) + "quit";
   const GameRun run = run_game(folder, script, "--addon");
   EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
   ASSERT_EQ(run.code, 0) << run.output;
@@ -404,14 +399,14 @@ TEST(SyntheticScripts, TheScriptSelectsTheNextUnit) {
   ASSERT_TRUE(start && cell);
   EXPECT_GT(std::abs(cell->eye[0] - start->eye[0]) + std::abs(cell->eye[1] - start->eye[1]), 3000);
 
+  // Round 2's message under the unit's title: the dialog's blue box (only
+  // the blue of each pixel kept) with its dark blue outline, the title in
+  // white at its top left.
   const std::vector<int32_t> height = peeked(run.output, exe::kEventTextHeight);
   ASSERT_EQ(height.size(), 1u);
   const auto at = [](int32_t v) { return static_cast<uint32_t>(v); };
   const auto [x, y, w, h] = kRoadMessageBox;
   (void)h;
-  // Round 2's message under the unit's title: the dialog's blue box (only
-  // the blue of each pixel kept) with its dark blue outline, the title in
-  // white at its top left.
   const recomp::png_test::DecodedPng dialog = picture(folder, "dialog");
   ASSERT_GT(dialog.width, 0u);
   const auto bluish = [&](Area area) {
