@@ -61,7 +61,8 @@ using ::testing::Not;
 // session screen's intro drawn: its second picture (the first shows while
 // the intro waits), whose rows the synthetic file colours band by band. The
 // copy is a fresh one, without the options file: the start writes one with
-// the default options.
+// the default options, which the start page's difficulty control steps
+// round.
 TEST(SyntheticGame, StartsUpToTheSessionScreensIntro) {
   const ProgramScale scale;  // a DirectDraw screen while Glide's scale is the program's own
   recomp::testkit::TempFolder folder;
@@ -69,7 +70,15 @@ TEST(SyntheticGame, StartsUpToTheSessionScreensIntro) {
   ASSERT_EQ(files.erase(kOptionsFilePath), 1u);
   write_folder(files, folder / "game");
   std::filesystem::create_directory(folder / "game/Save");  // the copy's empty folder of saved games
-  const GameRun run = run_game(folder, "shot:intro quit");
+  // On the start page, outside a mission, a right press on the options
+  // strip's difficulty steps it back, round its three values to where it
+  // was (each press a few pixels from the last: two quick presses on one
+  // spot are a double click).
+  std::string difficulty;
+  for (const auto& [x, level] : {std::pair{262, 1}, {268, 2}, {274, 0}})
+    difficulty += "down:right," + std::to_string(x) + ",460 frame up:right frame " +
+                  expect_step(exe::option_word(exe::kOptionDifficulty), static_cast<uint32_t>(level)) + " ";
+  const GameRun run = run_game(folder, "shot:intro click:320,430 frame " + difficulty + "quit");
   EXPECT_THAT(run.output, HasSubstr("7 modules loaded"));
   // The program's own image-data step finds every entry in the code; of
   // the gaps, those the scene module's statics give are served.
