@@ -310,12 +310,12 @@ constexpr RoadWord kRoadSecondConditions[] = {kUnitsLost, kCellHasItem, kGroupUn
 
 std::string words(const RoadWord& w, const std::string& operands) { return std::string(w.keyword) + " " + operands; }
 
-// The road's message shown by the script's own command, in box style `style`.
-std::string script_message(int32_t style) {
+// The road's message shown by the script's own command, in box style `style`:
+// the entry of `keys` of the road's file.
+std::string script_message(int32_t style, const char* keys = kRoadMessageKeys) {
   std::string box;
   for (int32_t v : kRoadMessageBox) box += n(v) + " ";
-  return words(kShowMessage, box + n(style) + " \"" + kRoadMessageName + "\" \"" + kRoadMessageKeys[0] + "\" \"" +
-                                 kRoadMessageKeys[1] + "\"");
+  return words(kShowMessage, box + n(style) + " \"" + kRoadMessageName + "\" \"" + keys[0] + "\" \"" + keys[1] + "\"");
 }
 
 // The road's statements: each trigger a gate (the road's mission value and
@@ -1187,7 +1187,7 @@ std::vector<uint8_t> solo_message_mission_script() {
   std::vector<uint8_t> script = mission_script("the synthetic game's mission for one player at one computer");
   // After player 0's moves (A = 2), the scripts' road's message in box style 3.
   const std::string message = ">" + std::string(kEventEqualsKeyword) + " _A 2;\r\n" +
-                              script_message(kRoadDimmedStyle) + ";\r\n";
+                              script_message(kRoadDimmedStyle, kRoadGreyMessageKeys) + ";\r\n";
   const std::string end = ":end\r\n";
   script.insert(script.end() - static_cast<std::ptrdiff_t>(end.size()), message.begin(), message.end());
   return script;
@@ -1269,9 +1269,11 @@ void add_campaign_files(Files& files) {
   files[map + kMissionExtension] = mission_file(campaign_map());
   files[map + kScriptExtension] = campaign_map_script();
   files[std::string("Sounds/") + kSceneSoundFile] = wave_file();
-  // The event texts: the scripts' road's message, and another entry; the
-  // message it queues.
+  // The event texts: the scripts' road's message, another entry and the
+  // Solo road's unended one; the message it queues.
   files[kRoadMessageFile] = markup_file({{"K0", "Not this one."}, {kRoadMessageKeys, kRoadMessageText}});
+  for (char c : "{:" + std::string(kRoadGreyMessageKeys) + " " + kRoadGreyMessageText)
+    files[kRoadMessageFile].push_back(static_cast<uint8_t>(c));
   files[kRoadQueuedMessageFile] = markup_file({{"KL", "Then this one."}});
 
   add_engine_set(files, kEngineSetFolder);

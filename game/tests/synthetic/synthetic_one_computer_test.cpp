@@ -598,7 +598,8 @@ TEST(SyntheticOneComputer, BothGoalsReachedOfferTheSameMissionAgain) {
 // stays set as the page leaves for the in-game screen: a message the
 // mission's script opens there in box style 3 (at player 0's move, Solo's
 // script of solo_message_mission_script) dims what lies below its first row
-// in place of the red box, and a click closes it.
+// in place of the red box, and a click closes it. Its text is the road's
+// file's last entry, left unended.
 TEST(SyntheticPrepPages, AScriptsMessageAfterTheMainPageDimsTheView) {
   recomp::testkit::TempFolder folder;
   Files files = game_files();
@@ -630,6 +631,13 @@ TEST(SyntheticPrepPages, AScriptsMessageAfterTheMainPageDimsTheView) {
   EXPECT_EQ(count_colour(undimmed, rows, kHalvedKey).first, 0);
   EXPECT_EQ(count_colour(dimmed, Area{at(x - 4), at(y - 40), at(x + w - 2), at(y + 12)}, kHalvedKey).first, 0);
   EXPECT_EQ(count_colour(dimmed, Area{at(x + w + 8), at(y + 18), 640, at(y + 14 + h)}, kHalvedKey).first, 0);
+  // Its text, the file's last entry, which runs to the file's end without
+  // an end mark, is grey from its colour mark on, and the tab and the mark
+  // of no meaning in it draw nothing: grey glyphs where the box's first
+  // lines are, no white ones.
+  const Area text{at(x), at(y - 4), at(x + w), at(y + 40)};
+  EXPECT_GT(count_colour(dimmed, text, 0x94b2, 1).first, 20);
+  EXPECT_EQ(count_colour(dimmed, text, 0xffff, 1).first, 0);
 }
 
 }  // namespace
