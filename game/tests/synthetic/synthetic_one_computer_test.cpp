@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include "exe/between_missions/prep_screen.h"
@@ -599,14 +600,27 @@ TEST(SyntheticOneComputer, BothGoalsReachedOfferTheSameMissionAgain) {
 // mission's script opens there in box style 3 (at player 0's move, Solo's
 // script of solo_message_mission_script) dims what lies below its first row
 // in place of the red box, and a click closes it. Its text is the road's
-// file's last entry, left unended.
+// file's last entry, left unended. The set-up page lists, beside Solo, a
+// copy of it whose file name stands for a text of the reference bank, shown
+// as the name and that text; Solo, the second row, is chosen.
+constexpr char kReferenceNamedMission[] = "_r_000";
+
 TEST(SyntheticPrepPages, AScriptsMessageAfterTheMainPageDimsTheView) {
   recomp::testkit::TempFolder folder;
   Files files = game_files();
-  files[std::string("Maps/") + kSoloMissionName + kScriptExtension] = solo_message_mission_script();
+  const std::string solo = std::string("Maps/") + kSoloMissionName;
+  files[solo + kScriptExtension] = solo_message_mission_script();
+  // A second copy of the mission, whose file name stands for text 0 of the
+  // reference bank.
+  const std::string copy = std::string("Maps/") + kReferenceNamedMission;
+  files[copy + kMissionExtension] = files.at(solo + kMissionExtension);
+  files[copy + kScriptExtension] = files.at(solo + kScriptExtension);
   write_folder(files, folder / "game");
+  const std::string listed_rows =
+      peeks(exe::text_window(0) + exe::kWindowText, 32) + peeks(exe::text_window(1) + exe::kWindowText, 32);
   const std::string script =
-      one_player_alone() + expect_word(exe::kPrepPage, exe::kPrepMainPage) + "frame " + kLeavePrep +
+      std::string(kToThePlayersPage) + players_continue() + listed_rows + on_setup_page(1) + start_the_game() +
+      expect_word(exe::kScreenState, 2) + expect_word(exe::kPrepPage, exe::kPrepMainPage) + "frame " + kLeavePrep +
       expect_word(exe::kScreenState, 3) + expect_word(exe::kEventDimFlag, 1) + kMoveTheTank +
       expect_word(exe::kEventMessageOpen, 1) + expect_byte(exe::kEventStyle, kRoadDimmedStyle) +
       "frame frame shot:dimmed click:320,15 frame frame " +
@@ -614,6 +628,13 @@ TEST(SyntheticPrepPages, AScriptsMessageAfterTheMainPageDimsTheView) {
   const GameRun run = run_game(folder, script, "--addon");
   EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
   ASSERT_EQ(run.code, 0) << run.output;
+
+  // The set-up page's mission list: Solo, and the copy by its name followed
+  // by the reference bank's text 0.
+  std::set<std::string> listed;
+  for (uint32_t row : {0u, 1u})
+    listed.insert(text_at(peeked_bytes(run.output, exe::text_window(row) + exe::kWindowText, 32), 0));
+  EXPECT_EQ(listed, (std::set<std::string>{kSoloMissionName, std::string(kReferenceNamedMission) + "Reference"}));
 
   // The in-game screen draws the message on the engine's 2D layer, whose
   // untouched pixels hold its see-through key (5-6-5 0xf81f): the dimmed
