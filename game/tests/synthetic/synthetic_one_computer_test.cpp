@@ -594,6 +594,10 @@ TEST(SyntheticOneComputer, BothGoalsReachedOfferTheSameMissionAgain) {
   }
 }
 
+// A copy of the Solo mission whose file name stands for text 0 of the
+// reference bank.
+constexpr char kReferenceNamedMission[] = "_r_000";
+
 // In a game of one player at one computer the between-mission screen's main
 // page shows the mission's message page dimmed, and the word that dims it
 // stays set as the page leaves for the in-game screen: a message the
@@ -603,15 +607,11 @@ TEST(SyntheticOneComputer, BothGoalsReachedOfferTheSameMissionAgain) {
 // file's last entry, left unended. The set-up page lists, beside Solo, a
 // copy of it whose file name stands for a text of the reference bank, shown
 // as the name and that text; Solo, the second row, is chosen.
-constexpr char kReferenceNamedMission[] = "_r_000";
-
 TEST(SyntheticPrepPages, AScriptsMessageAfterTheMainPageDimsTheView) {
   recomp::testkit::TempFolder folder;
   Files files = game_files();
   const std::string solo = std::string("Maps/") + kSoloMissionName;
   files[solo + kScriptExtension] = solo_message_mission_script();
-  // A second copy of the mission, whose file name stands for text 0 of the
-  // reference bank.
   const std::string copy = std::string("Maps/") + kReferenceNamedMission;
   files[copy + kMissionExtension] = files.at(solo + kMissionExtension);
   files[copy + kScriptExtension] = files.at(solo + kScriptExtension);

@@ -352,7 +352,9 @@ TEST(SyntheticScripts, TheMissionScriptsCommandsChangeTheGame) {
 // after the howitzer's attack the script selects player 0's next unit, the
 // ready unit nearest the howitzer, the rifleman; at round 2's start no
 // unit of player 0's is ready yet, so the script's selection finds none and
-// the view goes to the cell view.
+// the view goes to the cell view; the script then opens its message about
+// player 0's first unit and in its place the same text by its own message
+// command in the dialog's look, under the first one's title.
 TEST(SyntheticScripts, TheScriptSelectsTheNextUnit) {
   namespace sel = exe::selection;
   namespace vw = exe::view;
