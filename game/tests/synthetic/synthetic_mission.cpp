@@ -294,7 +294,7 @@ constexpr RoadWord kGoToLabel = {19, "GOTO"}, kRunEvent = {13, "RUNEVENT"}, kLog
                    kCountGroupInRect = {29, "GROUPUNITSINREC"}, kCountGroup = {22, "COUNTGROUPUNITS"},
                    kMoveTagsEmerge = {55, "TAGSEMERGE"}, kSetMenuArea = {31, "SETMENUORIGIN"},
                    kDefineMenuItem = {32, "MENUITEM"}, kQueueMessage = {3, "QUEUEMESSAGEFORLATER"},
-                   kShowUnitMessage = {11, "UNITMSG"}, kShowMessage = {2, "SHOWMESSAGE"};
+                   kShowUnitMessage = {11, "UNITMSG"}, kShowMessage = {2, "SHOWMESSAGEBOX"};
 // The selection's road's own.
 constexpr RoadWord kSelectNextUnit = {79, "SELECTNEXTUNIT"};
 constexpr RoadWord kUnitType = {77, kUnitTypeKeyword};  // the unit definitions' own
@@ -377,10 +377,12 @@ std::vector<std::string> road_statements() {
   taken({"&" + words(kCellIsFree, n(kRoadTerrainCell.first) + " " + n(kRoadTerrainCell.second))});
   // (P and false) or true; the variables hold only on the road.
   taken({"&" + words(kVariableEquals, "_C 99"), "|" + words(kVariableEquals, "_C 37")});
-  // not (P and false), and a variable of the road.
-  taken({"&" + words(kVariableEquals, "_C 99"), "^", "&" + words(kVariableEquals, "_C 37")});
+  // not (P and false), and a variable of the road. The marks lead the
+  // condition after them in its statement: a mark's statement of its own
+  // would end in a command of no word.
+  taken({"&" + words(kVariableEquals, "_C 99"), "^&" + words(kVariableEquals, "_C 37")});
   // always, and a variable of the road.
-  taken({"*", "&" + words(kVariableEquals, "_A 37")});
+  taken({"*&" + words(kVariableEquals, "_A 37")});
   // The first turn's mission value, set by the statements before the road.
   taken({"&" + words(kMissionValueIs, n(kFirstTurnValueIndex) + " " + n(kFirstTurnValue))});
   // The block of cells around (14, 4) carried one cell south, the computer
