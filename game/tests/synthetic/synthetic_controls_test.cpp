@@ -231,6 +231,13 @@ TEST(SyntheticControls, TheCameraTheViewsTheOrderKeysAndTheOptionsAnswerThePlaye
   script += "down:right,58,460 frame up:right frame " + expect_word(exe::option_word(1), 10000);
   script += "down:right,163,460 frame up:right frame down:right,163,470 frame up:right frame " +
             expect_word(exe::option_word(8), 2);
+  // Right presses step the effects' and the units' volumes back a step
+  // each, and leave the difficulty as it is in a mission.
+  script += "down:right,93,460 frame up:right frame " +
+            expect_word(exe::option_word(exe::kOptionEffectVolume), static_cast<uint32_t>(-512)) +
+            "down:right,128,460 frame up:right frame " +
+            expect_word(exe::option_word(exe::kOptionUnitVolume), static_cast<uint32_t>(-1024)) +
+            "down:right,268,460 frame up:right frame " + expect_word(exe::option_word(exe::kOptionDifficulty), 1);
   // The editor, when its word is set from outside: a left drag turns the
   // engine's camera, a right drag moves it along its heading, the third
   // button is held and let go.

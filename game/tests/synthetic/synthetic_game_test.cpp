@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -27,6 +28,7 @@
 #include "exe/between_missions/prep_screen.h"
 #include "exe/common/image_data.h"
 #include "exe/display/display.h"
+#include "exe/display/options.h"
 #include "exe/display/text_windows.h"
 #include "exe/mission/mission.h"
 #include "exe/players/players.h"
@@ -38,6 +40,7 @@
 #include "exe/shell/random.h"
 #include "exe/turns/turns.h"
 #include "synthetic_display.h"
+#include "synthetic_files.h"
 #include "synthetic_game.h"
 #include "synthetic_mission.h"
 #include "synthetic_models.h"
@@ -56,12 +59,26 @@ using ::testing::Not;
 // engine libraries started, the Glide screen open, the object library and
 // the scene tables started (the preload's data files read), and the network
 // session screen's intro drawn: its second picture (the first shows while
-// the intro waits), whose rows the synthetic file colours band by band.
+// the intro waits), whose rows the synthetic file colours band by band. The
+// copy is a fresh one, without the options file: the start writes one with
+// the default options, which the start page's difficulty control steps
+// round.
 TEST(SyntheticGame, StartsUpToTheSessionScreensIntro) {
   const ProgramScale scale;  // a DirectDraw screen while Glide's scale is the program's own
   recomp::testkit::TempFolder folder;
-  write_folder(game_files(), folder / "game");
-  const GameRun run = run_game(folder, "shot:intro quit");
+  Files files = game_files();
+  ASSERT_EQ(files.erase(kOptionsFilePath), 1u);
+  write_folder(files, folder / "game");
+  std::filesystem::create_directory(folder / "game/Save");  // the copy's empty folder of saved games
+  // On the start page, outside a mission, a right press on the options
+  // strip's difficulty steps it back, round its three values to where it
+  // was (each press a few pixels from the last: two quick presses on one
+  // spot are a double click).
+  std::string difficulty;
+  for (const auto& [x, level] : {std::pair{262, 1}, {268, 2}, {274, 0}})
+    difficulty += "down:right," + std::to_string(x) + ",460 frame up:right frame " +
+                  expect_step(exe::option_word(exe::kOptionDifficulty), static_cast<uint32_t>(level)) + " ";
+  const GameRun run = run_game(folder, "shot:intro click:320,430 frame " + difficulty + "quit");
   EXPECT_THAT(run.output, HasSubstr("7 modules loaded"));
   // The program's own image-data step finds every entry in the code; of
   // the gaps, those the scene module's statics give are served.
@@ -90,6 +107,14 @@ TEST(SyntheticGame, StartsUpToTheSessionScreensIntro) {
 
   // The intro's second picture starts at colour 80.
   expect_bands(picture(folder, "intro"), 80, 40, "intro");
+
+  // The options file the start wrote: the default words, then the player's
+  // name.
+  const std::vector<uint8_t> options = file_bytes(folder / (std::string("game/") + kOptionsFilePath));
+  ASSERT_EQ(options.size(), exe::kOptionsRecordSize);
+  const int32_t defaults[exe::kOptionWordCount] = {1, 25000, 0, -512, -512, -512, 0, 1, 2, 2, 3};
+  for (int32_t k = 0; k < exe::kOptionWordCount; ++k)
+    EXPECT_EQ(record_word(options.data() + 4 * k, 0), defaults[k]) << "word " << k;
 }
 
 // A new campaign from the start page: the intro's button leads to the

@@ -294,7 +294,7 @@ constexpr RoadWord kGoToLabel = {19, "GOTO"}, kRunEvent = {13, "RUNEVENT"}, kLog
                    kCountGroupInRect = {29, "GROUPUNITSINREC"}, kCountGroup = {22, "COUNTGROUPUNITS"},
                    kMoveTagsEmerge = {55, "TAGSEMERGE"}, kSetMenuArea = {31, "SETMENUORIGIN"},
                    kDefineMenuItem = {32, "MENUITEM"}, kQueueMessage = {3, "QUEUEMESSAGEFORLATER"},
-                   kShowUnitMessage = {11, "UNITMSG"};
+                   kShowUnitMessage = {11, "UNITMSG"}, kShowMessage = {2, "SHOWMESSAGEBOX"};
 // The selection's road's own.
 constexpr RoadWord kSelectNextUnit = {79, "SELECTNEXTUNIT"};
 constexpr RoadWord kUnitType = {77, kUnitTypeKeyword};  // the unit definitions' own
@@ -303,12 +303,20 @@ constexpr RoadWord kRoadSecondCommands[] = {kGoToLabel,       kRunEvent,       k
                                             kSetSoundVolume,  kCreateGroupUnit, kSetGroupFlags,   kChangeUnit,
                                             kClearAdvance,    kGetHeight,      kCountOwnerInRect, kCountGroupInRect,
                                             kCountGroup,      kMoveTagsEmerge, kSetMenuArea,      kDefineMenuItem,
-                                            kQueueMessage,    kShowUnitMessage};
+                                            kQueueMessage,    kShowUnitMessage, kShowMessage};
 constexpr RoadWord kUnitsLost = {0x4c5818u, "UNITSLOST"}, kCellHasItem = {0x4c580cu, "CELLHASITEM"},
                    kGroupUnitAt = {0x4c57fcu, "UNITOFGROUPAT"};
 constexpr RoadWord kRoadSecondConditions[] = {kUnitsLost, kCellHasItem, kGroupUnitAt};
 
 std::string words(const RoadWord& w, const std::string& operands) { return std::string(w.keyword) + " " + operands; }
+
+// The road's message shown by the script's own command, in box style `style`:
+// the entry of `keys` of the road's file.
+std::string script_message(int32_t style, const char* keys = kRoadMessageKeys) {
+  std::string box;
+  for (int32_t v : kRoadMessageBox) box += n(v) + " ";
+  return words(kShowMessage, box + n(style) + " \"" + kRoadMessageName + "\" \"" + keys[0] + "\" \"" + keys[1] + "\"");
+}
 
 // The road's statements: each trigger a gate (the road's mission value and
 // the event), then its own conditions and one command.
@@ -369,10 +377,12 @@ std::vector<std::string> road_statements() {
   taken({"&" + words(kCellIsFree, n(kRoadTerrainCell.first) + " " + n(kRoadTerrainCell.second))});
   // (P and false) or true; the variables hold only on the road.
   taken({"&" + words(kVariableEquals, "_C 99"), "|" + words(kVariableEquals, "_C 37")});
-  // not (P and false), and a variable of the road.
-  taken({"&" + words(kVariableEquals, "_C 99"), "^", "&" + words(kVariableEquals, "_C 37")});
+  // not (P and false), and a variable of the road. The marks lead the
+  // condition after them in its statement: a mark's statement of its own
+  // would end in a command of no word.
+  taken({"&" + words(kVariableEquals, "_C 99"), "^&" + words(kVariableEquals, "_C 37")});
   // always, and a variable of the road.
-  taken({"*", "&" + words(kVariableEquals, "_A 37")});
+  taken({"*&" + words(kVariableEquals, "_A 37")});
   // The first turn's mission value, set by the statements before the road.
   taken({"&" + words(kMissionValueIs, n(kFirstTurnValueIndex) + " " + n(kFirstTurnValue))});
   // The block of cells around (14, 4) carried one cell south, the computer
@@ -1167,12 +1177,31 @@ std::vector<uint8_t> scripts_road_mission_script() {
 }
 std::vector<uint8_t> selection_road_mission_script() {
   std::vector<uint8_t> script = mission_script("the synthetic campaign's first mission, its units selected by the script");
-  // After each of player 0's attacks (A = 3), and as round 2 starts.
-  const std::string select = ">" + std::string(kEventEqualsKeyword) + " _A 3;\r\n" + words(kSelectNextUnit, "") +
-                             ";\r\n>" + std::string(kEventEqualsKeyword) + " _A " + n(kTurnStartEvent) + ";\r\n&" +
-                             std::string(kTurnInRangeKeyword) + " 2 2;\r\n" + words(kSelectNextUnit, "") + ";\r\n";
+  // After each of player 0's attacks (A = 3), and as round 2 starts; then,
+  // as round 2 starts, the scripts' road's message in the dialog's look,
+  // under the title of the message about player 0's first unit it replaces
+  // (of no event, so closing it runs nothing).
+  std::string box;
+  for (int32_t v : kRoadMessageBox) box += " " + n(v);
+  const std::string select =
+      ">" + std::string(kEventEqualsKeyword) + " _A 3;\r\n" + words(kSelectNextUnit, "") + ";\r\n>" +
+      kEventEqualsKeyword + " _A " + n(kTurnStartEvent) + ";\r\n&" + kTurnInRangeKeyword + " 2 2;\r\n" +
+      words(kSelectNextUnit, "") + ";\r\n" +
+      words(kShowUnitMessage, "0 0" + box + " -1 \"" + kRoadMessageName + "\" \"" + kRoadMessageKeys[0] + "\" \"" +
+                                  kRoadMessageKeys[1] + "\"") +
+      ";\r\n" + script_message(kRoadDialogStyle) + ";\r\n";
   const std::string end = ":end\r\n";
   script.insert(script.end() - static_cast<std::ptrdiff_t>(end.size()), select.begin(), select.end());
+  return script;
+}
+
+std::vector<uint8_t> solo_message_mission_script() {
+  std::vector<uint8_t> script = mission_script("the synthetic game's mission for one player at one computer");
+  // After player 0's moves (A = 2), the scripts' road's message in box style 3.
+  const std::string message = ">" + std::string(kEventEqualsKeyword) + " _A 2;\r\n" +
+                              script_message(kRoadDimmedStyle, kRoadGreyMessageKeys) + ";\r\n";
+  const std::string end = ":end\r\n";
+  script.insert(script.end() - static_cast<std::ptrdiff_t>(end.size()), message.begin(), message.end());
   return script;
 }
 
@@ -1252,9 +1281,11 @@ void add_campaign_files(Files& files) {
   files[map + kMissionExtension] = mission_file(campaign_map());
   files[map + kScriptExtension] = campaign_map_script();
   files[std::string("Sounds/") + kSceneSoundFile] = wave_file();
-  // The event texts: the scripts' road's message, and another entry; the
-  // message it queues.
+  // The event texts: the scripts' road's message, another entry and the
+  // Solo road's unended one; the message it queues.
   files[kRoadMessageFile] = markup_file({{"K0", "Not this one."}, {kRoadMessageKeys, kRoadMessageText}});
+  for (char c : "{:" + std::string(kRoadGreyMessageKeys) + " " + kRoadGreyMessageText)
+    files[kRoadMessageFile].push_back(static_cast<uint8_t>(c));
   files[kRoadQueuedMessageFile] = markup_file({{"KL", "Then this one."}});
 
   add_engine_set(files, kEngineSetFolder);

@@ -325,6 +325,10 @@ std::vector<uint8_t> scripts_road_mission_script();
 // The first mission's script that also selects player 0's next unit after
 // each of its attacks and as round 2 starts (the selection's road).
 std::vector<uint8_t> selection_road_mission_script();
+// The Solo mission's script that also opens the scripts' road's message
+// file's grey entry, in box style kRoadDimmedStyle, after each of player
+// 0's moves.
+std::vector<uint8_t> solo_message_mission_script();
 std::vector<uint8_t> second_mission_script();
 std::vector<uint8_t> campaign_map_script();
 
@@ -457,6 +461,15 @@ inline constexpr char kRoadMessageKeys[] = "K1";
 inline constexpr char kRoadMessageText[] = "Your first unit stands ready.@Hold the line.";
 inline constexpr int32_t kRoadMessageEvent = 40;
 inline constexpr int32_t kRoadMessageIndex = 3, kRoadMessageValue = 0x3e5;
+// The box styles other roads show the same message in by the script's own
+// command: the selection's road at round 2's start in the dialog's look,
+// the Solo mission's after player 0's move in the dimmed one.
+inline constexpr int32_t kRoadDialogStyle = 2, kRoadDimmedStyle = 3;
+// The Solo mission's message is an entry of its own, the last of the road's
+// file and left without its end mark: grey by its colour mark, with a tab
+// and a mark of no meaning among its words.
+inline constexpr char kRoadGreyMessageKeys[] = "K2";
+inline constexpr char kRoadGreyMessageText[] = "{#1Grey words\tthat{Q run to the end";
 // Where the event texts' files lie: the event texts' folder, the format
 // that joins it, the language and the name, and the file of the road's
 // message in the game folder.

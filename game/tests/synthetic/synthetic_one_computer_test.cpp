@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include "exe/between_missions/prep_screen.h"
+#include "exe/display/event_messages.h"
 #include "exe/display/text_windows.h"
 #include "exe/mission/mission.h"
 #include "exe/players/players.h"
@@ -614,6 +616,73 @@ TEST(SyntheticOneComputer, BothGoalsReachedOfferTheSameMissionAgain) {
       EXPECT_GT(black, samples * 9 / 10) << "window " << w;
     }
   }
+}
+
+// A copy of the Solo mission whose file name stands for text 0 of the
+// reference bank.
+constexpr char kReferenceNamedMission[] = "_r_000";
+
+// In a game of one player at one computer the between-mission screen's main
+// page shows the mission's message page dimmed, and the word that dims it
+// stays set as the page leaves for the in-game screen: a message the
+// mission's script opens there in box style 3 (at player 0's move, Solo's
+// script of solo_message_mission_script) dims what lies below its first row
+// in place of the red box, and a click closes it. Its text is the road's
+// file's last entry, left unended. The set-up page lists, beside Solo, a
+// copy of it whose file name stands for a text of the reference bank, shown
+// as the name and that text; Solo, the second row, is chosen.
+TEST(SyntheticPrepPages, AScriptsMessageAfterTheMainPageDimsTheView) {
+  recomp::testkit::TempFolder folder;
+  Files files = game_files();
+  const std::string solo = std::string("Maps/") + kSoloMissionName;
+  files[solo + kScriptExtension] = solo_message_mission_script();
+  const std::string copy = std::string("Maps/") + kReferenceNamedMission;
+  files[copy + kMissionExtension] = files.at(solo + kMissionExtension);
+  files[copy + kScriptExtension] = files.at(solo + kScriptExtension);
+  write_folder(files, folder / "game");
+  const std::string listed_rows =
+      peeks(exe::text_window(0) + exe::kWindowText, 32) + peeks(exe::text_window(1) + exe::kWindowText, 32);
+  const std::string script =
+      std::string(kToThePlayersPage) + players_continue() + listed_rows + on_setup_page(1) + start_the_game() +
+      expect_word(exe::kScreenState, 2) + expect_word(exe::kPrepPage, exe::kPrepMainPage) + "frame " + kLeavePrep +
+      expect_word(exe::kScreenState, 3) + expect_word(exe::kEventDimFlag, 1) + kMoveTheTank +
+      expect_word(exe::kEventMessageOpen, 1) + expect_byte(exe::kEventStyle, kRoadDimmedStyle) +
+      "frame frame shot:dimmed click:320,15 frame frame " +
+      expect_word(exe::kEventMessageOpen, 0) + "shot:undimmed quit";
+  const GameRun run = run_game(folder, script, "--addon");
+  EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
+  ASSERT_EQ(run.code, 0) << run.output;
+
+  // The set-up page's mission list: Solo, and the copy by its name followed
+  // by the reference bank's text 0.
+  std::set<std::string> listed;
+  for (uint32_t row : {0u, 1u})
+    listed.insert(text_at(peeked_bytes(run.output, exe::text_window(row) + exe::kWindowText, 32), 0));
+  EXPECT_EQ(listed, (std::set<std::string>{kSoloMissionName, std::string(kReferenceNamedMission) + "Reference"}));
+
+  // The in-game screen draws the message on the engine's 2D layer, whose
+  // untouched pixels hold its see-through key (5-6-5 0xf81f): the dimmed
+  // rows (16 below the box's top, the box's height down, from 6 left of it
+  // to its right edge) show the key halved, 0x780f, over the view; the rows
+  // above them and the view right of the box are not dimmed, and once the
+  // message is closed the view shows through again.
+  constexpr uint16_t kHalvedKey = 0x780f;
+  const recomp::png_test::DecodedPng dimmed = picture(folder, "dimmed"), undimmed = picture(folder, "undimmed");
+  const auto at = [](int32_t v) { return static_cast<uint32_t>(v); };
+  const auto [x, y, w, h] = kRoadMessageBox;
+  const Area rows{at(x - 4), at(y + 18), at(x + w - 2), at(y + 14 + h)};
+  const auto [dark, sampled] = count_colour(dimmed, rows, kHalvedKey);
+  EXPECT_GT(dark, sampled * 8 / 10) << dark << " of " << sampled;
+  EXPECT_EQ(count_colour(undimmed, rows, kHalvedKey).first, 0);
+  EXPECT_EQ(count_colour(dimmed, Area{at(x - 4), at(y - 40), at(x + w - 2), at(y + 12)}, kHalvedKey).first, 0);
+  EXPECT_EQ(count_colour(dimmed, Area{at(x + w + 8), at(y + 18), 640, at(y + 14 + h)}, kHalvedKey).first, 0);
+  // Its text, the file's last entry, which runs to the file's end without
+  // an end mark, is grey from its colour mark on, and the tab and the mark
+  // of no meaning in it draw nothing: grey glyphs where the box's first
+  // lines are, no white ones.
+  const Area text{at(x), at(y - 4), at(x + w), at(y + 40)};
+  EXPECT_GT(count_colour(dimmed, text, 0x94b2, 1).first, 20);
+  EXPECT_EQ(count_colour(dimmed, text, 0xffff, 1).first, 0);
 }
 
 }  // namespace

@@ -354,7 +354,9 @@ TEST(SyntheticScripts, TheMissionScriptsCommandsChangeTheGame) {
 // after the howitzer's attack the script selects player 0's next unit, the
 // ready unit nearest the howitzer, the rifleman; at round 2's start no
 // unit of player 0's is ready yet, so the script's selection finds none and
-// the view goes to the cell view.
+// the view goes to the cell view; the script then opens its message about
+// player 0's first unit and in its place the same text by its own message
+// command in the dialog's look, under the first one's title.
 TEST(SyntheticScripts, TheScriptSelectsTheNextUnit) {
   namespace sel = exe::selection;
   namespace vw = exe::view;
@@ -366,7 +368,10 @@ TEST(SyntheticScripts, TheScriptSelectsTheNextUnit) {
                              peek(exe::kGameViewMode) + kGlideCamera.peeks();
   const std::string script = std::string(kToTheMap) + kToTheBriefing + kToTheGame + kEndTurn +
                              expect_step(exe::kScreenState, 3) + " " + round_step(1) + " " + chosen + kMoveTheTank +
-                             chosen + kAttackTheScout + chosen + kEndTurn + round_step(2) + " " + chosen + "quit";
+                             chosen + kAttackTheScout + chosen + kEndTurn + round_step(2) + " " + chosen +
+                             expect_step(exe::kEventMessageOpen, 1) + " " +
+                             expect_step(exe::kEventStyle & ~3u, kRoadDialogStyle, 0xffu) + " frame frame shot:dialog " +
+                             peeks(exe::kEventTextHeight, 4) + "quit";
   const GameRun run = run_game(folder, script, "--addon");
   EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
   ASSERT_EQ(run.code, 0) << run.output;
@@ -397,6 +402,32 @@ TEST(SyntheticScripts, TheScriptSelectsTheNextUnit) {
   const std::optional<CameraView> start = kGlideCamera.read(run.output, 0), cell = kGlideCamera.read(run.output, 3);
   ASSERT_TRUE(start && cell);
   EXPECT_GT(std::abs(cell->eye[0] - start->eye[0]) + std::abs(cell->eye[1] - start->eye[1]), 3000);
+
+  // Round 2's message under the unit's title: the dialog's blue box (only
+  // the blue of each pixel kept) with its dark blue outline, the title in
+  // white at its top left.
+  const std::vector<int32_t> height = peeked(run.output, exe::kEventTextHeight);
+  ASSERT_EQ(height.size(), 1u);
+  const auto at = [](int32_t v) { return static_cast<uint32_t>(v); };
+  const auto [x, y, w, h] = kRoadMessageBox;
+  (void)h;
+  const recomp::png_test::DecodedPng dialog = picture(folder, "dialog");
+  ASSERT_GT(dialog.width, 0u);
+  const auto bluish = [&](Area area) {
+    int blue = 0, total = 0;
+    const uint32_t scale = dialog.width / 640;
+    for (uint32_t py = area.y0; py < area.y1; py += 2)
+      for (uint32_t px = area.x0; px < area.x1; px += 4, ++total) {
+        const uint8_t* pixel = &dialog.pixels[3 * (py * scale * dialog.width + px * scale)];
+        blue += pixel[0] < 16 && pixel[1] < 16 ? 1 : 0;
+      }
+    return std::pair{blue, total};
+  };
+  const auto [blue, sampled] = bluish(Area{at(x - 2), at(y + 12), at(x + w - 8), at(y - 12 + height[0])});
+  EXPECT_GT(blue, sampled * 7 / 10) << blue << " of " << sampled;
+  const auto [edge, along] = count_colour(dialog, Area{at(x + 120), at(y - 2), at(x + w - 8), at(y - 1)}, 0x0013, 2);
+  EXPECT_GT(edge, along * 9 / 10) << edge << " of " << along;
+  EXPECT_GT(count_colour(dialog, Area{at(x - 5), at(y - 5), at(x + 100), at(y + 10)}, 0xffff, 1).first, 10);
 }
 
 }  // namespace
