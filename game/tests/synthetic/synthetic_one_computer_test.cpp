@@ -653,12 +653,12 @@ TEST(SyntheticPrepPages, AScriptsMessageAfterTheMainPageDimsTheView) {
   EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
   ASSERT_EQ(run.code, 0) << run.output;
 
-  // The set-up page's mission list: Solo, and the copy by its name followed
-  // by the reference bank's text 0.
+  // The set-up page's mission list: Solo, and the copy by the reference
+  // bank's text 0 (the name's marker taken off by the executable's text).
   std::set<std::string> listed;
   for (uint32_t row : {0u, 1u})
     listed.insert(text_at(peeked_bytes(run.output, exe::text_window(row) + exe::kWindowText, 32), 0));
-  EXPECT_EQ(listed, (std::set<std::string>{kSoloMissionName, std::string(kReferenceNamedMission) + "Reference"}));
+  EXPECT_EQ(listed, (std::set<std::string>{kSoloMissionName, std::string("Reference")}));
 
   // The in-game screen draws the message on the engine's 2D layer, whose
   // untouched pixels hold its see-through key (5-6-5 0xf81f): the dimmed
