@@ -190,6 +190,29 @@ void save_cursor_region(const HostState& host, GlideState& s) {
 
 // ---- compositing ----
 
+// One tile row of the lock buffer: kGlideTileWidth pixels, read and
+// compared four pixels a word, without a call or a branch a pixel (every
+// unlock looks at every tile).
+struct TileRow {
+  static constexpr uint32_t kWords = kGlideTileWidth / 4;
+  static_assert(kGlideTileWidth % 4 == 0);
+  uint64_t words[kWords];
+  explicit TileRow(const uint16_t* line) { std::memcpy(words, line, sizeof words); }
+  bool operator==(const TileRow& other) const {
+    uint64_t differ = 0;
+    for (uint32_t k = 0; k < kWords; ++k) differ |= words[k] ^ other.words[k];
+    return differ == 0;
+  }
+  // Whether every pixel still holds the marker.
+  bool untouched() const {
+    constexpr uint64_t kMarkers = 0x0001000100010001ull * kLfbMarker;
+    uint64_t differ = 0;
+    for (uint32_t k = 0; k < kWords; ++k) differ |= words[k] ^ kMarkers;
+    return differ == 0;
+  }
+  void store(uint16_t* line) const { std::memcpy(line, words, sizeof words); }
+};
+
 // Lays the drawn pixels of one tile of the lock buffer onto the target, each
 // as a scale x scale block: every run of drawn pixels is converted once and
 // copied into the scale frame rows of its guest row. A tile whose drawn
@@ -214,22 +237,21 @@ void composite_tile(GlideState& s, const uint16_t* pixels, uint32_t target, uint
     return (size_t{row} * kGlideTileHeight + r) * kGlideScreenWidth + size_t{column} * kGlideTileWidth;
   };
   bool untouched = true;
-  for (uint32_t r = 0; r < kGlideTileHeight && untouched; ++r)
-    untouched = std::all_of(pixels + tile_line(r), pixels + tile_line(r) + kGlideTileWidth,
-                            [](uint16_t p) { return p == kLfbMarker; });
+  for (uint32_t r = 0; r < kGlideTileHeight && untouched; ++r) untouched = TileRow(pixels + tile_line(r)).untouched();
   if (untouched) return;
   const uint32_t t = row * kGlideTileColumns + column;
   uint16_t* const kept = s.composited[target].data();
   bool same = s.composited_kept[target][t] != 0;
   for (uint32_t r = 0; r < kGlideTileHeight && same; ++r)
-    same = std::memcmp(kept + tile_line(r), pixels + tile_line(r), kGlideTileWidth * sizeof(uint16_t)) == 0;
+    same = TileRow(kept + tile_line(r)) == TileRow(pixels + tile_line(r));
   if (same) return;
   const auto keep = [&] {
     for (uint32_t r = 0; r < kGlideTileHeight; ++r)
-      std::copy_n(pixels + tile_line(r), kGlideTileWidth, kept + tile_line(r));
+      TileRow(pixels + tile_line(r)).store(kept + tile_line(r));
     s.composited_kept[target][t] = 1;
   };
 
+  const uint32_t* const wide = widen_565_table();
   uint32_t count = 0;
   bool changed = false;
   for (uint32_t r = 0; r < kGlideTileHeight; ++r) {
@@ -242,7 +264,7 @@ void composite_tile(GlideState& s, const uint16_t* pixels, uint32_t target, uint
       }
       uint32_t end = x;
       for (; end < kGlideTileWidth && line[end] != kLfbMarker; ++end)
-        std::fill_n(&colours[r][end * scale], scale, widen_565(line[end]));
+        std::fill_n(&colours[r][end * scale], scale, wide[line[end]]);
       runs[count++] = Run{r, x, end};
       for (uint32_t k = 0; k < scale && !changed; ++k)
         changed = std::memcmp(at(r, x, k), &colours[r][x * scale], size_t{end - x} * scale * sizeof(uint32_t)) != 0;

@@ -668,8 +668,12 @@ void fill_depth_rows(const GlideFrameTarget& target, int32_t first, int32_t end)
   if (!target.depth_unfilled) return;
   for (int32_t row = first; row < end; ++row) {
     if (!target.depth_unfilled[row]) continue;
+    // Four values a store: a frame's first triangles fill most of its rows.
     float* const line = target.depth + size_t(uint32_t(row)) * target.width;
-    std::fill(line, line + target.width, target.depth_clear);
+    const __m128 clear = _mm_set1_ps(target.depth_clear);
+    uint32_t x = 0;
+    for (; x + 4 <= target.width; x += 4) _mm_storeu_ps(line + x, clear);
+    std::fill(line + x, line + target.width, target.depth_clear);
     target.depth_unfilled[row] = 0;
   }
 }

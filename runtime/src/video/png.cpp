@@ -17,22 +17,52 @@ void put32(std::vector<uint8_t>& out, uint32_t v) {
   for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
 }
 
-uint32_t crc32(const uint8_t* data, size_t size) {
-  uint32_t crc = 0xFFFFFFFFu;
-  for (size_t i = 0; i < size; ++i) {
-    crc ^= data[i];
-    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+// The CRC's tables for eight bytes at a time: table k holds the CRC of a
+// byte followed by k zero bytes. A screen picture is almost a megabyte, and
+// a bit at a time took longer than everything else of a shot.
+struct CrcTables {
+  uint32_t t[8][256];
+  CrcTables() {
+    for (uint32_t n = 0; n < 256; ++n) {
+      uint32_t c = n;
+      for (int bit = 0; bit < 8; ++bit) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+      t[0][n] = c;
+    }
+    for (uint32_t n = 0; n < 256; ++n)
+      for (int k = 1; k < 8; ++k) t[k][n] = (t[k - 1][n] >> 8) ^ t[0][t[k - 1][n] & 0xFF];
   }
+};
+const CrcTables kCrc;
+
+uint32_t crc32(const uint8_t* data, size_t size) {
+  const auto& t = kCrc.t;
+  uint32_t crc = 0xFFFFFFFFu;
+  size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    const uint32_t low = crc ^ (uint32_t{data[i]} | uint32_t{data[i + 1]} << 8 | uint32_t{data[i + 2]} << 16 |
+                                uint32_t{data[i + 3]} << 24);
+    crc = t[7][low & 0xFF] ^ t[6][low >> 8 & 0xFF] ^ t[5][low >> 16 & 0xFF] ^ t[4][low >> 24] ^
+          t[3][data[i + 4]] ^ t[2][data[i + 5]] ^ t[1][data[i + 6]] ^ t[0][data[i + 7]];
+  }
+  for (; i < size; ++i) crc = (crc >> 8) ^ t[0][(crc ^ data[i]) & 0xFF];
   return ~crc;
 }
 
-uint32_t adler32(const std::vector<uint8_t>& data) {
-  uint32_t a = 1, b = 0;
-  for (uint8_t byte : data) {
-    a = (a + byte) % 65521;
-    b = (b + a) % 65521;
+// Adds `size` bytes to an Adler-32's sums, both below the modulus before
+// and after.
+void adler32_add(uint32_t& a, uint32_t& b, const uint8_t* data, size_t size) {
+  // 5,552 bytes is the most whose sums can't overflow 32 bits before they
+  // are reduced, from sums below the modulus.
+  constexpr size_t kRun = 5552;
+  for (size_t at = 0; at < size; at += kRun) {
+    const size_t end = std::min(size, at + kRun);
+    for (size_t i = at; i < end; ++i) {
+      a += data[i];
+      b += a;
+    }
+    a %= 65521;
+    b %= 65521;
   }
-  return b << 16 | a;
 }
 
 void write_png_chunk(std::vector<uint8_t>& file, const char type[4], const std::vector<uint8_t>& data) {
@@ -45,6 +75,13 @@ void write_png_chunk(std::vector<uint8_t>& file, const char type[4], const std::
 
 // Bytes of the filtered image: every row led by its filter byte.
 uint64_t filtered_size(uint32_t width, uint32_t height) { return uint64_t{height} * (1 + uint64_t{width} * 3); }
+// Bytes of the image data's chunk: the zlib stream of the filtered image in
+// stored blocks, with its header and its Adler-32.
+uint64_t image_data_size(uint32_t width, uint32_t height) {
+  const uint64_t filtered = filtered_size(width, height);
+  const uint64_t blocks = (filtered + kStoredBlockBytes - 1) / kStoredBlockBytes;
+  return 2 + 5 * blocks + filtered + 4;
+}
 
 }  // namespace
 
@@ -61,9 +98,7 @@ std::optional<std::string> png_refusal(uint32_t width, uint32_t height, size_t s
   // A chunk's length is a 31-bit number: a longer row or image data would
   // have its length wrap round in the file and the picture not decode.
   if (1 + uint64_t{width} * 3 > kLargestChunk) return "the picture is too large for a PNG file";
-  const uint64_t filtered = filtered_size(width, height);
-  const uint64_t blocks = (filtered + kStoredBlockBytes - 1) / kStoredBlockBytes;
-  if (2 + 5 * blocks + filtered + 4 > kLargestChunk) return "the picture is too large for a PNG file";
+  if (image_data_size(width, height) > kLargestChunk) return "the picture is too large for a PNG file";
   return std::nullopt;
 }
 
@@ -76,31 +111,42 @@ std::vector<uint8_t> encode_png(uint32_t width, uint32_t height, std::span<const
   header.insert(header.end(), {8, 2, 0, 0, 0});
   write_png_chunk(file, "IHDR", header);
 
-  std::vector<uint8_t> filtered;
-  filtered.reserve(filtered_size(width, height));
-  const size_t row = size_t{width} * 3;
-  for (uint32_t y = 0; y < height; ++y) {
-    filtered.push_back(0);
-    const uint8_t* from = pixels.data() + size_t{y} * row;
-    filtered.insert(filtered.end(), from, from + row);
-  }
-  std::vector<uint8_t> zlib = {0x78, 0x01};
-  zlib.reserve(filtered.size() + filtered.size() / kStoredBlockBytes * 5 + 16);
-  size_t at = 0;
+  // The image data goes into the file as it is made, every row led by its
+  // filter byte, in stored blocks: one buffer the size of the file, where
+  // copies of the filtered rows and of the stream would take two more (a
+  // screen picture is almost a megabyte).
+  const uint64_t filtered = filtered_size(width, height), stream = image_data_size(width, height);
+  file.reserve(file.size() + 12 + stream + 12);
+  put32(file, static_cast<uint32_t>(stream));
+  const size_t typed = file.size();
+  file.insert(file.end(), {'I', 'D', 'A', 'T', 0x78, 0x01});
+  const size_t row = size_t{width} * 3 + 1;  // with its filter byte
+  uint32_t a = 1, b = 0;
+  uint64_t at = 0;
   do {
-    const size_t n = std::min<size_t>(kStoredBlockBytes, filtered.size() - at);
-    const bool last = at + n == filtered.size();
-    zlib.push_back(last ? 1 : 0);
-    zlib.push_back(static_cast<uint8_t>(n));
-    zlib.push_back(static_cast<uint8_t>(n >> 8));
-    zlib.push_back(static_cast<uint8_t>(~n));
-    zlib.push_back(static_cast<uint8_t>(~n >> 8));
-    zlib.insert(zlib.end(), filtered.begin() + static_cast<std::ptrdiff_t>(at),
-                filtered.begin() + static_cast<std::ptrdiff_t>(at + n));
-    at += n;
-  } while (at < filtered.size());
-  put32(zlib, adler32(filtered));
-  write_png_chunk(file, "IDAT", zlib);
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(kStoredBlockBytes, filtered - at));
+    const bool last = at + n == filtered;
+    file.insert(file.end(), {static_cast<uint8_t>(last ? 1 : 0), static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8),
+                             static_cast<uint8_t>(~n), static_cast<uint8_t>(~n >> 8)});
+    const size_t data = file.size();
+    // The block's bytes of the filtered rows, which may start or end
+    // within a row.
+    for (uint64_t end = at + n; at < end;) {
+      const size_t y = static_cast<size_t>(at / row), x = static_cast<size_t>(at % row);
+      if (x == 0) {
+        file.push_back(0);  // no filter
+        ++at;
+        continue;
+      }
+      const size_t take = static_cast<size_t>(std::min<uint64_t>(row - x, end - at));
+      const uint8_t* from = pixels.data() + y * (row - 1) + (x - 1);
+      file.insert(file.end(), from, from + take);
+      at += take;
+    }
+    adler32_add(a, b, file.data() + data, file.size() - data);
+  } while (at < filtered);
+  put32(file, b << 16 | a);
+  put32(file, crc32(file.data() + typed, file.size() - typed));
   write_png_chunk(file, "IEND", {});
   return file;
 }

@@ -356,6 +356,7 @@ RgbPicture rgb_from_surface(const sdl3::Surface& s) {
 // ---- pixels ----
 
 uint32_t widen_565(uint16_t pixel) { return widened_565()[pixel]; }
+const uint32_t* widen_565_table() { return widened_565().data(); }
 
 ScreenSource& screen_source(HostState& host) {
   if (!host.screen) host.screen = std::make_shared<ScreenSource>();

@@ -69,6 +69,9 @@ ScreenSource& screen_source(HostState& host);
 // 5-6-5 widened to 0x00RRGGBB: red5 x 255 / 31, green6 x 255 / 63,
 // blue5 x 255 / 31, each rounded down.
 uint32_t widen_565(uint16_t pixel);
+// The same as a table of 65,536 colours by 5-6-5 pixel, for loops that widen
+// many pixels without a call for each.
+const uint32_t* widen_565_table();
 // The picture as width x height pixels 0x00RRGGBB, rows packed. A texture
 // picture gives nothing.
 bool convert_picture(const ScreenPicture& picture, std::vector<uint32_t>& out);

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "guest_test.h"
@@ -88,6 +89,20 @@ TEST(PngWriter, FullScreenPictureHasTheExpectedImageDataLength) {
   const std::vector<uint8_t> file = encode_png(640, 480, pattern(640, 480));
   EXPECT_EQ(be32(file, 33), 922161u);
   EXPECT_EQ(file.size(), 8u + 25 + 12 + 922161 + 12);
+}
+
+// White pixels make the image data's sums as large as they get: the
+// Adler-32 must still be reduced in time, and every chunk's CRC match
+// (the decoder checks both with zlib's own).
+TEST(PngWriter, WhiteAndOddSizedPicturesCarryTheirChecksums) {
+  for (const auto& [width, height] : {std::pair{640u, 480u}, std::pair{37u, 3u}, std::pair{5u, 1u}}) {
+    SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+    const std::vector<uint8_t> white(size_t{width} * height * 3, 0xFF);
+    std::string why;
+    const auto png = decode_png(encode_png(width, height, white), why);
+    ASSERT_TRUE(png) << why;
+    EXPECT_TRUE(png->pixels == white);
+  }
 }
 
 TEST(PngWriter, SmallPictureHeaderAndEndAreByteExact) {
