@@ -52,6 +52,9 @@ constexpr std::array<SoundFile, 4> kSounds = {{{kHoverSound, kMenuClickSoundName
                                                {kViewModeSound, kGameViewSoundName}}};
 constexpr std::array<uint32_t, 3> kBlocks = {kColourTableBlock, kPictureBlock, kStripBlock};
 
+// The word is marked none once the slot is freed, so that a second leave
+// (a restart leaves and enters again, and an entry may fail before it takes
+// the slot anew) can't free a slot that has been given out since.
 void free_sound(GuestContext& ctx, uint32_t slot_word) {
   FreeSoundSlot(ctx, word(ctx, slot_word));
   set(ctx, slot_word, kNone);

@@ -357,6 +357,7 @@ TEST_F(GameScreenEntry, LeaveReleasesEverythingOnceAndShowDraws) {
   EXPECT_EQ(fakes["SetComputerPlayerBusy"]->last().arg(1), 0u);
   call(LeaveGameScreen);
   EXPECT_EQ(double_frees, 0);
+  EXPECT_EQ(freed_sounds, (std::vector<int32_t>{10, 11, 12, 13, -1, -1, -1, -1})) << "no slot freed twice";
 
   log.clear();
   logged("DrawGamePanel", DrawGamePanel);
