@@ -152,6 +152,9 @@ bool message_pump(GuestContext& ctx, uint32_t msg, bool remove) {
   if (steps.present) steps.present(ctx);
   if (steps.gamepad) steps.gamepad(ctx);
   if (steps.mix_audio) steps.mix_audio(ctx);
+  // The due timer callbacks run here as well: every frame of the game
+  // passes the pump, between two guest calls, so a callback the game set
+  // comes on the game thread close to its time.
   if (timers_due()) run_due_timers(ctx);
 
   HostState& host = *ctx.host;
