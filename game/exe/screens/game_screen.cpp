@@ -52,25 +52,18 @@ constexpr std::array<SoundFile, 4> kSounds = {{{kHoverSound, kMenuClickSoundName
                                                {kViewModeSound, kGameViewSoundName}}};
 constexpr std::array<uint32_t, 3> kBlocks = {kColourTableBlock, kPictureBlock, kStripBlock};
 
+// The word is marked none once the slot is freed, so that a second leave
+// (a restart leaves and enters again, and an entry may fail before it takes
+// the slot anew) can't free a slot that has been given out since.
 void free_sound(GuestContext& ctx, uint32_t slot_word) {
   FreeSoundSlot(ctx, word(ctx, slot_word));
   set(ctx, slot_word, kNone);
 }
 
-// What a failed entry has taken so far; the entry gives it back, so that no
-// slot or block word names a resource after it was released (the leave that
-// follows would free it a second time, when it may belong to someone else).
-struct Taken {
-  bool bank = false;
-  size_t sounds = 0;
-};
-
-int32_t fail(GuestContext& ctx, const Taken& taken, const char* step) {
+// A failed step ends the entry at once; what it took stays, named by its
+// word, and the leave of the screen frees it.
+int32_t fail(GuestContext& ctx, const char* step) {
   debug_log(ctx, "EnterGameScreen", step);
-  for (size_t k = 0; k < taken.sounds; ++k) FreeSoundSlot(ctx, word(ctx, kSounds[k].slot_word));
-  for (const SoundFile& s : kSounds) set(ctx, s.slot_word, kNone);
-  for (uint32_t block : kBlocks) free_block_of(ctx, block);
-  if (taken.bank) FreeTextBank(ctx, kGameBank);
   return 0;
 }
 
@@ -89,13 +82,12 @@ void random_seed(GuestContext& ctx, uint32_t mode) {
 
 // Four sounds into their slot words; false at the first that fails, which
 // leaves its word naming nothing.
-bool load_sounds(GuestContext& ctx, Taken& taken) {
+bool load_sounds(GuestContext& ctx) {
   for (const SoundFile& s : kSounds) {
     if (LoadSoundSlot(ctx, s.slot_word, BuildDataPath(ctx, 8, s.name), 2, GetOptionWord3(ctx), 96) == 0) {
       set(ctx, s.slot_word, kNone);
       return false;
     }
-    ++taken.sounds;
   }
   return true;
 }
@@ -257,45 +249,45 @@ void choose_view(GuestContext& ctx) {
 }  // namespace
 
 GUEST_BODY(EnterGameScreen)(GuestContext& ctx) {
-  Taken taken;
-  // Until this entry takes them, the slot and block words name nothing, so
-  // that a failed entry gives back only what it took itself.
+  // Until this entry takes them, the slot and block words name nothing: a
+  // word left from before (the image's value, or a resource since released)
+  // would have the leave after a failed entry free what is not the screen's,
+  // perhaps a second time.
   for (uint32_t block : kBlocks) set(ctx, block, kNone);
   for (const SoundFile& s : kSounds) set(ctx, s.slot_word, kNone);
   set(ctx, kCursorOff, 0);
-  if (LoadTextBank(ctx, kGameBank, kGameBankName) == 0) return fail(ctx, taken, "text bank");
-  taken.bank = true;
+  if (LoadTextBank(ctx, kGameBank, kGameBankName) == 0) return fail(ctx, "text bank");
   ResetFrameTimer(ctx);
   const uint32_t mode = GetGameMode(ctx);
   automatic_saves(ctx, mode);
   random_seed(ctx, mode);
-  if (!load_sounds(ctx, taken)) return fail(ctx, taken, "sound");
+  if (!load_sounds(ctx)) return fail(ctx, "sound");
   reset_view_and_editor(ctx);
 
   const uint8_t player = GetCurrentPlayer(ctx);
   deployment_skip(ctx, player);
   turn_words(ctx, player);
 
-  if (!off_screen_picture(ctx)) return fail(ctx, taken, "picture");
+  if (!off_screen_picture(ctx)) return fail(ctx, "picture");
   {
     GuestFrame frame(ctx);
     const uint32_t record = frame.alloc(kPaletteRecordSize);
     const uint32_t temporary = frame.alloc(4);
     ctx.write32(temporary, static_cast<uint32_t>(kNone));
-    if (const char* failed = palette(ctx, record)) return fail(ctx, taken, failed);
-    if (const char* failed = background_picture(ctx, temporary)) return fail(ctx, taken, failed);
+    if (const char* failed = palette(ctx, record)) return fail(ctx, failed);
+    if (const char* failed = background_picture(ctx, temporary)) return fail(ctx, failed);
   }
   set(ctx, kCameraDrag, 0);
   SetBlitPalette(ctx, block_data_of(ctx, kColourTableBlock));
-  if (!status_strip_block(ctx)) return fail(ctx, taken, "strip");
+  if (!status_strip_block(ctx)) return fail(ctx, "strip");
   turn_time_limit(ctx);
   const Picture picture = status_strip_background(ctx);
   hover_words_and_view_rect(ctx);
-  if (const char* failed = load_panels(ctx, picture)) return fail(ctx, taken, failed);
+  if (const char* failed = load_panels(ctx, picture)) return fail(ctx, failed);
 
   first_redraw(ctx);
   SetComputerPlayerBusy(ctx, 1);
-  if (RefreshUnitsForTurn(ctx, GetCurrentPlayer(ctx)) == 0) return fail(ctx, taken, "units");
+  if (RefreshUnitsForTurn(ctx, GetCurrentPlayer(ctx)) == 0) return fail(ctx, "units");
   SetCamera(ctx, 3200, 3200, 0, 3200, 3200, 3200);
   choose_view(ctx);
   SetOrderPhase(ctx, 1);

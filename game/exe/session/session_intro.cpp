@@ -169,6 +169,9 @@ void DrawScrollingTextPage(GuestContext& ctx, uint32_t pixels, int32_t pitch) {
 namespace game::exe {
 
 void DrawSetupPanelFrame(GuestContext& ctx, int32_t kind) {
+  // Only kinds 10 and 12 name a frame, and only 10 is ever asked for; a kind
+  // without a frame of its own is drawn as 10, so that it still gets a frame
+  // that lies on the screen.
   const int32_t x = kind == 12 ? 100 : 60;
   const int32_t width = kind == 12 ? 415 : 510;
   const uint32_t pixels = GetMenuBackgroundPixels(ctx);

@@ -156,7 +156,9 @@ struct Replay {
       ctx.write32(cell, 0xffffffffu);
       ctx.write32(cell + 4, 0xffffffffu);
       FindLocalUnitNearCell(ctx, tx, ty, cell, cell + 4);
-      // Without a local unit next to the target the camera stays.
+      // With no unit of ours next to the target nothing is written: the game
+      // would send the camera to the stack's leftover x and a y of 2, so the
+      // camera stays where it is instead.
       if (ctx.read32(cell) != 0xffffffffu) follow(ctx.read32(cell), ctx.read32(cell + 4), true);
     } else if (cell_has_unit(ax, ay)) {
       follow(ax, ay, true);

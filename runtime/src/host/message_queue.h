@@ -72,7 +72,9 @@ struct MessageQueue {
 MessageQueue& message_queue(HostState& host);
 
 // The message time of a message posted or handed out now: milliseconds
-// since start, on the game's clock.
+// since start, on the game's clock, so that under a script's fixed clock
+// (kernel32.h) messages carry the same times as GetTickCount and every run
+// of the script reads the same ones.
 uint32_t message_time(const HostState& host);
 
 // Appends a message at the back of the queue. Every mouse-button press of

@@ -49,6 +49,8 @@ uint32_t GetMessageA(GuestContext& ctx, uint32_t lpMsg, uint32_t /*hWnd*/, uint3
 
 uint32_t WaitMessage(GuestContext& ctx) {
   sys::sleep_ns(kNsPerMs);
+  // A script's fixed clock moves on by the wait too, or a game waiting here
+  // would never see its time pass; no idle time is counted.
   guest_clock_moves(*ctx.host, kNsPerMs);
   return 1;
 }
@@ -79,6 +81,8 @@ uint32_t UpdateWindow(GuestContext& ctx, uint32_t /*hWnd*/) {
 
 uint32_t RegisterClassA(GuestContext& ctx, uint32_t lpWndClass) {
   MessageQueue& queue = message_queue(*ctx.host);
+  // The style is kept as well: the game's class asks for double clicks
+  // (CS_DBLCLKS), which post_message then makes, and its screens need them.
   queue.class_style = ctx.read32(lpWndClass + 0);      // WNDCLASSA.style
   queue.window_proc = ctx.read32(lpWndClass + 4);      // WNDCLASSA.lpfnWndProc
   return 1;
@@ -148,6 +152,9 @@ bool message_pump(GuestContext& ctx, uint32_t msg, bool remove) {
   if (steps.present) steps.present(ctx);
   if (steps.gamepad) steps.gamepad(ctx);
   if (steps.mix_audio) steps.mix_audio(ctx);
+  // The due timer callbacks run here as well: every frame of the game
+  // passes the pump, between two guest calls, so a callback the game set
+  // comes on the game thread close to its time.
   if (timers_due()) run_due_timers(ctx);
 
   HostState& host = *ctx.host;

@@ -1,6 +1,6 @@
 // The in-game screen's entry and leave with every neighbour stood in for:
 // automatic saves, reseeding, the deployment skip, the time limit, the
-// first view, and what a failed entry gives back.
+// first view, and what a failed entry leaves for the leave to free.
 #include "exe/display/bitmaps.h"
 #include "exe/display/blitter.h"
 #include "exe/display/display.h"
@@ -286,16 +286,22 @@ TEST_F(GameScreenEntry, LaterRoundsSelectAUnitOrFallBackToTheCellView) {
   EXPECT_EQ(fakes["SetOrderPhase"]->last().arg(1), 1u);
 }
 
-TEST_F(GameScreenEntry, AMissingFourthSoundGivesBackTheOtherThree) {
+TEST_F(GameScreenEntry, AMissingFourthSoundKeepsTheOtherThreeForTheLeave) {
   game(1, 2, 0);
   fourth_sound_missing = true;
   EXPECT_EQ(call(EnterGameScreen), 0);
   EXPECT_EQ(sound_paths, (std::vector<uint32_t>{0x084c1ac0, 0x084c1ab4, 0x084c1aa8, 0x084c1a9c}))
       << "the four sound files, from directory 8";
-  EXPECT_EQ(freed_sounds, (std::vector<int32_t>{10, 11, 12}));
-  for (uint32_t slot : {kHoverSound, kClickSound, kOrderSound, kViewModeSound}) EXPECT_EQ(ctx.read_i32(slot), -1);
-  EXPECT_EQ(fakes["FreeTextBank"]->count(), 1u);
+  EXPECT_TRUE(freed_sounds.empty()) << "a failed entry releases nothing";
+  EXPECT_EQ(ctx.read_i32(kHoverSound), 10);
+  EXPECT_EQ(ctx.read_i32(kClickSound), 11);
+  EXPECT_EQ(ctx.read_i32(kOrderSound), 12);
+  EXPECT_EQ(ctx.read_i32(kViewModeSound), -1);
+  EXPECT_EQ(fakes["FreeTextBank"]->count(), 0u);
   EXPECT_FALSE(called("InitViewCameras"));
+  call(LeaveGameScreen);
+  EXPECT_EQ(freed_sounds, (std::vector<int32_t>{10, 11, 12, -1}));
+  EXPECT_EQ(fakes["FreeTextBank"]->count(), 1u);
 }
 
 TEST_F(GameScreenEntry, AFailedEntryThenALeaveFreesNoBlockTwice) {
@@ -309,7 +315,7 @@ TEST_F(GameScreenEntry, AFailedEntryThenALeaveFreesNoBlockTwice) {
     freed.clear();
     fakes[step]->returns(0);
     EXPECT_EQ(call(EnterGameScreen), 0) << step;
-    for (uint32_t block : {kColourTableBlock, kPictureBlock, kStripBlock}) EXPECT_EQ(ctx.read_i32(block), -1) << step;
+    EXPECT_NE(ctx.read_i32(kPictureBlock), -1) << step << ": kept for the leave";
     call(LeaveGameScreen);
     EXPECT_EQ(double_frees, 0) << step;
     for (int32_t n = 0; n < kMemoryBlockCount; ++n)
@@ -324,12 +330,13 @@ TEST_F(GameScreenEntry, AFailedEntryThenALeaveFreesNoBlockTwice) {
   call(LeaveGameScreen);
   EXPECT_EQ(double_frees, 0);
   // Each later allocation failing in turn (colours, background, strip):
-  // the entry fails and gives back what it took.
+  // the entry fails keeping what it took, and the leave frees that once.
   for (int k = 1; k <= 3; ++k) {
     freed.clear();
     fail_alloc_at = allocs + k;
     EXPECT_EQ(call(EnterGameScreen), 0) << "allocation " << k;
-    for (uint32_t block : {kColourTableBlock, kPictureBlock, kStripBlock}) EXPECT_EQ(ctx.read_i32(block), -1) << k;
+    EXPECT_NE(ctx.read_i32(kPictureBlock), -1) << k;
+    EXPECT_EQ(ctx.read_i32(kStripBlock), -1) << k;
     call(LeaveGameScreen);
     EXPECT_EQ(double_frees, 0) << k;
     for (int32_t n = 0; n < kMemoryBlockCount; ++n)
@@ -350,6 +357,7 @@ TEST_F(GameScreenEntry, LeaveReleasesEverythingOnceAndShowDraws) {
   EXPECT_EQ(fakes["SetComputerPlayerBusy"]->last().arg(1), 0u);
   call(LeaveGameScreen);
   EXPECT_EQ(double_frees, 0);
+  EXPECT_EQ(freed_sounds, (std::vector<int32_t>{10, 11, 12, 13, -1, -1, -1, -1})) << "no slot freed twice";
 
   log.clear();
   logged("DrawGamePanel", DrawGamePanel);

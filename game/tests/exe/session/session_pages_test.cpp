@@ -158,6 +158,10 @@ TEST_F(LobbyClosing, TheSetUpPanelsFrameIsDimmedAndLinedAtItsKindsPlace) {
   DrawSetupPanelFrame(ctx, 12);
   EXPECT_EQ(calls, (std::vector<std::string>{"dim 100 65 415 23", "rule 100 85 415 12678", "rule 100 86 415 6371",
                                              "rule 60 64 510 0"}));
+  calls.clear();
+  DrawSetupPanelFrame(ctx, 11);  // a kind without a frame of its own: kind 10's
+  EXPECT_EQ(calls, (std::vector<std::string>{"dim 60 65 510 23", "rule 60 85 510 12678", "rule 60 86 510 6371",
+                                             "rule 60 64 510 0"}));
 }
 
 TEST_F(LobbyClosing, RulesOnRow0Or400AreLeftOutButTheirTextIsDrawn) {
