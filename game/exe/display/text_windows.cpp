@@ -153,9 +153,11 @@ GUEST_BODY(ResetTextWindow)(GuestContext& ctx, int32_t n) {
   return 1;
 }
 
-// The descriptor's text is copied up to the field's 63 characters. Without
-// pictures (first frame -1) there is no frame to measure: a default text
-// position comes from the descriptor's own width and height instead.
+// The descriptor's text is copied up to the field's 63 characters: it comes
+// from a text bank or a script, and a longer one would run on over the
+// window's font, colours and the next window's record. Without pictures
+// (first frame -1) there is no frame to measure: a default text position
+// comes from the descriptor's own width and height instead.
 GUEST_BODY(OpenTextWindowFromDescriptor)(GuestContext& ctx, int32_t n, uint32_t descriptor) {
   if (!is_window(n)) {
     debug_log(ctx, "no such text window", n);

@@ -84,7 +84,7 @@ void destroy_group_level(GuestContext& ctx, uint32_t object) {
   const uint32_t tree = ctx.read32(object + kObjectGroupTree);
   if (tree != 0) delete_streamable(ctx, tree);
   destroy_object_list(ctx, object + kObjectGroupMembers);
-  DestroyObjectGroupPart(ctx, object + kObjectStreamable);
+  DestroyStreamableObjectPart(ctx, object + kObjectStreamable);
 }
 
 uint32_t guest_text(GuestContext& ctx, GuestFrame& frame, std::string_view text) {

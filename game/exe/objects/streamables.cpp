@@ -62,7 +62,7 @@ const RoutineRegistrar kEntries[] = {
      "DestroyKeyTrackBaseWhole unwind"},
     {kWholeBaseFirst, &unwind_slot_on_member<kWholeBaseKept, kTrackFirstName, tk::kDestroyStringSlot>,
      "DestroyKeyTrackBaseWhole unwind"},
-    {kWholeBaseObject, &unwind_call_on_member<kWholeBaseKept, kObjectStreamable, DestroyObjectGroupPart.address>,
+    {kWholeBaseObject, &unwind_call_on_member<kWholeBaseKept, kObjectStreamable, DestroyStreamableObjectPart.address>,
      "DestroyKeyTrackBaseWhole unwind"},
 };
 
@@ -211,7 +211,7 @@ GUEST_BODY(WriteStreamableObject)(GuestContext& ctx, uint32_t self, uint32_t str
 
 // These take their members apart straight through, with no unwind frame;
 // DeleteStreamableObject below says why no member's throw is ever met.
-GUEST_BODY(DestroyObjectGroupPart)(GuestContext& ctx, uint32_t self) {
+GUEST_BODY(DestroyStreamableObjectPart)(GuestContext& ctx, uint32_t self) {
   const uint32_t object = self - kObjectStreamable;
   destroy_object_list(ctx, object + kObjectChildren);
   tk::destroy_string(ctx, object + kObjectName);
@@ -219,12 +219,12 @@ GUEST_BODY(DestroyObjectGroupPart)(GuestContext& ctx, uint32_t self) {
   DoNothing(ctx, object);
 }
 
-GUEST_BODY(DestroyStreamableObjectWhole)(GuestContext& ctx, uint32_t self) {
-  DestroyObjectGroupPart(ctx, self + kObjectStreamable);
+GUEST_BODY(DestroyStreamableObjectComplete)(GuestContext& ctx, uint32_t self) {
+  DestroyStreamableObjectPart(ctx, self + kObjectStreamable);
   ctx.write32(self + kObjectStreamable, kStreamableTable);
 }
 
-GUEST_BODY(DestroyCountedBasePart)(GuestContext& ctx, uint32_t self) { ctx.write32(self + 12, kStreamableTable); }
+GUEST_BODY(DestroyRefCountedBase)(GuestContext& ctx, uint32_t self) { ctx.write32(self + 12, kStreamableTable); }
 
 // Its members are destroyed straight through, with no unwind frame: no guest
 // exception is ever dispatched in this runtime (a throw, a fault or a failed
@@ -233,7 +233,7 @@ GUEST_BODY(DestroyCountedBasePart)(GuestContext& ctx, uint32_t self) { ctx.write
 uint32_t DeleteStreamableObject(GuestContext& ctx, uint32_t self, uint32_t flags) {
   self -= ctx.read32(self - 4);
   const uint32_t object = self - kObjectStreamable;
-  DestroyObjectGroupPart(ctx, self);
+  DestroyStreamableObjectPart(ctx, self);
   ctx.write32(self, kStreamableTable);
   if (flags & 1) OperatorDelete(ctx, object);
   return object;
@@ -250,7 +250,7 @@ uint32_t DeleteRefCounted(GuestContext& ctx, uint32_t self, uint32_t flags) {
 GUEST_BODY(DeleteStreamObjectD)(GuestContext& ctx, uint32_t self, uint32_t flags) {
   self -= ctx.read32(self - 4);
   tk::destroy_string(ctx, self - 12);
-  DestroyObjectGroupPart(ctx, self - 8);
+  DestroyStreamableObjectPart(ctx, self - 8);
   ctx.write32(self, kStreamableTable);
   if (flags & 1) OperatorDelete(ctx, self - 60);
   return self - 60;
@@ -345,7 +345,7 @@ void DestroyKeyTrackBaseMembers(GuestContext& ctx, uint32_t object) {
   DestroyKeyTrackBasePart(ctx, object + kTrackPairs);
   tk::destroy_string(ctx, object + kTrackSecondName);
   tk::destroy_string(ctx, object + kTrackFirstName);
-  DestroyObjectGroupPart(ctx, object + kObjectStreamable);
+  DestroyStreamableObjectPart(ctx, object + kObjectStreamable);
 }
 
 GUEST_BODY(DestroyKeyTrackBaseWhole)(GuestContext& ctx, uint32_t self) {

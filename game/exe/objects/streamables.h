@@ -62,11 +62,11 @@ GUEST_ROUTINE(WriteStreamableObject, 0x49ac2e, Thiscall, uint32_t(uint32_t self,
 
 // The StreamableObject level (`self` = object + 52): child list, object
 // name, class name, then the RefCounted level (nothing).
-GUEST_ROUTINE(DestroyObjectGroupPart, 0x4a39b0, Thiscall, void(uint32_t self));
+GUEST_ROUTINE(DestroyStreamableObjectPart, 0x4a39b0, Thiscall, void(uint32_t self));
 // The same on the object's start, then Streamable's table at +52.
-GUEST_ROUTINE(DestroyStreamableObjectWhole, 0x4a3800, Thiscall, void(uint32_t self));
+GUEST_ROUTINE(DestroyStreamableObjectComplete, 0x4a3800, Thiscall, void(uint32_t self));
 // A RefCounted part's Streamable (at +12): its own table back.
-GUEST_ROUTINE(DestroyCountedBasePart, 0x4a3770, Thiscall, void(uint32_t self));
+GUEST_ROUTINE(DestroyRefCountedBase, 0x4a3770, Thiscall, void(uint32_t self));
 // StreamableObject's deleting destructor (Streamable slot 0, entered at the
 // Streamable part): the object's start.
 uint32_t DeleteStreamableObject(GuestContext& ctx, uint32_t self, uint32_t flags);

@@ -44,6 +44,8 @@ void host(GuestContext& ctx) {
   GuestFrame frame(ctx);
   const uint32_t time = frame.alloc(kSystemTimeSize);
   call_guest<Stdcall, void(uint32_t)>(ctx, ctx.read32(kGetLocalTimeSlot), time);
+  // Cut to the session name's field: the name window may hold a longer
+  // text than an edit allows (a remembered name), and the format is data.
   const uint32_t name = frame.alloc(kNetNameField);
   const uint32_t player_name = GetTextWindowText(ctx, kNameWindow);
   format_bounded_text(ctx, name, kNetNameField,
@@ -67,6 +69,7 @@ void host(GuestContext& ctx) {
 
 void join(GuestContext& ctx) {
   if (CreateLocalNetPlayer(ctx, GetTextWindowText(ctx, kNameWindow)) == 0) {
+    debug_log(ctx, "RunJoinNamePage: no local player");
     ShowLobbyStartPage(ctx);
     return;
   }

@@ -173,7 +173,10 @@ void type_text(GuestContext& ctx, std::string_view text) {
 // "keyboard": the text typed on a US keyboard, as its key and text events
 // reach the window (events.h): for each character its key, with the left
 // shift key held around it for capitals and the shifted symbols, and the
-// text event of the character. Other characters are skipped.
+// text event of the character. Other characters are skipped. Unlike "type",
+// which posts the game's messages itself, this goes the way a player's
+// typing goes, so that a script also tries the window's translation of keys
+// and text into those messages.
 void keyboard_text(GuestContext& ctx, std::string_view text) {
   constexpr uint32_t kShiftKey = 0x400000E1, kShiftScan = 225;
   constexpr uint16_t kShiftHeld = 0x0001;

@@ -140,7 +140,7 @@ TEST_F(StreamablesTest, WholeObjectAndCountedBaseDestructorsLeaveTheStreamableTa
   const uint32_t object = make_object(), child = make_object();
   append_object_reference(ctx, object + kObjectChildren, child);
   const uint32_t kind = ctx.read32(object + kObjectKind);
-  call(DestroyStreamableObjectWhole, object);
+  call(DestroyStreamableObjectComplete, object);
   EXPECT_EQ(ctx.read32(object + 52), 0x4b181cu);
   EXPECT_EQ(live_strings(), strings);  // its names and the child with its own
   EXPECT_FALSE(host().heap.live_blocks.count(child));
@@ -149,7 +149,7 @@ TEST_F(StreamablesTest, WholeObjectAndCountedBaseDestructorsLeaveTheStreamableTa
 
   const uint32_t part = guest_alloc(ctx, 20);
   plant_dwords(part, {0x11, 0x22, 0x33, 0x44, 0x55});
-  call(DestroyCountedBasePart, part);
+  call(DestroyRefCountedBase, part);
   EXPECT_EQ(ctx.read32(part + 12), 0x4b181cu);
   for (const uint32_t at : {0u, 4u, 8u, 16u}) EXPECT_EQ(ctx.read32(part + at), 0x11u * (at / 4 + 1)) << at;
 
