@@ -135,6 +135,8 @@ int32_t key_message(GuestContext& ctx, uint32_t message, uint32_t code, uint32_t
   const int32_t edit = static_cast<int8_t>(ctx.read8(local));
   if (edit < 0 || edit > kLastEditCode) return 1;
   const uint32_t slot = ctx.read8(kPrepKeyBytes + static_cast<uint32_t>(edit));
+  // The key bytes come from the image: a byte past the 12 cases would take
+  // the next table's word for a case, so it is reported as a bad case instead.
   const uint32_t target = slot < kKeyCases ? jump_table_target(ctx, kPrepKeyTable, slot) : 0;
   switch (target) {
     case 0x4551d0:

@@ -78,7 +78,9 @@ GUEST_BODY(ScriptSubtractFromVariable)(GuestContext& ctx) {
 GUEST_BODY(ScriptSubtractVariable)(GuestContext& ctx) { combine_variables(ctx, wrapping_sub); }
 
 GUEST_BODY(ScriptSetRandom)(GuestContext& ctx) {
-  // The draw is made whether or not there is a variable to take it.
+  // The draw is made whether or not there is a variable to take it: every
+  // draw advances the one sequence all random rules share, so a statement
+  // without its variable still keeps later draws (and network peers) in step.
   const int32_t value = GameRandomInt(ctx, 0, script_num(ctx, 0));
   update_variable(ctx, [value](int32_t) { return value; });
 }

@@ -36,8 +36,12 @@ SOFTWARE_TEST_F(Rasteriser, InitRasteriserBySlotFormat) {
     const SpanRegs in = marked();
     const SpanRegs out = run(Software::kInitRasteriser, in);
     EXPECT_EQ(out.eax, in.eax);
+    EXPECT_EQ(out.ebx, in.ebx);
     EXPECT_EQ(out.ecx, in.ecx);
     EXPECT_EQ(out.edx, in.edx);
+    EXPECT_EQ(out.esi, in.esi);
+    EXPECT_EQ(out.edi, in.edi);
+    EXPECT_EQ(out.ebp, in.ebp);
     for (uint32_t k = 0; k < kSlotCount; ++k) {
       uint32_t expected = 0x1600A000u + k;
       if (bits == 15 && k == 2) expected = Software::kFillSpanHalf555;
@@ -69,6 +73,11 @@ SOFTWARE_TEST_F(Rasteriser, ToleranceTables) {
   EXPECT_EQ(out.ebx, 80u);
   EXPECT_EQ(out.ecx, 80u);
   EXPECT_EQ(out.edi, 6u);
+  // the build alone keeps them too
+  const SpanRegs built = run(Software::kBuildToleranceTables, {.eax = 1, .ebx = 2, .ecx = 3, .esi = 5, .edi = 6});
+  EXPECT_EQ(built.eax, 1u);
+  EXPECT_EQ(built.ebx, 2u);
+  EXPECT_EQ(built.edi, 6u);
   EXPECT_EQ(ctx.read32(Software::kCurrentToleranceTable), Software::kToleranceTable2);
   EXPECT_EQ(Software::kToleranceTable1, Software::kToleranceTable0 + 16388);
   for (uint32_t i = 0; i < kToleranceEntries; ++i) {

@@ -325,6 +325,8 @@ void mix_cd_music(GuestContext& ctx, float* block, uint32_t frames) {
   const uint32_t track = player.track;
   const uint32_t end_track = player.end_track;
   state.player.reset();
+  // Counted in 64 bits: the game names the tracks, and a last track of
+  // 0xFFFFFFFF would wrap to 0 and start the whole disc over.
   if (uint64_t{track} + 1 < end_track) {
     play_cd_tracks(ctx, track + 1, end_track, true);
   } else {

@@ -191,6 +191,14 @@ TEST_F(RulesMoveTest, CostsBlockingUnitsAndSteepSteps) {
     EXPECT_EQ(move(2, 1), 1);
     EXPECT_EQ(position().first, want_x) << height;
   }
+  // Heights at the two ends of their range are far apart, not one level.
+  reset_walker();
+  route({{1, 1}, {2, 1}});
+  plant32(cell(1, 1) + kCellGroundHeight, static_cast<uint32_t>(INT32_MIN));
+  plant32(cell(2, 1) + kCellGroundHeight, static_cast<uint32_t>(INT32_MAX));
+  EXPECT_EQ(move(2, 1), 1);
+  EXPECT_EQ(position().first, 1);
+  plant32(cell(1, 1) + kCellGroundHeight, 0);
 
   // No moves: no step, yet the rules, sight and event follow.
   reset_walker();
