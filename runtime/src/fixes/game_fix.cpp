@@ -103,7 +103,7 @@ void pace_frame(GuestContext& ctx, double rate) {
     const GamePace& previous = *pacing.game_pace;
     const uint64_t deadline = saturating_add(previous.last_frame_ns, std::min(period, previous.interval_ns));
     const uint64_t now = sys::monotonic_ns();
-    if (now < deadline) idle_sleep(*ctx.host, deadline - now);
+    if (now < deadline) sleep_idle(*ctx.host, deadline - now);
   }
 
   const uint64_t now = sys::monotonic_ns();
