@@ -77,6 +77,9 @@ int32_t markup_number(GuestContext& ctx, uint32_t key1, uint32_t key2) {
 // 64 bits, where a position near the integer limits plus a size would wrap.
 void clipped_outline(GuestContext& ctx, uint32_t pixels, int32_t pitch, int32_t format, int64_t x, int64_t y,
                      int64_t width, int64_t height, uint32_t colour) {
+  // No picture has a negative size (the loader refuses one and keeps the
+  // last size), so a frame of one has no picture to go round: nothing is
+  // drawn, where the game's outline would reach back from the corner.
   if (width < 0 || height < 0) return;
   const int64_t right = x + width, bottom = y + height;
   const int64_t x0 = std::max<int64_t>(x, 0), x1 = std::min<int64_t>(right, kScreenWidth - 1);
