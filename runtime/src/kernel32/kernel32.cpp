@@ -556,6 +556,8 @@ void sleep_idle(HostState& host, uint64_t ns) {
 uint32_t guest_clock_ms(GuestContext& ctx) {
   Clocks& clocks = ctx.host->clocks;
   const uint64_t now = guest_clock_ns(*ctx.host);
+  // A monotonic reading never lies before the start; should one (a start set
+  // by hand), no time has passed, rather than a difference wrapped to ages.
   const auto reading =
       clocks.start_tick + static_cast<uint32_t>((now > clocks.start_ns ? now - clocks.start_ns : 0) / kNsPerMs);
   if (reading != clocks.last_tick) {
