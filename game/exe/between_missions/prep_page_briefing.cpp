@@ -71,26 +71,32 @@ int32_t markup_number(GuestContext& ctx, uint32_t key1, uint32_t key2) {
   return value;
 }
 
-// The edges of columns x..x + width and rows y..y + height, cut to the
-// screen: positions come from the briefing file and may lie anywhere, and
-// lines drawn uncut would write past the screen buffer. The sums are taken in
-// 64 bits, where a position near the integer limits plus a size would wrap.
-void clipped_outline(GuestContext& ctx, uint32_t pixels, int32_t pitch, int32_t format, int64_t x, int64_t y,
-                     int64_t width, int64_t height, uint32_t colour) {
-  if (width < 0 || height < 0) return;
-  const int64_t right = x + width, bottom = y + height;
-  const int64_t x0 = std::max<int64_t>(x, 0), x1 = std::min<int64_t>(right, kScreenWidth - 1);
-  const int64_t y0 = std::max<int64_t>(y, 0), y1 = std::min<int64_t>(bottom, kScreenHeight - 1);
-  const auto run = [&](int64_t ax, int64_t ay, uint32_t direction, int64_t length) {
+// The lines DrawRectOutline draws for a frame, cut to the screen: rows y
+// and y + height over columns x..x + width - 1 when x < x + width, and
+// columns x and x + width over rows y..y + height when y <= y + height, all
+// compared unsigned and summed in 32 bits as the game does. The positions
+// come from the briefing file and may lie anywhere, and lines drawn uncut
+// would write past the screen buffer; a coordinate left of or above the
+// screen is, unsigned, past its far edge and not drawn.
+void clipped_outline(GuestContext& ctx, uint32_t pixels, int32_t pitch, int32_t format, uint32_t x, uint32_t y,
+                     uint32_t width, uint32_t height, uint32_t colour) {
+  constexpr auto kLastColumn = static_cast<uint32_t>(kScreenWidth - 1);
+  constexpr auto kLastRow = static_cast<uint32_t>(kScreenHeight - 1);
+  const uint32_t right = x + width, bottom = y + height;
+  const auto run = [&](uint32_t ax, uint32_t ay, uint32_t direction, uint32_t length) {
     DrawLine(ctx, pixels, static_cast<int32_t>(ax), static_cast<int32_t>(ay), direction, static_cast<int32_t>(length),
              colour, pitch, format);
   };
-  if (x0 <= x1)
-    for (const int64_t row : {y, bottom})
-      if (row >= 0 && row < kScreenHeight) run(x0, row, kRunRight, x1 - x0 + 1);
-  if (y0 <= y1)
-    for (const int64_t column : {x, right})
-      if (column >= 0 && column < kScreenWidth) run(column, y0, kRunDown, y1 - y0 + 1);
+  if (x < right && x <= kLastColumn) {
+    const uint32_t last = std::min(right - 1, kLastColumn);
+    for (const uint32_t row : {y, bottom})
+      if (row <= kLastRow) run(x, row, kRunRight, last - x + 1);
+  }
+  if (y <= bottom && y <= kLastRow) {
+    const uint32_t last = std::min(bottom, kLastRow);
+    for (const uint32_t column : {x, right})
+      if (column <= kLastColumn) run(column, y, kRunDown, last - y + 1);
+  }
 }
 
 }  // namespace
@@ -172,10 +178,10 @@ GUEST_BODY(DrawBriefingWindow)(GuestContext& ctx) {
         ++key2;
       }
       const int32_t format = IsRgb565(ctx);
-      clipped_outline(ctx, pixels, pitch, format, int64_t{x} - 1, int64_t{y} - 1, int64_t{width} + 1,
-                      int64_t{height} + 1, kInnerFrame);
-      clipped_outline(ctx, pixels, pitch, format, int64_t{x} - 2, int64_t{y} - 2, int64_t{width} + 3,
-                      int64_t{height} + 3, kOuterFrame);
+      const auto ux = static_cast<uint32_t>(x), uy = static_cast<uint32_t>(y);
+      const auto uw = static_cast<uint32_t>(width), uh = static_cast<uint32_t>(height);
+      clipped_outline(ctx, pixels, pitch, format, ux - 1, uy - 1, uw + 1, uh + 1, kInnerFrame);
+      clipped_outline(ctx, pixels, pitch, format, ux - 2, uy - 2, uw + 3, uh + 3, kOuterFrame);
       drawn = true;
       break;
     }

@@ -228,9 +228,15 @@ GUEST_BODY(SetCellViewTarget)(GuestContext& ctx) {
 
 GUEST_BODY(IsCellViewClear)(GuestContext& ctx, uint32_t x, uint32_t y) {
   const uint32_t cell = GetMapCell(ctx, x, y);
-  if (cell == 0) return 0;
+  if (cell == 0) {
+    debug_log(ctx, "view test: no cell");
+    return 0;
+  }
   const uint32_t object = GetCellObject(ctx, ctx.read16(cell + kCellGroundObjectId));
-  if (object == 0) return 0;
+  if (object == 0) {
+    debug_log(ctx, "view test: no ground object");
+    return 0;
+  }
   GuestFrame frame(ctx);
   const uint32_t camera = frame.alloc(24);
   GetCamera(ctx, camera + kEx, camera + kEy, camera + kEz, camera + kTx, camera + kTy, camera + kTz);

@@ -31,6 +31,9 @@ FunctionMap& replaced_functions() {
   return map;
 }
 
+// The pacing's sums stop at the top of the count: the period of a rate near
+// 0 is the longest count (see frame_period_ns), and a deadline that wrapped
+// would lie in the past and let every frame through at once.
 uint64_t saturating_add(uint64_t a, uint64_t b) {
   return a > std::numeric_limits<uint64_t>::max() - b ? std::numeric_limits<uint64_t>::max() : a + b;
 }
@@ -103,7 +106,7 @@ void pace_frame(GuestContext& ctx, double rate) {
     const GamePace& previous = *pacing.game_pace;
     const uint64_t deadline = saturating_add(previous.last_frame_ns, std::min(period, previous.interval_ns));
     const uint64_t now = sys::monotonic_ns();
-    if (now < deadline) idle_sleep(*ctx.host, deadline - now);
+    if (now < deadline) sleep_idle(*ctx.host, deadline - now);
   }
 
   const uint64_t now = sys::monotonic_ns();
@@ -115,6 +118,8 @@ void pace_frame(GuestContext& ctx, double rate) {
     if (now < two_behind) {
       const uint64_t next = saturating_add(previous.last_frame_ns, previous.interval_ns);
       const uint64_t half = period / 2;
+      // Half a period before a clock that started less than that ago is
+      // its start, not a count wrapped round to the far future.
       const uint64_t lagging = now > half ? now - half : 0;
       base = std::max(next, lagging);
     }
@@ -133,6 +138,8 @@ std::string game_command_line(const GuestContext& ctx) {
   // nor a renderer or language switch. The built line stands instead.
   std::optional<std::string> command = sys::get_env("RECOMP_COMMAND");
   if (command && !command->empty() && is_valid_utf8(*command)) return *command;
+  // A context without the runtime's state (as for mod_value) has no built
+  // line to read.
   return ctx.host ? ctx.host->command_line : std::string();
 }
 

@@ -546,7 +546,7 @@ GuestFn kernel32_resolve(std::string_view name) {
   return find_export(own, name);
 }
 
-void idle_sleep(HostState& host, uint64_t ns) {
+void sleep_idle(HostState& host, uint64_t ns) {
   const uint64_t before = sys::monotonic_ns();
   sys::sleep_ns(ns);
   const uint64_t after = sys::monotonic_ns();
@@ -556,6 +556,8 @@ void idle_sleep(HostState& host, uint64_t ns) {
 uint32_t guest_clock_ms(GuestContext& ctx) {
   Clocks& clocks = ctx.host->clocks;
   const uint64_t now = guest_clock_ns(*ctx.host);
+  // A monotonic reading never lies before the start; should one (a start set
+  // by hand), no time has passed, rather than a difference wrapped to ages.
   const auto reading =
       clocks.start_tick + static_cast<uint32_t>((now > clocks.start_ns ? now - clocks.start_ns : 0) / kNsPerMs);
   if (reading != clocks.last_tick) {
@@ -563,6 +565,9 @@ uint32_t guest_clock_ms(GuestContext& ctx) {
     clocks.tick_repeats = 0;
     return reading;
   }
+  // Held at the top rather than wrapped: a count run back to 0 would stop
+  // the yields for eight calls of a loop that still reads the same
+  // millisecond, where every such call is to give up the processor.
   if (clocks.tick_repeats < 0xFFFFFFFFu) ++clocks.tick_repeats;
   if (clocks.tick_repeats >= kTickRepeatsBeforeYield) guest_wait(*ctx.host, kTickYieldNs);
   return reading;
@@ -588,7 +593,7 @@ uint64_t guest_wall_ms(const HostState& host) {
 }
 
 void guest_wait(HostState& host, uint64_t ns) {
-  idle_sleep(host, ns);
+  sleep_idle(host, ns);
   guest_clock_moves(host, ns);
 }
 

@@ -36,7 +36,7 @@ std::string failed_start_text(const HostState& host, uint32_t code);
 // repeat waits 0.2 ms, counted as idle.
 uint32_t guest_clock_ms(GuestContext& ctx);
 // Sleeps the game thread and adds the time actually slept to the idle total.
-void idle_sleep(HostState& host, uint64_t ns);
+void sleep_idle(HostState& host, uint64_t ns);
 
 // The game's clocks: the tick count, the messages' times, the C runtime's
 // clock, the date and time of day, and the times by which the sound mixer,
@@ -55,7 +55,7 @@ void start_scripted_clock(HostState& host, uint32_t tick);
 // The game's date and time: milliseconds since 1970 (UTC); on a scripted
 // clock from 1998-01-01 12:00 at the start.
 uint64_t guest_wall_ms(const HostState& host);
-// The game waits `ns`: the thread sleeps (idle_sleep), and a scripted clock
+// The game waits `ns`: the thread sleeps (sleep_idle), and a scripted clock
 // moves on by as much.
 void guest_wait(HostState& host, uint64_t ns);
 // A scripted clock moves on by `ns`; a frame the game paced at `period_ns`,

@@ -138,16 +138,18 @@ TEST_F(BriefingWindow, PictureItemsWithPositionsCaptionsAndFrames) {
   EXPECT_EQ(calls, (std::vector<std::string>{"backdrop 1", "picture D/ONE.BMP 1 1 -2", "picture D/TWO.BMP 200 120 -2",
                                              "caption first 250 185 1", "caption second 250 185 1"}));
   // Inner frame of the first picture: rows 0 and 51, columns 0 and 101.
-  ASSERT_EQ(lines.size(), 14u) << "four lines of each frame but two off the screen";
-  EXPECT_EQ(lines[0], (std::array<int32_t, 4>{0, 0, 1, 102}));
-  EXPECT_EQ(lines[1], (std::array<int32_t, 4>{0, 51, 1, 102}));
+  ASSERT_EQ(lines.size(), 12u) << "the first outer frame starts left of and above the screen: none of it";
+  EXPECT_EQ(lines[0], (std::array<int32_t, 4>{0, 0, 1, 101}));
+  EXPECT_EQ(lines[1], (std::array<int32_t, 4>{0, 51, 1, 101}));
   EXPECT_EQ(lines[2], (std::array<int32_t, 4>{0, 0, 3, 52}));
   EXPECT_EQ(lines[3], (std::array<int32_t, 4>{101, 0, 3, 52}));
-  // Outer frame: the top and left edges at -1 lie off the screen.
-  EXPECT_EQ(lines[4], (std::array<int32_t, 4>{0, 52, 1, 103}));
-  EXPECT_EQ(lines[5], (std::array<int32_t, 4>{102, 0, 3, 53}));
-  EXPECT_EQ(std::vector<uint32_t>(colours.begin(), colours.begin() + 6),
-            (std::vector<uint32_t>{0, 0, 0, 0, 0x31a6, 0x31a6})) << "the inner frame black, the outer grey";
+  // Outer frame of the second: rows 118 and 171, columns 198 and 301.
+  EXPECT_EQ(lines[8], (std::array<int32_t, 4>{198, 118, 1, 103}));
+  EXPECT_EQ(lines[9], (std::array<int32_t, 4>{198, 171, 1, 103}));
+  EXPECT_EQ(lines[11], (std::array<int32_t, 4>{301, 118, 3, 54}));
+  EXPECT_EQ(std::vector<uint32_t>(colours.begin() + 4, colours.end()),
+            (std::vector<uint32_t>{0, 0, 0, 0, 0x31a6, 0x31a6, 0x31a6, 0x31a6}))
+      << "the inner frame black, the outer grey";
 }
 
 TEST_F(BriefingWindow, APictureThatCannotBeDrawnStillHasItsCaptionAndFrame) {
@@ -224,35 +226,37 @@ TEST_F(BriefingWindow, TheLastKeyOfAnItemIsReadToo) {
   EXPECT_EQ(recomp::read_guest_cstr(ctx, kPrepMarkupText), "");
 }
 
-TEST_F(BriefingWindow, APictureOfNoWidthHasAFrameAndANegativeOneNone) {
+TEST_F(BriefingWindow, FramesOfPicturesWithoutASizeAreTheOutlinesTheGameDraws) {
   files = {"D/P.BMP"};
   entries = {{{'0', '0'}, "P.BMP"}, {{'0', '1'}, "100"}, {{'0', '2'}, "100"}};
   int32_t width = -1;
   stand_in(GetLastBitmapWidth, [&](GuestContext&) { return width; });
   call(DrawBriefingWindow);
-  // The inner frame is one column wide; the outer two.
-  EXPECT_EQ(lines, (std::vector<std::array<int32_t, 4>>{{99, 99, 1, 1},
-                                                        {99, 150, 1, 1},
+  // The inner frame, of no width, is its two columns at x; the outer one
+  // two columns wide.
+  EXPECT_EQ(lines, (std::vector<std::array<int32_t, 4>>{{99, 99, 3, 52},
                                                         {99, 99, 3, 52},
-                                                        {99, 99, 3, 52},
-                                                        {98, 98, 1, 3},
-                                                        {98, 151, 1, 3},
+                                                        {98, 98, 1, 2},
+                                                        {98, 151, 1, 2},
                                                         {98, 98, 3, 54},
                                                         {100, 98, 3, 54}}));
-  for (int32_t w : {-3, -5}) {
-    lines.clear();
-    width = w;
-    call(DrawBriefingWindow);
-    EXPECT_EQ(lines.size(), w == -3 ? 4u : 0u) << w;
-  }
-  // The same for a picture of no height: the inner frame is one row high.
+  // A negative width: no rows, and the far column left of the near one.
+  lines.clear();
+  width = -5;
+  call(DrawBriefingWindow);
+  EXPECT_EQ(lines, (std::vector<std::array<int32_t, 4>>{{99, 99, 3, 52},
+                                                        {95, 99, 3, 52},
+                                                        {98, 98, 3, 54},
+                                                        {96, 98, 3, 54}}));
+  // A picture of no height: the inner frame is one row high.
   width = 100;
   stand_in(GetLastBitmapHeight, [](GuestContext&) { return -1; });
   lines.clear();
   call(DrawBriefingWindow);
   ASSERT_EQ(lines.size(), 8u);
-  EXPECT_EQ(lines[0], (std::array<int32_t, 4>{99, 99, 1, 102}));
+  EXPECT_EQ(lines[0], (std::array<int32_t, 4>{99, 99, 1, 101}));
   EXPECT_EQ(lines[2], (std::array<int32_t, 4>{99, 99, 3, 1}));
+  EXPECT_EQ(lines[3], (std::array<int32_t, 4>{200, 99, 3, 1}));
 }
 
 TEST_F(BriefingWindow, EveryKeyPresentStillEnds) {

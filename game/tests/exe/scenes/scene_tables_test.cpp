@@ -132,8 +132,10 @@ TEST_F(SceneTablesTest, SceneObjectsStartClearedAndShiftDownWhenOneIsRemoved) {
   EXPECT_EQ(ctx.read_i32(scene_object(0) + kObjectX), 10);
   EXPECT_EQ(ctx.read_i32(scene_object(1) + kObjectX), 20);
   EXPECT_EQ(ctx.read_i32(scene_object(2) + kObjectX), 20);  // left behind, outside the count
-  EXPECT_EQ(call(RemoveSceneObject, 1), 1);
+  EXPECT_EQ(call(RemoveSceneObject, 1), 1);  // the last one: only the count goes down
+  EXPECT_EQ(ctx.read_i32(kSceneObjectCount), 1);
   EXPECT_EQ(ctx.read_i32(scene_object(0) + kObjectX), 10);
+  EXPECT_EQ(ctx.read_i32(scene_object(1) + kObjectX), 20);
   call(ClearSceneObjects);
   EXPECT_EQ(call(RemoveSceneObject, 0), 0);
 }

@@ -361,6 +361,10 @@ TEST_F(Views, ClearHeights) {
       {3 * 3200, 4 * 3200, 0, 800 + 1200 + 0},
   };
   for (const Case& c : cases) EXPECT_EQ(call(GetClearHeightAt, c.x, c.y, c.h), c.result) << c.x << "," << c.y;
+  // The nearest cell is found by a division truncated toward zero: a point
+  // 3000 left of the map still lies on column 0, whose own height counts.
+  plant32(cell(0, 3) + kCellGroundHeight, 20000);
+  EXPECT_EQ(call(GetClearHeightAt, -3000, 3 * 3200, 0), 800 + 20000);
   plant8(unit(2) + kUnitInUse, 0);  // the unit word names no record
   EXPECT_EQ(call(GetClearHeightAt, 3 * 3200, 3 * 3200, 0), 800 + 1000 + 3200);
 }
