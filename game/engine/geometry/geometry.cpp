@@ -266,7 +266,8 @@ ENGINE_BODY(AngleOfVectorCore)(GuestContext& ctx) {
   }
   const int64_t ratio = int64_t{lo} * 16384 / hi;
   ctx.edx = u32(low32(int64_t{lo} * 16384 % hi));
-  // only -2^31 (outside the routine's domain) could leave the table
+  // Only -2^31 (outside the routine's domain) could leave the table's 1025
+  // entries; held to them, such a vector reads no word past the table.
   const int64_t step = std::clamp<int64_t>(ratio >> 4, 0, kLastStep);
   int32_t t = ctx.read16(Geometry::kArcTanTable + 2 * static_cast<uint32_t>(step));
   if (steep) t = 0x400 - t;

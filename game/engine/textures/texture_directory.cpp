@@ -81,6 +81,9 @@ ENGINE_BODY(LoadTextureDirectory)(GuestContext& ctx, uint32_t params) {
     if (lib_file_read(ctx, handle, into, bytes) == 0) failed = true;
     return !failed;
   };
+  // The word is zeroed before each read into it: a read that delivers
+  // nothing (the file ends) leaves it as it was, and a tag or count read that
+  // way is then 0 rather than whatever the stack or the read before held.
   ctx.write32(word, 0);
   read(word, 4);
   // The refusals below close the file first: returning at once would keep

@@ -521,14 +521,16 @@ GUEST_BODY(LoadDisplayResources)(GuestContext& ctx) {
   // has nothing to load into; the calls would go through a null table.
   const uint32_t object = ctx.read32(kDisplayObject);
   if (object != 0) load_object_files(ctx, object);
-  // A kind without sets has no first set to name and no music.
+  // An empty list (a kind without sets, or a body whose nodes could not be
+  // allocated) has no first set to name: the iterator stands on no node.
   const bool has_sets = tk::iterator_at_end(ctx, kResourceSetIterator) == 0;
   if (object != 0 && has_sets) {
     const uint32_t record = CurrentResourceSet(ctx, kResourceSetIterator);
     process_names(ctx, object, record + tk::kStringSize, record + 3 * tk::kStringSize);
   }
   ctx.write32(kDisplayPhase, ctx.read32(kDisplayPhase) + 1);
-  if (has_sets && loader.has_music()) switch_music(ctx, loader.music());
+  // Only a body that ran gives a music text; a kind without sets has none.
+  if (loader.has_music()) switch_music(ctx, loader.music());
   return 1;
 }
 

@@ -39,6 +39,8 @@ uint32_t find_next(GuestContext& ctx, uint32_t player, uint32_t current, UnitTes
   if (current == kNoUnitId) return kNoUnitId;
   for (uint32_t id = current + 1; id < static_cast<uint32_t>(kUnitSlotCount); ++id)
     if (passes(ctx, unit_record(ctx, id), player)) return id;
+  // A current id past the 200 slots would carry the wrapped scan into the
+  // memory behind the table, read as records: it stops at the last slot.
   for (uint32_t id = 0; id < current && id < static_cast<uint32_t>(kUnitSlotCount); ++id)
     if (passes(ctx, unit_record(ctx, id), player)) return id;
   return kNoUnitId;

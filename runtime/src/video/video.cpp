@@ -326,6 +326,8 @@ void present_picture(HostState& host, VideoState& video) {
   if (blit_only) video.frame_times.add(static_cast<float>(since(now, video.last_present_ns)) / 1e6f);
 
   if (video.kind == RendererKind::sdl_renderer) {
+    // A finished frame of Glide's OpenGL back end is a texture name, not
+    // pixels: the SDL renderer has nothing it could copy into its texture.
     if (picture->form == ScreenPicture::Form::texture) return;
     if (!show_on_sdl_renderer(video, shown)) return;
     video.sdl.SDL_RenderPresent(video.renderer);

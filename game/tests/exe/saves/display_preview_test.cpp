@@ -598,6 +598,23 @@ TEST_F(DisplayPreviewTest, MusicSwitch) {
     EXPECT_EQ(music, k.calls);
     EXPECT_EQ(ctx.read32(kDisplayMusicFlag), k.flag);
   }
+
+  // A body whose nodes can't be allocated still ran: its music is switched,
+  // though no first set is named.
+  plant_cstr(kDisplayMusicReference, "");
+  cd_state = 0;
+  open_result = 1;
+  music.clear();
+  named.clear();
+  plant32(kOperatorNewSlot, code([](GuestContext& c) {
+            c.eax = 0;
+            c.esp += 4;
+          }));
+  ctx.write32(kDisplayPhase, 0);
+  EXPECT_EQ(call(LoadDisplayResources), 1);
+  EXPECT_TRUE(sets().empty());
+  EXPECT_TRUE(named.empty());
+  EXPECT_EQ(music, (std::vector<std::string>{"open", "no-continue 1", "select tune", "start"}));
 }
 
 TEST_F(DisplayPreviewTest, RestartFailureInAPhaseKeepsItsSets) {

@@ -738,21 +738,27 @@ TEST_F(PlayAttackEffectTest, TargetResultsByState) {
   place_unit(3, 5, 2, 0, 12, 5);
   place_unit(4, 6, 2, 0, 12, 5);
   place_unit(5, 7, 2, 0, 16, 5);
+  place_unit(6, 1, 1, 0, 13, 5);
   plant8(type_record(12) + kTypeKind, 2);
   plant8(type_record(12) + kTypeMovement, 12);
+  plant8(type_record(13) + kTypeKind, 2);
+  plant8(type_record(13) + kTypeMovement, 13);
   plant8(type_record(16) + kTypeMovement, 16);
   plant8(kUnits + kUnitRecordSize * 3 + kUnitReadiness, 3);
   mark(4, 2, 92);  // state 2 (range byte 0)
   mark(5, 2, 93);  // state 5
   mark(6, 2, 93);  // state 5
   mark(7, 2, 93);  // state 3 of a type with byte 7 = 16
+  mark(1, 1, 93);  // state 5 of a type with byte 7 = 13
   EXPECT_EQ(attack(2, 2, 4, 2), 1);
   EXPECT_EQ(entries("ReplaceUnitOnCell"), (std::vector<std::string>{"ReplaceUnitOnCell(2,1,4)"}));
   EXPECT_EQ(spawned("SpawnParticlesKind60TowardCell", 5), (std::vector<std::string>{"(2,2,4,2,0)"}));
   EXPECT_EQ(spawned("SpawnModelsKind3AtCell", 3), (std::vector<std::string>{"(5,2,6)", "(6,2,0)"}));
   EXPECT_EQ(spawned("SpawnParticlesKind10AtCell", 3), (std::vector<std::string>{"(7,2,0)"}));
+  EXPECT_EQ(spawned("SpawnModelsKind5AroundCell", 2), (std::vector<std::string>{"(1,1)"}));
   EXPECT_EQ(entries("SetInstanceState"),
-            (std::vector<std::string>{"SetInstanceState(43,5)", "SetInstanceState(44,5)", "SetInstanceState(45,5)"}));
+            (std::vector<std::string>{"SetInstanceState(46,5)", "SetInstanceState(43,5)", "SetInstanceState(44,5)",
+                                      "SetInstanceState(45,5)"}));
   EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "8/target.wav:81"), 1);
   // The target sound is freed with the others.
   EXPECT_EQ(entries("FreeSoundChecked").size(), 3u);
