@@ -272,8 +272,7 @@ QuestionLayout question_layout(const std::string& title, const std::string& text
 }
 
 void draw_question(VideoState& video, const QuestionLayout& layout, const std::string& answer1,
-                   const std::string& answer2, int selected, const QuestionFont* font, sdl3::Texture* frame_texture,
-                   bool present) {
+                   const std::string& answer2, int selected, const QuestionFont* font, sdl3::Texture* frame_texture) {
   SdlFunctions& f = video.sdl;
   const sdl3::FRect screen{0, 0, kScreenWidth, kScreenHeight};
   if (video.kind == RendererKind::sdl_renderer) {
@@ -326,7 +325,7 @@ void draw_question(VideoState& video, const QuestionLayout& layout, const std::s
     draw_dialog_text(video, bf, x, y, label, colour);
   }
   f.SDL_SetRenderDrawBlendMode(video.renderer, sdl3::kBlendNone);
-  if (present && video.kind == RendererKind::sdl_renderer) f.SDL_RenderPresent(video.renderer);
+  if (video.kind == RendererKind::sdl_renderer) f.SDL_RenderPresent(video.renderer);
 }
 
 bool ask_question(GuestContext& ctx, const std::string& title, const std::string& text, const std::string& answer1,
