@@ -20,6 +20,8 @@ constexpr uint32_t kReceiveAll = 1;
 constexpr uint32_t kPlayerType = 1;      // DPPLAYERTYPE_PLAYER
 constexpr uint32_t kPlayerDataLimit = 30;  // player data of this size or more is ignored
 // An oversized message is taken out of the queue and dropped up to this size.
+// The room for it is made on the guest stack, and the size is the peer's to
+// claim: past this the stack would be overrun, so a larger one is not read.
 constexpr uint32_t kOversizeLimit = 0x10000;
 
 // DirectPlay system message types.
@@ -48,7 +50,8 @@ constexpr uint32_t kGroupId = 4;   // add to / delete from group: the group, the
 constexpr uint32_t kGroupPlayer = 8;
 
 // A received system message: its dwords are read only within the size
-// DirectPlay reported.
+// DirectPlay reported, so a short message's missing fields read as 0 rather
+// than as what an earlier use left in the receive block.
 struct SystemMessage {
   GuestContext& ctx;
   uint32_t block;

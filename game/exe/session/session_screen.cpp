@@ -154,6 +154,9 @@ GUEST_BODY(LoadLobbySettings)(GuestContext& ctx, uint32_t buffer) {
   const uint32_t name = frame.alloc(kVersionNameRoom);
   const uint32_t date = frame.alloc(kVersionDateRoom);
   copy_guest_text(ctx, name, image_word(lobby_image_data().caption_name_base), kVersionNameRoom);
+  // VersionText is cut to the players' records' version field: it is sent
+  // as player data and copied into such a field, here and at every peer, and
+  // a text of the data longer than that would run over the field's end.
   copy_guest_text(ctx, version_text, image_word(lobby_image_data().version_text_base), kNetVersionField);
   const uint32_t suffix = image_word(lobby_image_data().version_suffix);
   append_guest_text(ctx, name, suffix, kVersionNameRoom);
@@ -176,7 +179,8 @@ GUEST_BODY(LoadLobbySettings)(GuestContext& ctx, uint32_t buffer) {
     append_guest_text(ctx, name, first, kVersionNameRoom);
     append_guest_text(ctx, version_text, first, kNetVersionField);
   }
-  // The start page passes 512 bytes.
+  // Both callers (the start page and the start-up's lobby connection) pass
+  // 512 bytes, where the formatting could write up to 1024: cut to the room.
   constexpr uint32_t kCaptionRoom = 512;
   format_bounded_text(ctx, buffer, kCaptionRoom, image_word(lobby_image_data().caption_format), {name, date});
   ctx.eax = static_cast<uint32_t>(read_guest_bytes_until_nul(ctx, buffer, kCaptionRoom).size());

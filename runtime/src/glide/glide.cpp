@@ -430,6 +430,10 @@ void glide_flush(GlideState& s) {
   if (s.gl) {
     glide_gl_draw(*s.gl, s.drawn, s.batch);
   } else {
+    // The saved background of 2D-only frames is kept by tile, and a tile is
+    // copied out of a buffer only before that buffer is drawn over there: the
+    // batch's tiles are told first, so the background stays whole without a
+    // copy of the whole frame at every swap.
     glide_note_drawing(s, s.drawn, batch_tiles(s.batch));
     GlideFrameTarget target;
     target.color = s.color[s.drawn].data();

@@ -341,6 +341,9 @@ std::optional<std::vector<uint8_t>> read_whole_file(const std::string& path, int
 }  // namespace
 
 ModuleImage load_module_image(const std::string& path, uint32_t base) {
+  // Both messages go on to name the file and what is wrong with it: the run
+  // loads seven modules, and the bare message wouldn't tell the user which
+  // file to copy again, nor whether it was cut short or is another file.
   int error = 0;
   std::optional<std::vector<uint8_t>> bytes = read_whole_file(path, error);
   if (!bytes) fatal("a game file can't be read: " + path + ": " + std::strerror(error));

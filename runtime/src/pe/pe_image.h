@@ -80,6 +80,8 @@ std::optional<PeImage> read_module_image(const std::string& path, uint32_t base)
 // Lower case as module and library names are compared: the whole of Latin-1
 // and the Latin, Greek and Cyrillic letters beyond it; other characters stay
 // as they are. Text that isn't UTF-8 is lowered byte by byte in ASCII only.
+// Wider than ASCII because the system finds a module whatever the case of
+// such letters in its name: a name spelt in another case must still bind.
 std::string lower_module_name(std::string_view name);
 
 }  // namespace recomp

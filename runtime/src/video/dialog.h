@@ -83,10 +83,9 @@ std::vector<std::string> wrap_text(const DialogFont& font, const std::string& te
 QuestionLayout question_layout(const std::string& title, const std::string& text, const QuestionFont* font);
 
 // Draws the question on the 2D renderer; `selected` is 0 or 1. On the
-// SDL-renderer path it is presented unless `present` is false.
+// SDL-renderer path it is presented.
 void draw_question(VideoState& video, const QuestionLayout& layout, const std::string& answer1,
-                   const std::string& answer2, int selected, const QuestionFont* font, sdl3::Texture* frame_texture,
-                   bool present = true);
+                   const std::string& answer2, int selected, const QuestionFont* font, sdl3::Texture* frame_texture);
 
 // True for answer 1. In the window while no test script runs; otherwise the
 // script's answer at once, printed as "question: " with the title and the

@@ -128,6 +128,9 @@ void dialog_event(GuestContext& ctx, VideoState& video, const QuestionLayout& la
       break;
     }
     case InputEventKind::mouse_button_down: {
+      // The mask has a bit for buttons 0 to 31 only (a wider shift is
+      // undefined); a higher button is never noted, so its release is the
+      // game's.
       if (e.button < 32) in.mouse_buttons |= 1u << e.button;
       if (e.button == 1) {
         in.press_target = over_button(layout, e.x, e.y);
@@ -164,6 +167,7 @@ void dialog_event(GuestContext& ctx, VideoState& video, const QuestionLayout& la
       break;
     }
     case InputEventKind::gamepad_button_down: {
+      // As for the mouse: a bit for buttons 0 to 63 only.
       if (e.gamepad_button < 64) in.pad_buttons |= uint64_t{1} << e.gamepad_button;
       if (e.gamepad_button == kPadUp || e.gamepad_button == kPadDown) in.selected = 1 - in.selected;
       if (e.gamepad_button == kPadLeft) in.selected = 0;
@@ -268,8 +272,7 @@ QuestionLayout question_layout(const std::string& title, const std::string& text
 }
 
 void draw_question(VideoState& video, const QuestionLayout& layout, const std::string& answer1,
-                   const std::string& answer2, int selected, const QuestionFont* font, sdl3::Texture* frame_texture,
-                   bool present) {
+                   const std::string& answer2, int selected, const QuestionFont* font, sdl3::Texture* frame_texture) {
   SdlFunctions& f = video.sdl;
   const sdl3::FRect screen{0, 0, kScreenWidth, kScreenHeight};
   if (video.kind == RendererKind::sdl_renderer) {
@@ -322,7 +325,7 @@ void draw_question(VideoState& video, const QuestionLayout& layout, const std::s
     draw_dialog_text(video, bf, x, y, label, colour);
   }
   f.SDL_SetRenderDrawBlendMode(video.renderer, sdl3::kBlendNone);
-  if (present && video.kind == RendererKind::sdl_renderer) f.SDL_RenderPresent(video.renderer);
+  if (video.kind == RendererKind::sdl_renderer) f.SDL_RenderPresent(video.renderer);
 }
 
 bool ask_question(GuestContext& ctx, const std::string& title, const std::string& text, const std::string& answer1,
@@ -353,6 +356,9 @@ bool question_dialog(GuestContext& ctx, const std::string& title, const std::str
   DialogInput in;
   while (!in.answer) {
     InputEvent e;
+    // Polling stops at the answer: what the player does after it is meant for
+    // the game, and left queued it reaches the game through its own pump,
+    // where the closed question would have swallowed the presses.
     while (!in.answer && poll_screen_event(video, e)) dialog_event(ctx, video, layout, in, e);
     if (in.answer) break;
     draw_question(video, layout, answer1, answer2, in.selected, font.get(), frame_texture);

@@ -131,6 +131,14 @@ TEST_F(QuestionDialog, EscapeAnswersTwoAndReturnTheSelection) {
   EXPECT_EQ(host().video->last_count, 0u);
 }
 
+TEST_F(QuestionDialog, WhatComesAfterTheAnswerIsLeftForTheGame) {
+  events({testkit::key_event(sdl3::kEventKeyDown, kKeyEscape), testkit::key_event(sdl3::kEventKeyUp, kKeyEscape),
+          testkit::key_event(sdl3::kEventKeyDown, kKeyReturn)});
+  EXPECT_FALSE(ask());
+  ASSERT_EQ(fake_sdl().events.size(), 1u) << "the press after the answer stays queued";
+  EXPECT_TRUE(message_queue(host()).entries.empty());
+}
+
 TEST_F(QuestionDialog, KeyPressedBeforeTheQuestionReachesTheGameAfterIt) {
   events({testkit::key_event(sdl3::kEventKeyUp, kKeyReturn),  // pressed before the question opened
           testkit::key_event(sdl3::kEventKeyDown, kKeyEscape), testkit::key_event(sdl3::kEventKeyUp, kKeyEscape)});
