@@ -60,7 +60,9 @@ uint16_t grey565(uint8_t g) { return static_cast<uint16_t>((g >> 3) << 11 | (g >
 // A briefing picture at (x, y) shows its grey over all of its inside that
 // lies on the screen (but the screen's last column, which pictures never
 // reach), framed by a black line and a dark grey one outside it wherever
-// those lie on the screen.
+// those lie on the screen; a frame whose corner lies left of or above the
+// screen is not drawn at all, as the game's outline, comparing unsigned,
+// draws nothing there.
 constexpr int kDrawnColumns = 639;
 void expect_framed_picture(const recomp::png_test::DecodedPng& shot, ScreenPoint at, const char* what) {
   SCOPED_TRACE(what);
@@ -72,6 +74,10 @@ void expect_framed_picture(const recomp::png_test::DecodedPng& shot, ScreenPoint
   EXPECT_GT(inside, 0);
   EXPECT_EQ(shown, inside);
   for (const auto& [ring, colour] : {std::pair{1, uint16_t{0x0000}}, {2, uint16_t{0x31A6}}}) {
+    if (at.x - ring < 0 || at.y - ring < 0) {
+      EXPECT_FALSE(shows(shot, at.x + w - 1 + ring, at.y + h / 2, colour)) << "right of an undrawn ring " << ring;
+      continue;
+    }
     // The frame's left and right columns and its top and bottom rows.
     for (int y = std::max(at.y - ring, 0); y <= at.y + h - 1 + ring; y += 3) {
       if (at.x - ring >= 0) {
@@ -100,7 +106,8 @@ std::string bottom_window(int w) {
 // The add-on's campaign: the first mission's briefing shows part 0's two
 // pictures with the spoken part, each picture framed and its frame cut by
 // the screen where it runs past an edge (the first by the right edge, the
-// second, whose entry gives no place, at the top-left corner); part 1 its
+// second, whose entry gives no place, at the top-left corner, where its
+// outer frame would start off the screen and is not drawn); part 1 its
 // own picture. Back on the map page the keyword commands: the keyword's
 // start, one append too few and a command, which does nothing and keeps
 // the keyword going; a second append and the command again, which gives
