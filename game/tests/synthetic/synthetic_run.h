@@ -220,6 +220,18 @@ inline std::pair<int, int> count_colour(const recomp::png_test::DecodedPng& shot
   return {near, total};
 }
 
+// The samples of `area` (every fourth column of every second row) whose
+// pixel (its three bytes) `keep` takes, and how many were sampled.
+template <typename Keep>
+std::pair<int, int> count_samples(const recomp::png_test::DecodedPng& shot, Area area, Keep keep) {
+  const uint32_t scale = shot.width / 640;
+  int kept = 0, total = 0;
+  for (uint32_t y = area.y0; y < area.y1; y += 2)
+    for (uint32_t x = area.x0; x < area.x1; x += 4, ++total)
+      kept += keep(&shot.pixels[3 * (y * scale * shot.width + x * scale)]) ? 1 : 0;
+  return {kept, total};
+}
+
 // Whether a pixel has the green of one of the landscape's two colours (the
 // effects' particles, whose colours have no green, add to the ground's red
 // and blue but leave its green); and whether it shows a particle there: more

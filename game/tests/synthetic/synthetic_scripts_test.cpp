@@ -331,14 +331,7 @@ TEST(SyntheticScripts, TheMissionScriptsCommandsChangeTheGame) {
   EXPECT_GT(outline, along * 9 / 10) << outline << " of " << along;
   EXPECT_LT(count_colour(closed, top, 0x6000, 2).first, along / 10);
   const auto reddish = [&](const recomp::png_test::DecodedPng& shot) {
-    int red = 0, total = 0;
-    const uint32_t scale = shot.width / 640;
-    for (uint32_t py = inside.y0; py < inside.y1; py += 2)
-      for (uint32_t px = inside.x0; px < inside.x1; px += 4, ++total) {
-        const uint8_t* pixel = &shot.pixels[3 * (py * scale * shot.width + px * scale)];
-        red += pixel[1] < 16 && pixel[2] < 16 ? 1 : 0;
-      }
-    return std::pair{red, total};
+    return count_samples(shot, inside, [](const uint8_t* pixel) { return pixel[1] < 16 && pixel[2] < 16; });
   };
   const auto [tinted, pixels] = reddish(shown);
   EXPECT_GT(tinted, pixels * 7 / 10) << tinted << " of " << pixels;
@@ -414,14 +407,7 @@ TEST(SyntheticScripts, TheScriptSelectsTheNextUnit) {
   const recomp::png_test::DecodedPng dialog = picture(folder, "dialog");
   ASSERT_GT(dialog.width, 0u);
   const auto bluish = [&](Area area) {
-    int blue = 0, total = 0;
-    const uint32_t scale = dialog.width / 640;
-    for (uint32_t py = area.y0; py < area.y1; py += 2)
-      for (uint32_t px = area.x0; px < area.x1; px += 4, ++total) {
-        const uint8_t* pixel = &dialog.pixels[3 * (py * scale * dialog.width + px * scale)];
-        blue += pixel[0] < 16 && pixel[1] < 16 ? 1 : 0;
-      }
-    return std::pair{blue, total};
+    return count_samples(dialog, area, [](const uint8_t* pixel) { return pixel[0] < 16 && pixel[1] < 16; });
   };
   const auto [blue, sampled] = bluish(Area{at(x - 2), at(y + 12), at(x + w - 8), at(y - 12 + height[0])});
   EXPECT_GT(blue, sampled * 7 / 10) << blue << " of " << sampled;
