@@ -27,7 +27,8 @@ constexpr int32_t kDoubleByteAdvance = 12;
 // Line starts are 16-bit offsets: a longer text cannot be broken into lines.
 constexpr uint32_t kLargestMarkupText = 0xFFFF;
 // Written behind the last line of a text that has no end mark; no position of
-// a text short enough to be broken equals it.
+// a text short enough to be broken equals it, so the slot no longer holds an
+// earlier text's offset at which drawing would end the page early.
 constexpr uint16_t kNoLineEnd = 0xFFFF;
 // CopyMarkupEntryTitle's buffer: a title of 200 bytes or more is refused, and
 // so is one that the text ends in.
@@ -161,7 +162,9 @@ uint32_t break_into_lines(GuestContext& ctx, int32_t s, uint32_t text, uint32_t 
       const uint32_t line_start = ctx.read16(line_start_slot(s, k - 1));
       if (w == line_start) {
         // The word alone is wider than the line: it is broken here, and
-        // what follows counts as a word of the new line.
+        // what follows counts as a word of the new line. Moved down whole,
+        // it would start a new line at the same place again and again until
+        // the line starts ran out.
         w = p;
       }
       p = w;
@@ -188,15 +191,17 @@ void set_colours(uint16_t colours[4], const uint16_t from[4]) { std::memcpy(colo
 
 }  // namespace
 
-// The template's file name must fit its field; a longer one is refused.
-// The text is read whole into a memory block; the file is closed, and the
-// block freed, on every failure after they were had. Texts of more than
-// 65535 bytes are refused, since line starts are 16-bit offsets.
 MarkupImageData& markup_image_data() {
   static MarkupImageData data;
   return data;
 }
 
+// The template's file name must fit its field: a longer one would be copied
+// over the fields after it, so it is refused. The file is closed, and the
+// block freed, on every failure after they were had: the section stays free,
+// so nothing would ever close or free them, and each failed parse would cost
+// a file handle and a block for the rest of the run. Texts of more than 65535
+// bytes are refused, since line starts are 16-bit offsets.
 GUEST_BODY(ParseMarkupFile)(GuestContext& ctx, int32_t s, uint32_t source, uint32_t height_out, uint32_t key1,
                             uint32_t key2) {
   if (!is_section(s) || ctx.read32(markup_section(s) + kMarkupLoaded) != 0) {
