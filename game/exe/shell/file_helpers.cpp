@@ -26,7 +26,11 @@ GUEST_BODY(ReadFileToBlock)(GuestContext& ctx, uint32_t name, uint32_t block_out
   }
   const uint32_t handle = ctx.read32(handle_word);
   // Whatever fails after the open gives the file back, and the block too:
-  // the caller's word only ever names a block that holds the whole file.
+  // the caller never gets the file's handle, so a file left open could never
+  // be closed, and a caller told of a failure has no reason to free a block,
+  // so repeated failed loads would use up the handles and the block table.
+  // The caller's word is written only on success, so that it never names a
+  // block given back here, which may since belong to another owner.
   if (FileSize(ctx, handle, size_word) == 0) {
     debug_log(ctx, "file_helpers", 1882);
     CloseFileHandle(ctx, handle);
