@@ -510,6 +510,10 @@ TEST_F(ClockTest, AdvanceTable) {
       {"a zero step, then its events pruned", 0.0f, 1.0f, 0,
        {{{0.0f, 0}, {0.0f, 1}}, {{0.0f, 0}, {0.5f, 0}}, {}}, false, {0.0f, 0.5f, 0.5f}, {"0@0", "1@0", "0@0.5"}, 1.0f,
        3},
+      // A threshold above zero: the first step stops at it and keeps its
+      // event; the next one drops the events at the threshold, not at zero.
+      {"a step at a threshold above zero, then its events pruned", 0.25f, 1.0f, 0,
+       {{{0.25f, 0}}, {{0.25f, 0}, {0.25f, 1}, {0.75f, 0}}}, false, {0.25f, 0.75f}, {"0@0.25", "0@1"}, 1.0f, 2},
       {"a stopping event beyond the delta", 0.0f, 1.0f, 0, {{{2.0f, 0}}}, false, {2.0f}, {"0@2"}, 2.0f, 1},
       {"negative delays end the advance", 0.0f, 1.0f, 0, {{{-0.5f, 0}}}, true, {-0.5f, -0.5f}, {"0@-0.5", "0@-1"},
        -1.0f, 2},
