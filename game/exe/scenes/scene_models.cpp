@@ -113,13 +113,17 @@ GUEST_BODY(CreateInstance)(GuestContext& ctx, uint32_t unit, int32_t x, int32_t 
   }
   const uint32_t template_object = ctx.read32(found);
   if (template_object == 0) {
-    // The record stays an engine-only instance under its own id.
+    // The record is filled and carries the caller's state, and the callers
+    // keep any answer but -1 as the unit's instance id: it stays an
+    // engine-only instance under its own id, as for a type without a library
+    // object, rather than a shown record that no unit refers to.
     debug_log(ctx, "instance: library object not loaded", object_name);
     return id;
   }
   add_reference(ctx, template_object);  // the handle handed over by value
   const uint32_t object = call_virtual<uint32_t(uint32_t, uint32_t)>(ctx, group, kGroupAddObjectSlot, template_object);
   if (object == 0) {
+    // Likewise an engine-only instance under its own id.
     debug_log(ctx, "instance: group refused the object");
     ctx.write32(record + kInstanceObject, 0);
     drop_reference(ctx, template_object);
