@@ -152,11 +152,11 @@ void sort_pending(GuestContext& ctx, uint32_t list) {
       toolkit::iterator_next(ctx, i);
       toolkit::iterator_next(ctx, j);
     }
-    for (uint32_t it : {m, k, j, i}) toolkit::destroy_iterator(ctx, it);
+    for (uint32_t it : {m, k, j, i}) DestroyEventListIterator(ctx, it);
   }
-  toolkit::destroy_iterator(ctx, end);
-  toolkit::destroy_iterator(ctx, begin);
-  ctx.write32(order, kClockEventOrderBaseTable);
+  DestroyEventListIterator(ctx, end);
+  DestroyEventListIterator(ctx, begin);
+  DestroyClockEventOrder(ctx, order);
 }
 
 }  // namespace
@@ -429,8 +429,8 @@ GUEST_BODY(StepObjectClock)(GuestContext& ctx, uint32_t self, float remaining, u
       break;
     }
   }
-  toolkit::destroy_iterator(ctx, it);
-  toolkit::destroy_iterator(ctx, subs);
+  DestroyEventListIterator(ctx, it);
+  DestroySubscriptionListIterator(ctx, subs);
   return length;
 }
 

@@ -677,6 +677,29 @@ TEST_F(ClockTest, WalksDestroyTheirIteratorsThroughTheirListClasses) {
   EXPECT_EQ(live_iterators(), 0u);
 }
 
+// The step's sort and walks end their iterators, and the order object,
+// through their classes' destructors too.
+TEST_F(ClockTest, AStepDestroysItsIteratorsAndOrderThroughTheirClasses) {
+  std::vector<std::string> destroyed;
+  const auto noting = [&](const char* what, auto& routine) {
+    stand_in(routine, [&destroyed, what, &routine](GuestContext& c, uint32_t it) {
+      destroyed.push_back(what);
+      routine.call_original(c, it);
+    });
+  };
+  noting("events", DestroyEventListIterator);
+  noting("subscriptions", DestroySubscriptionListIterator);
+  noting("order", DestroyClockEventOrder);
+  add_source({.script = {{{0.25f, 0}}}});
+  add_listener({.stops = 0});
+  subscribe(0, 0, 7);
+  destroyed.clear();
+  call(StepObjectClock, scene, 0.5f, 1u);
+  EXPECT_EQ(destroyed, (std::vector<std::string>{"events", "events", "events", "events", "events", "events", "order",
+                                                 "events", "subscriptions"}));
+  tk::clear_list(ctx, scene + kScenePending);
+}
+
 TEST_F(ClockTest, AccessorsOfTimeAndView) {
   ctx.write_f32(scene + kSceneClockTime, 2.5f);
   EXPECT_EQ(call(GetClockTime, scene), 2.5f);
