@@ -40,6 +40,9 @@ GUEST_BODY(OpenPrepMainPage)(GuestContext& ctx) {
 
   if (SetBankText(ctx, 14, GetPlayerName(ctx, player)) == 0) debug_log(ctx, "OpenPrepMainPage: text 14");
   GuestFrame frame(ctx);
+  // The number format is a text of the game's data, not known to print a
+  // plain number: the buffer has wsprintfA's 1024 bytes, the most it writes,
+  // not only the 12 a number and its sign need.
   const uint32_t buffer = frame.alloc(kFormatRoom);
   set_number_text(ctx, 21, buffer, word(ctx, kPrepZoneCellCount), false, "OpenPrepMainPage: text 21");
   set_number_text(ctx, 84, buffer, GetPlayerValue(ctx, player), true, "OpenPrepMainPage: text 84");

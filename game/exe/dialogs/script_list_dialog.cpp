@@ -60,6 +60,8 @@ void on_init(GuestContext& ctx, uint32_t dialog) {
   }
   for (int32_t button : kScriptPageButtons) check_item(ctx, dialog, button, false);
   const int32_t page = word(ctx, kScriptStatePage);
+  // The page word is read as the game's data left it before the first use:
+  // a negative one would take a script name from before the table.
   if (page >= 0 && page < kScriptPageCount) {
     run_page(ctx, dialog, page);
     check_item(ctx, dialog, kScriptPageButtons[static_cast<size_t>(page)], true);
@@ -82,6 +84,8 @@ void take_line(GuestContext& ctx, uint32_t dialog) {
   // A list that answers the read without writing the text leaves an empty
   // line, not the stack's old bytes taken for a script's name.
   ctx.write8(line, 0);
+  // LB_ERR here means the line went between the two reads: nothing was
+  // read, so nothing is taken, as when nothing is selected.
   if (send_message(ctx, list, wm::kLbGetText, index, line) == wm::kLbErr) return;
   ctx.write8(line + length, 0);
   set_word(ctx, kScriptStatePicked, 1);
@@ -174,7 +178,8 @@ GUEST_BODY(RunChosenScript)(GuestContext& ctx, uint32_t list_box, uint32_t filte
   }
   const int32_t block = ctx.read_i32(block_word);
   if (RunScript(ctx, block) == 0) {
-    // The block goes back even when the script stopped.
+    // The block goes back even when the script stopped: each failing page
+    // button would otherwise keep one of the 101 memory blocks for good.
     FreeMemBlock(ctx, block);
     debug_log(ctx, "script_list", "list script failed");
     return 0;

@@ -123,6 +123,8 @@ uint32_t EnumProvidersCallback(GuestContext& ctx, uint32_t guid, uint32_t name, 
   if (count < 0 || count >= kProviderEntries) return 0;
   const uint32_t entry = provider_entry(count);
   ctx.write32(entry + kProviderGuidRef, guid);
+  // A provider handed without its GUID would have it read at address 0: the
+  // entry keeps a zero GUID instead, for which DirectPlay creates nothing.
   if (guid != 0) {
     copy_guid(ctx, entry + kProviderGuid, guid);
   } else {
@@ -158,7 +160,9 @@ uint32_t EnumNetSessionsCallback(GuestContext& ctx, uint32_t description, uint32
   if (description == 0) return 0;  // the time-out has run out
   const uint32_t count_word = image_word(net_image_data().session_count);
   const int32_t count = ctx.read_i32(count_word);
-  if (count < 0 || count >= kSessionEntries) return 0;  // the list is full
+  // The list is full: a 42nd session would be stored past the 41 entries, so
+  // the enumeration stops (a negative count, a guest word, the same).
+  if (count < 0 || count >= kSessionEntries) return 0;
   const uint32_t entry = session_entry(count);
   ctx.write32(entry + kSessionEntryPlayers, ctx.read32(description + kDescCurrentPlayers));
   ctx.write32(entry + kSessionEntryMaxPlayers, ctx.read32(description + kDescMaxPlayers));
@@ -254,6 +258,8 @@ int32_t UpdateNetSessionDesc(GuestContext& ctx) {
   GuestFrame frame(ctx);
   const uint32_t size = frame.alloc(4);
   const uint32_t index = frame.alloc(4);
+  // The size word starts at 0 so that the size query does not take the
+  // frame's old bytes for the size of a buffer that is not there.
   ctx.write32(size, 0);
   uint32_t result = call_virtual<GetDescFn, Stdcall>(ctx, dp, kGetSessionDesc, 0, size);
   if (result != kDpErrBufferTooSmall) {
@@ -271,6 +277,8 @@ int32_t UpdateNetSessionDesc(GuestContext& ctx) {
   }
   const auto block_index = ctx.read_i32(index);
   const uint32_t desc = GetMemBlockPtr(ctx, block_index);
+  // A fresh block holds an earlier owner's bytes; zeroed, a short read leaves
+  // no stale fields in the description that is set back.
   guest_fill(ctx, desc, 0, block_size);
   ctx.write32(size, block_size);
   result = call_virtual<GetDescFn, Stdcall>(ctx, dp, kGetSessionDesc, desc, size);
@@ -304,6 +312,9 @@ GUEST_BODY(ShutdownNetwork)(GuestContext& ctx) {
   write_running_flag(ctx, 0);
   if (ctx.read_i32(kLobbyLaunched) != 0) {
     const uint32_t held = image_word(net_image_data().connection_settings);
+    // A lobby start that failed has freed its block already and cleared the
+    // word: freeing that index again would free a block another owner has
+    // taken since.
     if (ctx.read32(held) != 0) {
       const uint32_t block = image_word(net_image_data().connection_block);
       if (FreeMemBlock(ctx, ctx.read_i32(block)) == 0) debug_log(ctx, "connection block not freed");

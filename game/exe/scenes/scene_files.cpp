@@ -32,7 +32,9 @@ using TextCaseFn = uint32_t(uint32_t text);
 // result is known to fit.
 constexpr uint32_t kFormatScratch = 1025;
 constexpr uint32_t kNameBufferSize = 264;
-// Longest resource name looked at.
+// Longest resource name looked at: names come from the game's data files,
+// and the read stops here so that one without its terminator cannot run on
+// through guest memory (the game's own name buffers hold 264).
 constexpr uint32_t kNameLimit = 4096;
 
 constexpr uint32_t kTagExtensionLength = 4;

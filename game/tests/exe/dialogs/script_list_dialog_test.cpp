@@ -94,6 +94,10 @@ TEST_F(ScriptList, OpeningShowsTheLastPageAndOption) {
   proc(wm::kWmInitDialog);
   EXPECT_EQ(loaded.size(), 1u);
   EXPECT_FALSE(item(kScriptOption1).checked);
+  set_state(kScriptStatePage, -1);  // before the first page: no script either
+  proc(wm::kWmInitDialog);
+  EXPECT_EQ(loaded.size(), 1u);
+  for (int32_t b : kScriptPageButtons) EXPECT_FALSE(item(b).checked) << b;
   set_state(kScriptStateOption, 3);
   proc(wm::kWmInitDialog);
   for (int32_t b : {kScriptOption0, kScriptOption1, kScriptOption2}) EXPECT_FALSE(item(b).checked) << b;
