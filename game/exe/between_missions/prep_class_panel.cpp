@@ -41,8 +41,6 @@ constexpr Row kRows[] = {
     {3, 110, 54, 35}, {0, 152, 51, 36}, {1, 194, 52, 37}, {4, 236, 53, 38}, {5, 278, 0, 39}, {2, 320, 0, 40},
 };
 
-// Class record bytes handed to the panels.
-
 // The palette file of a class picture: four pictures have palettes of their own.
 uint32_t class_palette_format(GuestContext& ctx, uint32_t picture) {
   if (picture < 13 || picture > 16) return kClassPaletteFormat;

@@ -222,7 +222,7 @@ GUEST_BODY(SpawnParticleKind10AtPoint)(GuestContext& ctx, int32_t x, int32_t y, 
 // ---- single models, bursts and fans ----
 
 GUEST_BODY(SpawnModelKind16WithKind20AtPoint)(GuestContext& ctx, int32_t x, int32_t y, int32_t z, uint32_t delay) {
-  if (SpawnModelsKind20AtPoint(ctx, x, y, z, 1, 1) == 0) log_at(ctx, 14699);
+  SpawnModelsKind20AtPoint(ctx, x, y, z, 1, 1);
   model_at_rest(ctx, kModel16WithKind20, x, y, z, 16, 4, delay);
   return 1;
 }

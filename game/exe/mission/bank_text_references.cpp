@@ -26,7 +26,9 @@ void write_resolved(GuestContext& ctx, uint32_t out, const std::string& text) {
 std::string text_at(GuestContext& ctx, uint32_t at) { return read_guest_bytes_until_nul(ctx, at, kResolvedTextSize); }
 
 // The number written by characters 3, 4 and 5 alone, through the C
-// runtime's conversion; a text that ends before them gives what is there.
+// runtime's conversion; a text that ends before them gives what is there,
+// since the bytes past its terminator are not the text's (the game's copy
+// of three characters would take whatever the buffer held beyond it).
 int32_t reference_number(GuestContext& ctx, const std::string& source) {
   const std::string digits = source.size() > 3 ? source.substr(3, 3) : std::string();
   GuestFrame frame(ctx);

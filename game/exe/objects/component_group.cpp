@@ -61,8 +61,9 @@ void refresh(GuestContext& ctx, uint32_t self) {
   call_virtual<void(uint32_t, float)>(ctx, self, kObjectUpdateSlot, 0.0f);
 }
 
-// A holder {request, delay, event} added to the holder list `out`.
-void add_holder(GuestContext& ctx, uint32_t out, uint32_t request, float delay, uint32_t event) {
+// A holder {request, delay, event} added to the holder list `out`; false when
+// no memory was left for its node.
+bool add_holder(GuestContext& ctx, uint32_t out, uint32_t request, float delay, uint32_t event) {
   GuestFrame frame(ctx);
   const uint32_t holder = frame.alloc(12);
   ctx.write32(holder, request);
@@ -82,6 +83,7 @@ void add_holder(GuestContext& ctx, uint32_t out, uint32_t request, float delay, 
     call_virtual<uint32_t(uint32_t, uint32_t)>(ctx, event, 0, 1u);
   }
   DeleteOwnedObject(ctx, holder);
+  return cell != 0;
 }
 
 // A new MarkerEvent: its base table, its empty list, its own table.
@@ -444,8 +446,10 @@ uint32_t CollectTimedEvents(GuestContext& ctx, uint32_t self, float step, uint32
     float remaining = GetTotalLength(ctx, self) - f32(ctx, self, kPlaybackTime);
     if (speed != kTimeZero) remaining = remaining / speed;
     if (step < remaining) return base_collect(ctx, self, step, request, out);
-    add_holder(ctx, out, request, remaining, 0);
-    return 1;
+    // The answer is the number of holders put into `out`: a holder dropped
+    // for want of memory is not counted, or the caller would look for one
+    // that is not there.
+    return add_holder(ctx, out, request, remaining, 0) ? 1 : 0;
   }
   if (kind != 1) return base_collect(ctx, self, step, request, out);
 
@@ -507,8 +511,7 @@ uint32_t CollectTimedEvents(GuestContext& ctx, uint32_t self, float step, uint32
       // it is reached at once, not after a division by zero (0/0, a NaN
       // delay the clock could not order).
       const float delay = speed != kTimeZero ? (base + local - t0) / speed : 0.0f;
-      add_holder(ctx, out, request, delay, event);
-      ++count;
+      if (add_holder(ctx, out, request, delay, event)) ++count;
     }
     toolkit::destroy_iterator(ctx, it);
   }

@@ -68,7 +68,9 @@ bool later_slot_in_game(GuestContext& ctx) {
 }
 
 // Whether second text n is the default one. A field without a terminator in
-// its 25 bytes (a masked text) never is.
+// its 25 bytes (a masked text) never is: the default fits the field, so the
+// game's unbounded comparison gives the same answer, and the bound keeps the
+// read inside the field instead of running on into the block's next fields.
 bool is_default_text2(GuestContext& ctx, int32_t n) {
   const std::string text = read_guest_bytes_until_nul(ctx, player_text2(n), kPlayerText2Size);
   if (text.size() == kPlayerText2Size) return false;
@@ -194,7 +196,9 @@ GUEST_BODY(SetCurrentPlayer)(GuestContext& ctx, int32_t n) {
 }
 
 // The copy takes at most the field's 20 bytes; the last one is kept a
-// terminator, so a longer name is cut to 19 characters.
+// terminator, so a longer name is cut to 19 characters: a bounded copy of 20
+// characters or more leaves no terminator, and the name's readers would run
+// on into the names and texts that follow it.
 GUEST_BODY(SetPlayerName)(GuestContext& ctx, int32_t n, uint32_t text) {
   if (!valid_player(n)) return 0;
   call_guest<Cdecl, StrncpyFn>(ctx, ctx.read32(kStrncpySlot), player_name(n), text, kPlayerNameSize);

@@ -17,6 +17,7 @@
 #include "exe/objects/startup.h"
 #include "exe/objects/value_components.h"
 #include "exe/objects/wide_component.h"
+#include "exe/shell/crt_entries.h"
 
 namespace game::exe::test {
 namespace {
@@ -435,6 +436,20 @@ TEST_F(PlaybackTest, MarkersCrossedByTheStep) {
   play(0, 10, {2});
   ctx.write32(group + kPlaybackGroup, 0);
   EXPECT_TRUE(collect(5.0f, 1).empty());
+}
+
+// Without memory no holder is added, and none is counted.
+TEST_F(PlaybackTest, NoMemoryAddsAndCountsNoHolder) {
+  play(0, 10, {2});
+  const uint32_t real_new = ctx.read32(kOperatorNewSlot);
+  uint32_t no_memory = 0;
+  fake_code(&no_memory).returns(0);
+  plant32(kOperatorNewSlot, no_memory);
+  ctx.write_f32(group + kPlaybackTime, 8.0f);
+  EXPECT_TRUE(collect(2.0f, 0).empty());
+  ctx.write_f32(group + kPlaybackTime, 0.0f);
+  EXPECT_TRUE(collect(5.0f, 1).empty());
+  plant32(kOperatorNewSlot, real_new);
 }
 
 TEST_F(PlaybackTest, AStepCoversABoundedNumberOfCycles) {
