@@ -91,6 +91,9 @@ void rename(GuestContext& ctx, uint32_t unit) {
   const uint32_t field = GetTextWindowText(ctx, kNameWindow);
   copy_guest_text(ctx, kEditLineSaved, field, kEditLineBufferSize);
   copy_guest_text(ctx, kEditLineBuffer, field, kEditLineBufferSize);
+  // The mark is appended within the field's 64 bytes, which the game's
+  // append does not check: a field already full would have it written past
+  // the field's end.
   const auto length = static_cast<uint32_t>(read_guest_bytes_until_nul(ctx, field, kWindowTextSize - 1).size());
   copy_guest_text(ctx, field + length, kEditCursorMark, kWindowTextSize - length);
   SetCursorVisible(ctx, 0);

@@ -435,7 +435,9 @@ GUEST_BODY(ProcessObjectLists)(GuestContext& ctx, uint32_t self, uint32_t, uint3
   const uint32_t scene = ctx.read32(self + kViewScene);
   const uint32_t old_bound = ctx.read32(self + kViewBound), old_instance = ctx.read32(self + kViewInstance);
   // A view built without a scene has no instance to make or remove: the
-  // calls would go through guest address 0, so it reports no instance.
+  // calls would go through guest address 0, so it reports no instance. A
+  // bound object is only ever made by its instance: without an instance
+  // there is none to hand it back to.
   if (old_bound != 0 && old_instance != 0)
     call_virtual<uint32_t(uint32_t, uint32_t)>(ctx, old_instance, 8, old_bound);
   if (old_instance != 0 && scene != 0) call_virtual<uint32_t(uint32_t, uint32_t)>(ctx, scene, 44, old_instance);

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -134,6 +133,7 @@ TEST(WorkerPool, SpreadsItemsEvenWhenThereAreFewerItemsThanThreads) {
 struct Failing {
   std::thread::id caller = std::this_thread::get_id();
   std::atomic<uint32_t> finished{0};
+  std::atomic<bool> caller_failed{false};
   static void worker_throws(void* data) {
     auto* f = static_cast<Failing*>(data);
     if (std::this_thread::get_id() != f->caller) throw std::runtime_error("the band was out of range");
@@ -141,9 +141,14 @@ struct Failing {
   }
   static void caller_throws(void* data) {
     auto* f = static_cast<Failing*>(data);
-    if (std::this_thread::get_id() == f->caller) throw std::runtime_error("the caller's band failed");
-    // Slow workers: the caller's error must not leave before they are done.
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    if (std::this_thread::get_id() == f->caller) {
+      f->caller_failed.store(true);
+      throw std::runtime_error("the caller's band failed");
+    }
+    // The workers end only after the caller's share has failed, and then
+    // slowly: the caller's error must not leave before they are done.
+    while (!f->caller_failed.load()) std::this_thread::yield();
+    for (int i = 0; i < 1000; ++i) std::this_thread::yield();
     f->finished.fetch_add(1);
   }
 };

@@ -156,6 +156,10 @@ TEST_F(MoveTest, TheBestFreeReachedCellNextToTheGoalWithinTwoHeightSteps) {
   ctx.write32(score, 0);
   EXPECT_EQ(call(ScoreCellForUnit, cell(5, 5), score, 1u), cell(3, 5));
   EXPECT_EQ(ctx.read32(score), 10000u);
+  // An id with no unit behind it finds nothing and leaves the score alone.
+  ctx.write32(score, 77);
+  EXPECT_EQ(call(ScoreCellForUnit, cell(5, 5), score, 9u), 0u);
+  EXPECT_EQ(ctx.read32(score), 77u);
 }
 
 TEST_F(MoveTest, AMarkEqualToTheScoreWinsOnlyForANormalUnit) {
