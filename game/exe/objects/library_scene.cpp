@@ -538,15 +538,17 @@ GUEST_BODY(CountClockedObjects)(GuestContext& ctx, uint32_t self) {
 
 GUEST_BODY(GetClockedObject)(GuestContext& ctx, uint32_t self, uint32_t index) {
   uint32_t remaining = index, found = 0;
+  bool reached = false;
   walk_counted(ctx, self, [&](uint32_t e) {
     if (remaining != 0) {
       --remaining;
       return false;
     }
     found = e;
+    reached = true;
     return true;
   });
-  if (found != 0) return DynamicCast(ctx, found, 0, kClockedObjectType, kAttachedObjectType, 0);
+  if (reached) return DynamicCast(ctx, found, 0, kClockedObjectType, kAttachedObjectType, 0);
   GuestFrame frame(ctx);
   const uint32_t number = frame.alloc(toolkit::kStringSize);
   toolkit::number_string_b(ctx, number, index);

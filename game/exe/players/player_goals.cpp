@@ -5,6 +5,7 @@
 #include <string>
 
 #include "exe/common/guest_format.h"
+#include "exe/common/guest_text.h"
 #include "exe/display/blitter.h"
 #include "exe/net/network_session.h"
 #include "exe/shell/files.h"
@@ -64,8 +65,10 @@ enum RuleBody : uint32_t { kRuleNamesPlayer0, kRuleNamesPlayer1, kRuleNamesPlaye
 // The bodies of the goal tests (table by value), in code order.
 enum TestBody : uint32_t { kTestLosesPlayer0, kTestLosesPlayer1, kTestLosesPlayer2, kTestLosesPlayer3,
                            kTestHoldsFirstKind, kTestHoldsSecondKind, kTestRound, kTestNever, kTestBodies };
-// The two marker kinds, by the index the byte table gives; any other index
-// is the switch's default.
+// The two marker kinds, by the index the byte table gives. That table is
+// read from the game's image, and the routine has no body but these two:
+// any other index is reported like a kind value outside 81..89 rather than
+// followed to an address nobody checked.
 enum MarkerKind : uint8_t { kMarkerFirstKind, kMarkerSecondKind };
 
 // Whether value v (1..8) may be given to player p of n players.
@@ -264,9 +267,10 @@ GUEST_BODY(CopyGoalText)(GuestContext& ctx, int32_t v, int32_t player, uint32_t 
     debug_log(ctx, "CopyGoalText: no text", v);
     return 0;
   }
-  const std::string bytes = read_guest_bytes_until_nul(ctx, text, UINT32_MAX);
-  copy_to_guest(ctx, buffer, bytes.data(), static_cast<uint32_t>(bytes.size()));
-  ctx.write8(buffer + static_cast<uint32_t>(bytes.size()), 0);
+  // The text bank is a data file and its texts may be of any length; the
+  // panel's buffer is the only one this copies into, so a longer text is cut
+  // there instead of running past it.
+  copy_guest_text(ctx, buffer, text, kFormatScratch);
   return 1;
 }
 

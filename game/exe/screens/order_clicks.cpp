@@ -33,7 +33,7 @@ void set_pending(GuestContext& ctx, uint32_t x, uint32_t y) {
 
 // Puts the 3D cell frame up on the target cell with the given action.
 void put_frame_up(GuestContext& ctx, uint32_t action) {
-  if (PlaySoundSlot(ctx, ctx.read_i32(s::kFrameSound), 0) == 0) debug_log(ctx, "frame sound");
+  PlaySoundSlot(ctx, ctx.read_i32(s::kFrameSound), 0);
   ctx.write32(s::kCellAction, action);
   ctx.write32(s::kHandle, 8);
   ShowTargetCellFrame(ctx);

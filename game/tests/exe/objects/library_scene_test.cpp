@@ -285,6 +285,16 @@ TEST_F(SceneTest, CountAndIndexSkipObjectsThatQueryContextBMarks) {
   EXPECT_EQ(errors, std::vector<std::string>{"[index:2]"});
 }
 
+TEST_F(SceneTest, ANullElementIsCountedAndIndexedWithoutAReport) {
+  const Component a = component("a");
+  append_element(scene + kSceneAttached, 0);
+  append_element(scene + kSceneAttached, a.object);
+  EXPECT_EQ(call(CountClockedObjects, scene), 2u);
+  EXPECT_EQ(call(GetClockedObject, scene, 0u), 0u);
+  EXPECT_EQ(call(GetClockedObject, scene, 1u), a.object);
+  EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(SceneTest, AttachBindsTheObjectOrTakesItOutAndReports) {
   const Component a = component("a"), refused = component("refused");
   ctx.write32(refused.object + 0x3c, 0);

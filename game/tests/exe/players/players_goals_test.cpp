@@ -330,6 +330,15 @@ TEST_F(PlayerGoals, GoalTextsComeFromTheCurrentBank) {
   EXPECT_EQ(text_at(kScratch), "none");
 }
 
+TEST_F(PlayerGoals, AGoalTextLongerThanThePanelsBufferIsCut) {
+  const uint32_t long_text = plant_cstr(0x08100000u, std::string(1500, 'g'));
+  stand_in(GetBankText, [&](recomp::GuestContext&, int32_t) { return long_text; });
+  guest_fill(ctx, kScratch, 0x5A, 1100);
+  EXPECT_EQ(call(CopyGoalText, 1, 0, kScratch), 1);
+  EXPECT_EQ(text_at(kScratch), std::string(1023, 'g'));
+  EXPECT_EQ(ctx.read8(kScratch + 1024), 0x5A);
+}
+
 TEST_F(PlayerGoals, GoalBlockRoundTripsThroughASavedGame) {
   std::vector<uint8_t> file;
   int32_t write_result = 1, read_result = 1;

@@ -174,6 +174,23 @@ TEST_F(OrderClicks, DecisionTable) {
   }
 }
 
+TEST_F(OrderClicks, AFailedFrameSoundStillPutsTheFrameUp) {
+  sound_result = 0;
+  select(1, 1, 1);
+  const struct {
+    uint32_t x, y;
+    uint8_t cls;
+    int32_t action;
+  } cases[] = {{3, 3, 60, 3}, {3, 3, 10, 1}, {1, 1, kCellPlain, 2}};  // the last: the selected unit
+  for (const auto& c : cases) {
+    set_class(c.x, c.y, c.cls);
+    log.clear();
+    EXPECT_EQ(call(HandleOrderClick, c.x, c.y), 1) << int{c.cls};
+    EXPECT_EQ(log, (std::vector<std::string>{"play 13", "frame up"})) << int{c.cls};
+    EXPECT_EQ(word(selection::kCellAction), c.action) << int{c.cls};
+  }
+}
+
 TEST_F(OrderClicks, RuleWordSessions) {
   rule_word = 1;
   select(1, 1, 1);
