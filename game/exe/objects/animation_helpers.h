@@ -84,9 +84,10 @@ inline uint32_t element_at(recomp::GuestContext& ctx, uint32_t list, uint32_t in
 }
 
 // Removes the first cell holding `element`, calling `before(element)` while
-// the cell is still there; whether there was one.
-template <class F>
-bool remove_first_holding(recomp::GuestContext& ctx, uint32_t list, uint32_t element, F&& before) {
+// the cell is still there and then `done(found)` while the walk's iterator
+// still stands; whether there was one.
+template <class F, class G>
+bool remove_first_holding(recomp::GuestContext& ctx, uint32_t list, uint32_t element, F&& before, G&& done) {
   recomp::GuestFrame frame(ctx);
   const uint32_t it = frame.alloc(toolkit::kIteratorSize);
   toolkit::construct_iterator(ctx, it, list);
@@ -98,8 +99,13 @@ bool remove_first_holding(recomp::GuestContext& ctx, uint32_t list, uint32_t ele
     found = true;
     break;
   }
+  done(found);
   toolkit::destroy_iterator(ctx, it);
   return found;
+}
+template <class F>
+bool remove_first_holding(recomp::GuestContext& ctx, uint32_t list, uint32_t element, F&& before) {
+  return remove_first_holding(ctx, list, element, before, [](bool) {});
 }
 
 // Takes every cell off `list`, the last first, calling `before(element)`

@@ -176,13 +176,10 @@ uint32_t ComponentGroupInit(GuestContext& ctx, uint32_t self, uint32_t handle, u
     }
     append_new_cell(ctx, children(self), child);
   }
+  if (complete) call_virtual<void(uint32_t)>(ctx, self, kObjectChangedSlot);
+  else call_virtual<void(uint32_t)>(ctx, own_interface(ctx, self), 4);
   toolkit::destroy_iterator(ctx, it);
-  if (complete) {
-    call_virtual<void(uint32_t)>(ctx, self, kObjectChangedSlot);
-    return 1;
-  }
-  call_virtual<void(uint32_t)>(ctx, own_interface(ctx, self), 4);
-  return 0;
+  return complete ? 1 : 0;
 }
 
 uint32_t ComponentGroupGetParent(GuestContext& ctx, uint32_t self) { return ctx.read32(self + kGroupParent); }
@@ -206,12 +203,16 @@ void ComponentGroupAddChild(GuestContext& ctx, uint32_t self, uint32_t child) {
 }
 
 void ComponentGroupRemoveChild(GuestContext& ctx, uint32_t self, uint32_t child) {
-  if (remove_first_holding(ctx, children(self), child, [&](uint32_t c) { give_back(ctx, self, c, 1); })) {
-    call_virtual<void(uint32_t)>(ctx, self, kObjectChangedSlot);
-  } else if (child != 0) {
-    // The report names the child: a null one has no name to read.
-    report_not_held(ctx, component_interface(ctx, child), own_interface(ctx, self));
-  }
+  remove_first_holding(
+      ctx, children(self), child, [&](uint32_t c) { give_back(ctx, self, c, 1); },
+      [&](bool found) {
+        if (found) {
+          call_virtual<void(uint32_t)>(ctx, self, kObjectChangedSlot);
+        } else if (child != 0) {
+          // The report names the child: a null one has no name to read.
+          report_not_held(ctx, component_interface(ctx, child), own_interface(ctx, self));
+        }
+      });
 }
 
 uint32_t ComponentGroupFindChild(GuestContext& ctx, uint32_t self, uint32_t name) {

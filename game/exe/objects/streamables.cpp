@@ -514,30 +514,27 @@ GUEST_BODY(ResolveBinding)(GuestContext& ctx, uint32_t self) {
   if (first == 0) return ctx.read32(self + kBindResolved);
   uint32_t value = value_interface(ctx, first);
   const uint32_t unset = unset_code(ctx);
-  {
-    GuestFrame frame(ctx);
-    const uint32_t iterator = frame.alloc(tk::kIteratorSize);
-    tk::construct_iterator(ctx, iterator, source + kTrackPairs);
-    while (tk::iterator_at_end(ctx, iterator) == 0) {
-      const uint32_t node = ctx.read32(iterator + tk::kIteratorCell);
-      const uint32_t code = call_virtual<uint32_t(uint32_t, uint32_t)>(ctx, value, 0, node + 8);
-      if (code != unset) {
-        const uint32_t part = call_virtual<uint32_t(uint32_t, uint32_t)>(ctx, value, 12, code);
-        if (part == 0) {
-          value = 0;
-          break;
-        }
-        value = value_interface(ctx, part);
-        if (value == 0) break;
-        const uint32_t named = virtual_base(ctx, value, 4, 2);
-        if (call_virtual<uint32_t(uint32_t, uint32_t)>(ctx, named, 12, node + 16) == 0) {
-          value = 0;
-          break;
-        }
+  GuestFrame frame(ctx);
+  const uint32_t iterator = frame.alloc(tk::kIteratorSize);
+  tk::construct_iterator(ctx, iterator, source + kTrackPairs);
+  while (tk::iterator_at_end(ctx, iterator) == 0) {
+    const uint32_t node = ctx.read32(iterator + tk::kIteratorCell);
+    const uint32_t code = call_virtual<uint32_t(uint32_t, uint32_t)>(ctx, value, 0, node + 8);
+    if (code != unset) {
+      const uint32_t part = call_virtual<uint32_t(uint32_t, uint32_t)>(ctx, value, 12, code);
+      if (part == 0) {
+        value = 0;
+        break;
       }
-      tk::iterator_next(ctx, iterator);
+      value = value_interface(ctx, part);
+      if (value == 0) break;
+      const uint32_t named = virtual_base(ctx, value, 4, 2);
+      if (call_virtual<uint32_t(uint32_t, uint32_t)>(ctx, named, 12, node + 16) == 0) {
+        value = 0;
+        break;
+      }
     }
-    tk::destroy_iterator(ctx, iterator);
+    tk::iterator_next(ctx, iterator);
   }
   if (value != 0) {
     const uint32_t code = call_virtual<uint32_t(uint32_t, uint32_t)>(ctx, value, 0, source + kTrackSecondName);
@@ -547,6 +544,7 @@ GUEST_BODY(ResolveBinding)(GuestContext& ctx, uint32_t self) {
       ctx.write32(self + kBindResolved, 1);
     }
   }
+  tk::destroy_iterator(ctx, iterator);
   return ctx.read32(self + kBindResolved);
 }
 

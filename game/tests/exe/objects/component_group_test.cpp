@@ -63,6 +63,7 @@ class GroupTest : public AnimationTest {
                                })},
                               {13, this_method<void(uint32_t)>([this](GuestContext&, uint32_t) {
                                  log.push_back("changed");
+                                 walks_open.push_back(live_iterators());
                                })},
                               {14, this_method<void(uint32_t, float)>(UpdatePlayback)}}));
     ctx.write32(group + 144, interface_table("group"));
@@ -77,6 +78,7 @@ class GroupTest : public AnimationTest {
   uint32_t interface_table(const std::string& name) {
     return table({{1, this_method<void(uint32_t)>([this, name](GuestContext&, uint32_t) {
                     log.push_back(name + ".op1");
+                    walks_open.push_back(live_iterators());
                   })},
                   {2, this_method<uint32_t(uint32_t)>([this, name](GuestContext&, uint32_t) { return make_string(name); })},
                   {3, this_method<uint32_t(uint32_t, uint32_t)>([this, name](GuestContext&, uint32_t, uint32_t n) {
@@ -163,6 +165,7 @@ class GroupTest : public AnimationTest {
   std::map<uint32_t, std::string> names;
   std::map<uint32_t, std::function<uint32_t()>> settle;
   std::vector<std::string> log;
+  std::vector<size_t> walks_open;  // the iterators alive at each notice to the group
 };
 
 TEST_F(GroupTest, InitMakesChildrenUntilOneFails) {
@@ -186,6 +189,19 @@ TEST_F(GroupTest, InitMakesChildrenUntilOneFails) {
   EXPECT_EQ(ComponentGroupInit(ctx, group, template_group({library_object("r", refused)}), 0u), 0u);
   EXPECT_EQ(log, (std::vector<std::string>{"create r", "refused.init", "release refused 0", "group.op1"}));
   EXPECT_EQ(kids(), std::vector<uint32_t>{a});
+}
+
+// The group hears of its changed children, and of a failed Init, while the
+// walk that made or removed them still has its iterator; adding walks
+// nothing.
+TEST_F(GroupTest, TheGroupIsToldBeforeItsWalkEnds) {
+  const uint32_t a = child("a");
+  ComponentGroupInit(ctx, group, template_group({library_object("a", a)}), 0u);
+  ComponentGroupInit(ctx, group, template_group({library_object("b")}), 0u);
+  ComponentGroupRemoveChild(ctx, group, a);
+  ComponentGroupAddChild(ctx, group, a);
+  EXPECT_EQ(walks_open, (std::vector<size_t>{1, 1, 1, 0}));
+  EXPECT_EQ(live_iterators(), 0u);
 }
 
 TEST_F(GroupTest, ChildrenAreAddedIndexedRemovedAndCounted) {

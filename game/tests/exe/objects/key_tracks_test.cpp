@@ -272,6 +272,31 @@ TEST_F(KeyTracksTest, KeyArrayDeleteDestroysEveryKeyThenTheBlock) {
   EXPECT_FALSE(host().heap.live_blocks.count(one));
 }
 
+// The array form is bit 1 alone: the block goes from its count word with
+// or without bit 0, the keys from the last down, and an empty array calls
+// no key destructor.
+TEST_F(KeyTracksTest, KeyArrayDeleteFreesTheBlockWithoutBitZeroAndDestroysTheLastKeyFirst) {
+  for (const uint32_t count : {0u, 3u})
+    for (const uint32_t flags : {2u, 3u}) {
+      SCOPED_TRACE(testing::Message() << "count " << count << " flags " << flags);
+      const uint32_t block = guest_alloc(ctx, 4 + 3 * 12);
+      plant32(block, count);
+      for (uint32_t n = 0; n < 3; ++n) call(ConstructScalarKey, block + 4 + 12 * n);
+      std::vector<uint32_t> destroyed;
+      stand_in(DestroyTrackKey, [&](GuestContext& c, uint32_t self) {
+        destroyed.push_back(self);
+        DestroyTrackKey.call_original(c, self);
+      });
+      std::vector<uint32_t> freed;
+      stand_in(OperatorDelete, [&](GuestContext&, uint32_t at) { freed.push_back(at); });
+      EXPECT_EQ(call(DeleteScalarKey, block + 4, flags), block + 4);
+      const std::vector<uint32_t> last_first =
+          count == 0 ? std::vector<uint32_t>{} : std::vector<uint32_t>{block + 28, block + 16, block + 4};
+      EXPECT_EQ(destroyed, last_first);
+      EXPECT_EQ(freed, std::vector<uint32_t>{block});
+    }
+}
+
 // The track key's own deleting destructor is the scalar form: bit 1 does
 // not make it an array delete; only bit 0 frees, the key itself.
 TEST_F(KeyTracksTest, TheTrackKeysDeleteIsScalarWhateverBitOne) {

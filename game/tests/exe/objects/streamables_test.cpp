@@ -395,6 +395,7 @@ class BindingTest : public StreamablesTest {
     };
     const uint32_t lookup = typed([this, p](uint32_t, uint32_t name) {
       ++calls;
+      walks_open.push_back(live_iterators());
       auto it = p->codes.find(text_of(name));
       return it == p->codes.end() ? 0xFFFFFFFFu : it->second;
     });
@@ -451,6 +452,7 @@ class BindingTest : public StreamablesTest {
   }
 
   int calls = 0, group_calls = 0;
+  std::vector<size_t> walks_open;  // the iterators alive at each member or value lookup
   uint32_t attach_fn_ = 0, detach_fn_ = 0;
   recomp::testkit::Fake* attach_ = nullptr;
   recomp::testkit::Fake* detach_ = nullptr;
@@ -493,6 +495,12 @@ TEST_F(BindingTest, ResolveBindingPaths) {
   EXPECT_EQ(group_calls + calls, 0);
   // No first object.
   EXPECT_EQ(call(ResolveBinding, component("nobody", {}, "size", group)), 0u);
+
+  // The value is looked up while the path's walk still has its iterator.
+  walks_open.clear();
+  EXPECT_EQ(call(ResolveBinding, component("body", {{"arm", "arm"}}, "angle", group)), 1u);
+  EXPECT_EQ(walks_open, (std::vector<size_t>{1, 1}));
+  EXPECT_EQ(live_iterators(), 0u);
 }
 
 // Clearing a binding: target, code and resolved flag back to unbound, the
