@@ -388,6 +388,16 @@ class ClockTest : public SceneTest {
   };
 
  protected:
+  // `routine` (a destructor of one object) still runs, and notes `what` in
+  // `destroyed` first.
+  template <typename Routine>
+  void note_destroyed(std::vector<std::string>& destroyed, const char* what, Routine& routine) {
+    stand_in(routine, [&destroyed, what, &routine](GuestContext& c, uint32_t it) {
+      destroyed.push_back(what);
+      routine.call_original(c, it);
+    });
+  }
+
   // Source i appends, on its n-th collection, the events of script[i][n]
   // (the last entry again once the script runs out when `repeat` is set).
   struct Source {
@@ -660,15 +670,9 @@ TEST_F(ClockTest, ANestedAdvanceDoesNothing) {
 // fix of that class reaches.
 TEST_F(ClockTest, WalksDestroyTheirIteratorsThroughTheirListClasses) {
   std::vector<std::string> destroyed;
-  const auto noting = [&](const char* what, auto& routine) {
-    stand_in(routine, [&destroyed, what, &routine](GuestContext& c, uint32_t it) {
-      destroyed.push_back(what);
-      routine.call_original(c, it);
-    });
-  };
-  noting("attached", DestroyAttachedListIterator);
-  noting("events", DestroyEventListIterator);
-  noting("subscriptions", DestroySubscriptionListIterator);
+  note_destroyed(destroyed, "attached", DestroyAttachedListIterator);
+  note_destroyed(destroyed, "events", DestroyEventListIterator);
+  note_destroyed(destroyed, "subscriptions", DestroySubscriptionListIterator);
   attach_stepper();
   add_source({.script = {{{0.25f, 0}}}});
   add_listener({.stops = 0});
@@ -691,15 +695,9 @@ TEST_F(ClockTest, WalksDestroyTheirIteratorsThroughTheirListClasses) {
 // through their classes' destructors too.
 TEST_F(ClockTest, AStepDestroysItsIteratorsAndOrderThroughTheirClasses) {
   std::vector<std::string> destroyed;
-  const auto noting = [&](const char* what, auto& routine) {
-    stand_in(routine, [&destroyed, what, &routine](GuestContext& c, uint32_t it) {
-      destroyed.push_back(what);
-      routine.call_original(c, it);
-    });
-  };
-  noting("events", DestroyEventListIterator);
-  noting("subscriptions", DestroySubscriptionListIterator);
-  noting("order", DestroyClockEventOrder);
+  note_destroyed(destroyed, "events", DestroyEventListIterator);
+  note_destroyed(destroyed, "subscriptions", DestroySubscriptionListIterator);
+  note_destroyed(destroyed, "order", DestroyClockEventOrder);
   add_source({.script = {{{0.25f, 0}}}});
   add_listener({.stops = 0});
   subscribe(0, 0, 7);
