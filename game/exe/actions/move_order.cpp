@@ -174,10 +174,7 @@ GUEST_BODY(ExecuteMoveOrder)(GuestContext& ctx, int32_t x0, int32_t y0, int32_t 
       if (next == 0) return fail(ctx, "ExecuteMoveOrder: no neighbour cell");
       const bool diagonal = d >= 4;
       const int32_t cost = diagonal ? 2 : 1;
-      // The difference in 64 bits: heights come from the map file, and a
-      // 32-bit difference of two far apart could wrap and make them look level.
-      const int64_t climb =
-          std::llabs(int64_t{ctx.read_i32(next + kCellGroundHeight)} - ctx.read_i32(current + kCellGroundHeight));
+      const int64_t climb = ground_height_apart(ctx, next, ctx.read_i32(current + kCellGroundHeight));
       if (climb / kHeightLevel >= 2) continue;
       if (diagonal && IsDiagonalStepFree(ctx, d, cx, cy, id) == 0) continue;
       if (left < cost || ctx.read8(next + kCellClass) != kCellRoute) continue;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <string_view>
 
 #include "cpu/routine.h"
@@ -54,6 +55,13 @@ inline constexpr uint32_t kCellOverlayVariant = 18;// byte: 1 or 2
 inline constexpr uint32_t kCellOverlayKind = 19;   // byte: 4, or 255 none
 inline constexpr uint32_t kCellFeatureIndex = 20;  // byte: kind-5 record, 255 none
 inline constexpr uint32_t kCellSpare = 21;         // 2 bytes, only saved and loaded
+
+// How far a cell's ground lies above or below `height`, taken in 64 bits:
+// heights come from the map file, and a 32-bit difference of two far apart
+// could wrap and make them look level.
+inline int64_t ground_height_apart(GuestContext& ctx, uint32_t cell, int64_t height) {
+  return std::llabs(int64_t{ctx.read_i32(cell + kCellGroundHeight)} - height);
+}
 
 // Terrain indexes (CellTerrainIndex) that the code sets or tests by number:
 // 1 a cell a map effect emptied;

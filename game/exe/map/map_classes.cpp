@@ -29,9 +29,7 @@ GUEST_BODY(SetClassInAllCells)(GuestContext& ctx, uint32_t cell_class) {
 GUEST_BODY(MarkCellNearHeight)(GuestContext& ctx, int32_t x, int32_t y, int32_t z, uint32_t cell_class) {
   if (!is_on_map(ctx, x, y)) return;
   const uint32_t cell = map_cell_address(ctx, x, y);
-  // the difference in 64 bits: heights come from the map file, and a 32-bit
-  // difference of two far apart could wrap and make them look near
-  const int64_t distance = std::llabs(int64_t{ctx.read_i32(cell + kCellGroundHeight)} - z);
+  const int64_t distance = ground_height_apart(ctx, cell, z);
   if (distance >= kNearHeight && z != kAnyHeight) return;
   if (in_range(ctx.read8(cell + kCellClass), kCellLineFirst, kCellLineLast)) return;  // marks stay
   ctx.write8(cell + kCellClass, static_cast<uint8_t>(cell_class));

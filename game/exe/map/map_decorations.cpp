@@ -92,9 +92,7 @@ GUEST_BODY(PlaceCellDecoration1)(GuestContext& ctx, int32_t x, int32_t y, int32_
   if (!is_on_map(ctx, x, y)) return;
   const uint32_t cell = map_cell_address(ctx, x, y);
   if (ctx.read8(cell + kCellMarker) != kAnyTerrainMarker && !terrain_takes_marks(ctx, cell)) return;
-  // the difference in 64 bits: heights come from the map file, and a 32-bit
-  // difference of two far apart could wrap and make them look near
-  if (std::llabs(int64_t{ctx.read_i32(cell + kCellGroundHeight)} - height) >= kHeightTolerance) return;
+  if (ground_height_apart(ctx, cell, height) >= kHeightTolerance) return;
   if (ctx.read8(cell + kCellDecorKind) == kKindFlash) return;
   release_mark(ctx, cell);
   const uint32_t o = ground_object(ctx, cell);

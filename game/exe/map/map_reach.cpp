@@ -33,11 +33,7 @@ constexpr int32_t kRouteBudget = 300;
 constexpr uint32_t kRouteWeightUnit = 16;
 
 bool heights_too_far_apart(GuestContext& ctx, uint32_t a, uint32_t b) {
-  // the difference in 64 bits: heights come from the map file, and a 32-bit
-  // difference of two far apart could wrap and make them look near
-  const int64_t difference =
-      std::llabs(int64_t{ctx.read_i32(a + kCellGroundHeight)} - ctx.read_i32(b + kCellGroundHeight));
-  return difference / kHeightStep >= kHeightSteps;
+  return ground_height_apart(ctx, a, ctx.read_i32(b + kCellGroundHeight)) / kHeightStep >= kHeightSteps;
 }
 
 uint8_t terrain_cost(GuestContext& ctx, uint32_t cell) {

@@ -352,8 +352,7 @@ GUEST_BODY(ScoreCellForUnit)(GuestContext& ctx, uint32_t cell, uint32_t score, u
   auto consider = [&](uint32_t c) {
     if (ctx.read16(c + kCellOccupantId) == id) return true;
     if (has_unit(ctx, c)) return false;
-    // in 64 bits: the map file's heights, far apart, would wrap a 32-bit difference
-    if (std::llabs(int64_t{ctx.read_i32(c + kCellGroundHeight)} - height) / kHeightStep > 2) return false;
+    if (ground_height_apart(ctx, c, height) / kHeightStep > 2) return false;
     const uint8_t cls = ctx.read8(c + kCellClass);
     if (cls != kCellReached && cls != kCellSpecialRange) return false;
     const int32_t mark = ctx.read8(c + kCellReachMark);
