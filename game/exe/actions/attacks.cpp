@@ -103,7 +103,7 @@ struct Attack {
     if (target == 0 || GetObjectRecord(ctx, ctx.read8(target + kUnitInstance)) == 0) return false;
     if (SetUnitDisplayState(ctx, target, kDisplayShown) == 0) debug_log(ctx, "ResolveAttack: target not shown");
 
-    const uint32_t cls = class_of(ctx, attacker);
+    const uint32_t cls = unit_class_of(ctx, attacker);
     roll = GameRandomInt(ctx, 0, 100);
     if (CanUnitActOn(ctx, attacker, target, ctx.read8(attacker + kUnitClassIndex), 0, 0, chance_at, distance_at) ==
         0)
@@ -113,7 +113,7 @@ struct Attack {
     const uint8_t mark = ctx.read8(cell + kCellClass);
     if (mark <= kMarkTarget9) apply_damage_rule(ctx, mark, cls, damage, roll, chance);
 
-    const uint32_t type = type_of(ctx, target);
+    const uint32_t type = unit_type_of(ctx, target);
     const uint8_t category = ctx.read8(type + kTypeCategory);
     const uint8_t weapon = ctx.read8(cls + kClassWeaponKind);
     if (category == kCategoryShielded && weapon != 3 && weapon != 2) damage = 0;
@@ -270,7 +270,7 @@ GUEST_BODY(ResolveAttack)(GuestContext& ctx, int32_t x1, int32_t y1, int32_t x2,
   if (!remove_destroyed_units(ctx)) return 0;
   if (ctx.read8(attacker + kHitPoints) == 0) return 1;
 
-  const uint32_t type = type_of(ctx, attacker);
+  const uint32_t type = unit_type_of(ctx, attacker);
   const uint32_t new_level = ctx.read8(attacker + kRankPoints) / kRankPerLevel;
   const uint32_t old_level = rank_before / kRankPerLevel;
   if (old_level < new_level && ctx.read8(type + kTypeKind) == 0)
@@ -280,7 +280,7 @@ GUEST_BODY(ResolveAttack)(GuestContext& ctx, int32_t x1, int32_t y1, int32_t x2,
   if (const uint32_t limit = GetUnitClassValue2(ctx, attacker);
       limit != kNoLimit && ctx.read8(attacker + kShots) < limit)
     ctx.write8(attacker + kShots, static_cast<uint8_t>(ctx.read8(attacker + kShots) + 1));
-  const uint32_t cls = class_of(ctx, attacker);
+  const uint32_t cls = unit_class_of(ctx, attacker);
   if (ctx.read8(cls + kClassRequirementKind) != kNoLimit && ctx.read8(attacker + kUnitTypeIndex) != kTypeRaisedRules)
     ctx.write8(attacker + kAdvancePoints,
                static_cast<uint8_t>(ctx.read8(attacker + kAdvancePoints) - ctx.read8(cls + kClassAttackCost)));

@@ -94,7 +94,7 @@ GUEST_BODY(ResolveAttack2)(GuestContext& ctx, int32_t x, int32_t y) {
     if (SetUnitDisplayState(ctx, unit, kDisplayShown) == 0) debug_log(ctx, "ResolveAttack2: unit not shown");
 
     int32_t damage = ctx.read8(cell + kCellDecorKind) == kDecorShields ? 0 : kBlastDamage;
-    if (ctx.read8(type_of(ctx, unit) + kTypeCategory) == kCategoryExplodesWhenHit) {
+    if (ctx.read8(unit_type_of(ctx, unit) + kTypeCategory) == kCategoryExplodesWhenHit) {
       ctx.write8(unit + kCover, static_cast<uint8_t>(pass));
       spread_explosion(ctx, cell);
       rescan = true;

@@ -160,7 +160,7 @@ GUEST_BODY(ExecuteMoveOrder)(GuestContext& ctx, int32_t x0, int32_t y0, int32_t 
   ctx.write32(spent, 0);
   WalkResources held(ctx, unit);
   held.hold(word_at);
-  const uint32_t type = type_of(ctx, unit);
+  const uint32_t type = unit_type_of(ctx, unit);
   const int32_t instance = ctx.read8(unit + kUnitInstance);
   bool done = false, decoration_hit = false, teleport = false;
   uint32_t last_object = 0;

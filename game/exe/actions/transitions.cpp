@@ -50,7 +50,7 @@ GUEST_BODY(CheckWeaponMalfunction)(GuestContext& ctx, uint32_t unit) {
   const uint32_t outcome = jump_table_target(ctx, kMalfunctionTable, ctx.read8(kMalfunctionBytes + roll));
   switch (outcome) {
     case 0x46d1fa: {  // jammed by weapon kind
-      const uint8_t kind = ctx.read8(class_of(ctx, unit) + kClassWeaponKind);
+      const uint8_t kind = ctx.read8(unit_class_of(ctx, unit) + kClassWeaponKind);
       if (kind == 0 || kind == 2 || kind == 3 || kind == 4) {
         ctx.write8(unit + kWeaponState, kHeavilyJammed);
         play_malfunction(ctx, unit, kSceneHeavilyJammed);
@@ -87,7 +87,7 @@ GUEST_BODY(CheckWeaponMalfunction)(GuestContext& ctx, uint32_t unit) {
 
 GUEST_BODY(ApplyClassTransition)(GuestContext& ctx, uint32_t unit, uint32_t other, int32_t, int32_t mode) {
   if (unit == 0) return fail(ctx, "ApplyClassTransition: no unit");
-  const uint32_t cls = class_of(ctx, unit);
+  const uint32_t cls = unit_class_of(ctx, unit);
   const uint8_t rule = ctx.read8(cls + kClassTransitionRule);
   const uint8_t to = ctx.read8(cls + kClassTransitionTo);
   if (rule == kNoRule) return 1;

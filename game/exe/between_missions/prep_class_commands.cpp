@@ -59,7 +59,7 @@ void buy_choice(GuestContext& ctx, uint32_t unit) {
   const uint32_t cost = frame.alloc(4);
   if (mode == kModeClasses) {
     const int32_t c = word(ctx, kPrepClassChoice);
-    AddPlayerValue(ctx, player, ctx.read8(unit_class_record(ctx.read8(unit + kUnitClassIndex)) + kClassPrice));
+    AddPlayerValue(ctx, player, ctx.read8(unit_class_of(ctx, unit) + kClassPrice));
     SubtractPlayerValue(ctx, player, ctx.read8(unit_class_record(static_cast<uint32_t>(c)) + kClassPrice));
     if (SetUnitClass(ctx, unit, c, cost) == 0) debug_log(ctx, "RunPrepScreenPage: class not bought");
     remove_model(ctx);

@@ -126,7 +126,7 @@ GUEST_BODY(DrawUnitClassPanel)(GuestContext& ctx) {
     DismissEventMessage(ctx);
   }
 
-  const uint32_t cls = unit_class_record(ctx.read8(unit + kUnitClassIndex));
+  const uint32_t cls = unit_class_of(ctx, unit);
   auto u = [&](uint32_t n) { return uint32_t{ctx.read8(unit + n)}; };
   auto k = [&](uint32_t n) { return uint32_t{ctx.read8(cls + n)}; };
   SetInfoPanelTarget(ctx, bg, pitch);

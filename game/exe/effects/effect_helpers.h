@@ -134,11 +134,11 @@ inline bool has_unit(GuestContext& ctx, uint32_t cell) { return ctx.read16(cell 
 
 // The size class of the unit's type.
 inline uint8_t unit_size_class(GuestContext& ctx, uint32_t unit) {
-  return ctx.read8(unit_type_record(ctx.read8(unit + kUnitTypeIndex)) + kTypeSizeClass);
+  return ctx.read8(unit_type_of(ctx, unit) + kTypeSizeClass);
 }
 // The ring radius of the unit's type by its multi-cell flag: 0, 1, or none.
 inline int32_t ring_radius(GuestContext& ctx, uint32_t unit, int32_t single, int32_t multi) {
-  const uint8_t flag = ctx.read8(unit_type_record(ctx.read8(unit + kUnitTypeIndex)) + kTypeMultiCell);
+  const uint8_t flag = ctx.read8(unit_type_of(ctx, unit) + kTypeMultiCell);
   return flag == 0 ? single : flag == 1 ? multi : 0;
 }
 

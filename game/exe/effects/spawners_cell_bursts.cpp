@@ -211,7 +211,7 @@ GUEST_BODY(SpawnModelsKind3AtCell)(GuestContext& ctx, uint32_t x, uint32_t y, ui
   if (!find_site(ctx, x, y, 13579, 13591, s)) return 0;
   const uint32_t unit = find_unit(ctx, s.cell, 13603);
   if (unit == 0) return 0;
-  EffectSpec e = model_at(s.obj, unit_type_record(ctx.read8(unit + kUnitTypeIndex)) + kTypeModelName, 3, 10);
+  EffectSpec e = model_at(s.obj, unit_type_of(ctx, unit) + kTypeModelName, 3, 10);
   e.vz = 800;
   e.delay = delay;
   spawn(ctx, e);

@@ -83,7 +83,7 @@ GUEST_BODY(CheckCellClassBand30)(GuestContext& ctx, uint32_t flag) {
       return 0;
     }
     // A unit of type kind 2 is no target of the attack choice.
-    if (ctx.read8(unit_type_record(ctx.read8(unit + kUnitTypeIndex)) + kTypeKind) == kTypeKindStays)
+    if (ctx.read8(unit_type_of(ctx, unit) + kTypeKind) == kTypeKindStays)
       ctx.write8(cell + kCellClass, kCellPlain);
   }
   return 1;

@@ -106,7 +106,7 @@ GUEST_BODY(DrawUnitInfoPanel)(GuestContext& ctx, uint32_t unit, uint32_t pixels,
     DrawUnitStatusTag(ctx, font_a, x, y - 18, unit, remainder, ctx.read8(unit + kUnitReadiness),
                       ctx.read8(unit + kUnitClassValue));
   }
-  const uint32_t type = unit_type_record(ctx.read8(unit + kUnitTypeIndex));
+  const uint32_t type = unit_type_of(ctx, unit);
   const uint8_t kind = ctx.read8(type + kTypeKind);
   DrawUnitStateTexts(ctx, font_a, x, y + 10, kind, ctx.read8(unit + kUnitInUse),
                      GetTypeValuePlusStrength(ctx, unit) & 0xff, ctx.read8(unit + kUnitStateCode),

@@ -15,8 +15,6 @@ constexpr uint8_t kOptionType = 50;  // its moves follow option word 6
 constexpr uint8_t kNone = 255;
 constexpr uint32_t kExperiencePerLevel = 12;
 
-uint32_t type_of(GuestContext& ctx, uint32_t unit) { return unit_type_record(ctx.read8(unit + kUnitTypeIndex)); }
-uint32_t class_of(GuestContext& ctx, uint32_t unit) { return unit_class_record(ctx.read8(unit + kUnitClassIndex)); }
 bool is_set(GuestContext& ctx, uint32_t unit, uint32_t field) { return ctx.read8(unit + field) == 1; }
 
 // The armour by the unit's state bytes, first set byte of +46, +44, +45, +43.
@@ -30,12 +28,12 @@ uint32_t armour_by_state(GuestContext& ctx, uint32_t unit, const uint32_t (&code
 }  // namespace
 
 GUEST_BODY(GetUnitStrengthLevel)(GuestContext& ctx, uint32_t unit) {
-  if (ctx.read8(type_of(ctx, unit) + kTypeStrengthFlag) == kNone) return kNone;
+  if (ctx.read8(unit_type_of(ctx, unit) + kTypeStrengthFlag) == kNone) return kNone;
   return static_cast<uint8_t>(std::max<uint32_t>(3, ctx.read8(unit + kUnitStrength) / kExperiencePerLevel));
 }
 
 GUEST_BODY(GetUnitMoveRange)(GuestContext& ctx, uint32_t unit) {
-  const uint32_t type = type_of(ctx, unit);
+  const uint32_t type = unit_type_of(ctx, unit);
   uint8_t r = ctx.read8(type + kTypeMovePoints);
   if (ctx.read8(unit + kUnitTypeIndex) == kOptionType) {
     switch (GetOptionWord6(ctx)) {
@@ -61,13 +59,13 @@ GUEST_BODY(GetUnitMoveRange)(GuestContext& ctx, uint32_t unit) {
 }
 
 GUEST_BODY(GetTypeValuePlusStrength)(GuestContext& ctx, uint32_t unit) {
-  const uint32_t base = ctx.read8(type_of(ctx, unit) + kTypeHitPoints);
+  const uint32_t base = ctx.read8(unit_type_of(ctx, unit) + kTypeHitPoints);
   if (ctx.read8(unit + kUnitOwner) == kNoOwner) return base;
   return std::min<uint32_t>(base + ctx.read8(unit + kUnitStrength) / kExperiencePerLevel, 15);
 }
 
 GUEST_BODY(GetUnitClassValue)(GuestContext& ctx, uint32_t unit) {
-  const uint32_t value = ctx.read8(class_of(ctx, unit) + kClassRequirementKind);
+  const uint32_t value = ctx.read8(unit_class_of(ctx, unit) + kClassRequirementKind);
   return is_set(ctx, unit, kUnitClassValueDoubled) ? 2 * value : value;
 }
 
@@ -86,14 +84,14 @@ GUEST_BODY(GetUnitPostureCode)(GuestContext& ctx, uint32_t unit) {
 }
 
 GUEST_BODY(GetUnitClassValue2)(GuestContext& ctx, uint32_t unit) {
-  const uint8_t value = ctx.read8(class_of(ctx, unit) + kClassKeepsRecovery);
+  const uint8_t value = ctx.read8(unit_class_of(ctx, unit) + kClassKeepsRecovery);
   if (is_set(ctx, unit, kUnitClassValue2Doubled) && value != kNone) return static_cast<uint8_t>(2 * value);
   return value;
 }
 
 GUEST_BODY(GetUnitSpecialCode)(GuestContext& ctx, uint32_t unit) {
   if (is_set(ctx, unit, kUnitSpecialFlag) && ctx.read8(unit + kUnitMovesLeft) != 0) return 5;
-  if (ctx.read8(type_of(ctx, unit) + kTypeMovement) == kMovementSpecial) return 7;
+  if (ctx.read8(unit_type_of(ctx, unit) + kTypeMovement) == kMovementSpecial) return 7;
   return 0;
 }
 
@@ -106,12 +104,12 @@ GUEST_BODY(GetUnitModeCode)(GuestContext& ctx, uint32_t unit) {
 GUEST_BODY(GetUnitClassFlag)(GuestContext& ctx, uint32_t unit) {
   if (ctx.read8(unit + kUnitMovesLeft) >= 2 && ctx.read8(unit + kUnitStatusCountdown) == 0 &&
       ctx.read8(unit + kUnitClassValue) != 0 && ctx.read8(unit + kUnitOrderCode) != 1)
-    return ctx.read8(class_of(ctx, unit) + kClassKind) & 1u;
+    return ctx.read8(unit_class_of(ctx, unit) + kClassKind) & 1u;
   return 0;
 }
 
 GUEST_BODY(GetUnitClassLimit)(GuestContext& ctx, uint32_t unit) {
-  const uint8_t next = ctx.read8(class_of(ctx, unit) + kClassAdvanceTo);
+  const uint8_t next = ctx.read8(unit_class_of(ctx, unit) + kClassAdvanceTo);
   if (next == ctx.read8(unit + kUnitClassIndex)) return 0;
   const uint32_t next_class = unit_class_record(next);
   if (ctx.read8(unit + kUnitClassValue) < ctx.read8(next_class + kClassAttackCost)) return 0;
@@ -119,12 +117,12 @@ GUEST_BODY(GetUnitClassLimit)(GuestContext& ctx, uint32_t unit) {
 }
 
 GUEST_BODY(GetUnitStateCode)(GuestContext& ctx, uint32_t unit) {
-  const uint8_t value = ctx.read8(type_of(ctx, unit) + kTypeFrontArmour);
+  const uint8_t value = ctx.read8(unit_type_of(ctx, unit) + kTypeFrontArmour);
   return value != kNone ? value : armour_by_state(ctx, unit, {6, 4, 5, 3});
 }
 
 GUEST_BODY(GetUnitStateCode2)(GuestContext& ctx, uint32_t unit) {
-  const uint8_t value = ctx.read8(type_of(ctx, unit) + kTypeRearArmour);
+  const uint8_t value = ctx.read8(unit_type_of(ctx, unit) + kTypeRearArmour);
   return value != kNone ? value : armour_by_state(ctx, unit, {4, 2, 0, 2});
 }
 

@@ -70,7 +70,7 @@ bool mark_units_around_attacker(Area& area, bool own_cell_of_multi_cell, GuestFr
     const uint32_t unit = GetUnit(ctx, ctx.read16(cell + kCellOccupantId));
     if (unit == 0) return false;
     if (own_cell_of_multi_cell) {
-      if (ctx.read8(unit_type_record(ctx.read8(unit + kUnitTypeIndex)) + kTypeMultiCell) == 1)
+      if (ctx.read8(unit_type_of(ctx, unit) + kTypeMultiCell) == 1)
         area.mark(ctx.read8(unit + kUnitCellX), ctx.read8(unit + kUnitCellY), area.attacker_z, kMarkSecondary);
       else
         area.mark(nx, ny, area.attacker_z, kMarkSecondary);

@@ -34,7 +34,7 @@ int32_t cell_distance(GuestContext& ctx, uint32_t x1, uint32_t y1, uint32_t x2, 
 }
 
 bool is_multi_cell(GuestContext& ctx, uint32_t unit) {
-  return ctx.read8(unit_type_record(ctx.read8(unit + kUnitTypeIndex)) + kTypeMultiCell) == 1;
+  return ctx.read8(unit_type_of(ctx, unit) + kTypeMultiCell) == 1;
 }
 
 int32_t ground_height(GuestContext& ctx, uint32_t cell) { return ctx.read_i32(cell + kCellGroundHeight); }

@@ -61,7 +61,7 @@ GUEST_BODY(TraceFireLine)(GuestContext& ctx, int32_t xa, int32_t ya, int32_t za,
     if (ctx.read8(unit + kUnitCellX) != ctx.read8(cell + kCellGridX) ||
         ctx.read8(unit + kUnitCellY) != ctx.read8(cell + kCellGridY))
       continue;
-    const int32_t size = ctx.read8(unit_type_record(ctx.read8(unit + kUnitTypeIndex)) + kTypeSizeClass);
+    const int32_t size = ctx.read8(unit_type_of(ctx, unit) + kTypeSizeClass);
     const int32_t top = ground + kUnitHeightPerSize * size;
     if (top >= z && ctx.read_i32(grade_out) != kLineGroundInWay) ctx.write32(grade_out, kLineUnitInWay);
   }

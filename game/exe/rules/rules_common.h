@@ -40,14 +40,8 @@ inline constexpr uint8_t kNoLimit = 255;
 inline constexpr int32_t kHeightLevel = 1600;
 inline constexpr int32_t kScriptHeightStep = 160;
 
-inline uint32_t type_of(GuestContext& ctx, uint32_t unit) {
-  return unit_type_record(ctx.read8(unit + kUnitTypeIndex));
-}
-inline uint32_t class_of(GuestContext& ctx, uint32_t unit) {
-  return unit_class_record(ctx.read8(unit + kUnitClassIndex));
-}
 inline bool is_multi_cell(GuestContext& ctx, uint32_t unit) {
-  return ctx.read8(type_of(ctx, unit) + kTypeMultiCell) == 1;
+  return ctx.read8(unit_type_of(ctx, unit) + kTypeMultiCell) == 1;
 }
 inline bool holds_unit(GuestContext& ctx, uint32_t cell) { return ctx.read16(cell + kCellOccupantId) != kNoUnit; }
 inline bool in_band(uint8_t value, uint8_t first, uint8_t last) { return value >= first && value <= last; }

@@ -66,7 +66,7 @@ int32_t replace_unit(GuestContext& ctx, uint32_t unit) {
 GUEST_BODY(ReplaceUnitOnCell)(GuestContext& ctx, uint32_t unit, uint32_t target, uint32_t mode) {
   if (unit == 0) return static_cast<uint32_t>(fail(ctx, "ReplaceUnitOnCell: no unit"));
   const uint8_t type = ctx.read8(unit + kUnitTypeIndex);
-  const uint8_t code = ctx.read8(type_of(ctx, unit) + kTypeCategory);
+  const uint8_t code = ctx.read8(unit_type_of(ctx, unit) + kTypeCategory);
   if (code == 0 || mode >= kSituationCount) return 1;
   GuestFrame frame(ctx);
   const uint32_t id_at = frame.alloc(4);
@@ -79,7 +79,7 @@ GUEST_BODY(ReplaceUnitOnCell)(GuestContext& ctx, uint32_t unit, uint32_t target,
       // Situations 0, 1, 3 and 5 pass no other unit; should the game's table
       // send one of them here, reading its class would go through null.
       if (code == 9 && target != 0 && ctx.read8(unit + kHitPoints) < kReplacedBelowHitPoints) {
-        const uint8_t weapon = ctx.read8(class_of(ctx, target) + kClassWeaponKind);
+        const uint8_t weapon = ctx.read8(unit_class_of(ctx, target) + kClassWeaponKind);
         if (weapon == 1 || weapon == 2 || weapon == 4) return static_cast<uint32_t>(replace_unit(ctx, unit));
       }
       return 1;

@@ -66,7 +66,7 @@ GUEST_BODY(CreateInstance)(GuestContext& ctx, uint32_t unit, int32_t x, int32_t 
                            uint32_t angle2, uint32_t angle3, uint32_t state) {
   GuestFrame frame(ctx);
   const uint32_t engine_name = frame.alloc(kEngineNameSize);
-  copy_guest_text(ctx, engine_name, unit_type_record(ctx.read8(unit + kUnitTypeIndex)) + kTypeModelName,
+  copy_guest_text(ctx, engine_name, unit_type_of(ctx, unit) + kTypeModelName,
                   kTypeModelNameSize);
   const uint32_t table = ctx.read32(kInstanceTable);
   int32_t id = -1;

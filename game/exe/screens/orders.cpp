@@ -174,7 +174,7 @@ GUEST_BODY(IssueAttackOrder)(GuestContext& ctx, int32_t x, int32_t y, int32_t tx
   if (outcome != Outcome::done) return outcome == Outcome::lost ? 1 : 0;
   SetShowActionsFlag(ctx, 1);
   ShowSelectedUnitInfo(ctx);
-  const uint8_t cost = ctx.read8(unit_class_record(ctx.read8(unit + kUnitClassIndex)) + 60);
+  const uint8_t cost = ctx.read8(unit_class_of(ctx, unit) + 60);
   const uint8_t moves = ctx.read8(unit + kUnitMovesLeft);
   ctx.write8(unit + kUnitMovesLeft, cost < moves ? static_cast<uint8_t>(moves - cost) : 0);
   ctx.write8(unit + kUnitSpecialMark, kActed);

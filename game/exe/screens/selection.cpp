@@ -305,7 +305,7 @@ GUEST_BODY(GetOrderButtonFrame)(GuestContext& ctx, int32_t column, int32_t row) 
   const int32_t kind = GetOrderButtonKind(ctx, column, row);
   if (static_cast<uint32_t>(kind - 1) >= 8) return kNone;
   const uint8_t moves = ctx.read8(unit + kUnitMovesLeft);
-  const uint8_t type_kind = ctx.read8(unit_type_record(ctx.read8(unit + kUnitTypeIndex)) + kTypeKind);
+  const uint8_t type_kind = ctx.read8(unit_type_of(ctx, unit) + kTypeKind);
   const uint32_t body = jump_table_target(ctx, kOrderFrameTable, static_cast<uint32_t>(kind - 1));
   switch (body) {
     case 0x4725d9: return GetUnitClassFlag(ctx, unit) != 0 ? 2 : kNone;

@@ -34,8 +34,6 @@ void set_points(GuestContext& ctx, uint32_t unit, uint8_t v) { ctx.write8(unit +
 bool in_use(GuestContext& ctx, uint32_t unit) { return ctx.read8(unit + kUnitInUse) != 0; }
 uint32_t ux(GuestContext& ctx, uint32_t unit) { return ctx.read8(unit + kUnitCellX); }
 uint32_t uy(GuestContext& ctx, uint32_t unit) { return ctx.read8(unit + kUnitCellY); }
-uint32_t class_of(GuestContext& ctx, uint32_t unit) { return unit_class_record(ctx.read8(unit + kUnitClassIndex)); }
-uint32_t type_of(GuestContext& ctx, uint32_t unit) { return unit_type_record(ctx.read8(unit + kUnitTypeIndex)); }
 uint32_t unit_at(uint32_t table, uint32_t id) { return table + kUnitRecordSize * id; }
 
 bool has_unit(GuestContext& ctx, uint32_t cell) { return ctx.read16(cell + kCellOccupantId) != kNoUnit; }
@@ -215,7 +213,7 @@ GUEST_BODY(ChooseMoveAction)(GuestContext& ctx, uint32_t unit, int32_t mode, int
 
 GUEST_BODY(ChooseAttackAction)(GuestContext& ctx, uint32_t unit, int32_t kind, int32_t group) {
   if (!in_use(ctx, unit)) return 0;
-  const uint8_t cost = ctx.read8(class_of(ctx, unit) + kClassMoveCost);
+  const uint8_t cost = ctx.read8(unit_class_of(ctx, unit) + kClassMoveCost);
   if (points(ctx, unit) < cost) return 0;
   ClearCellMarks(ctx);
   ClassifyCells(ctx, unit);
@@ -293,7 +291,7 @@ GUEST_BODY(WaitOrSwitchBehaviour)(GuestContext& ctx, uint32_t unit) {
 }
 
 GUEST_BODY(ChooseComputerTarget)(GuestContext& ctx, uint32_t unit) {
-  const uint8_t kind = ctx.read8(class_of(ctx, unit) + kClassKind);
+  const uint8_t kind = ctx.read8(unit_class_of(ctx, unit) + kClassKind);
   if (kind != 1 && kind != 4) return 1;
   SetUnitOrderBytes(ctx, unit);
   const uint8_t order = ctx.read8(unit + kUnitOrderCode);
@@ -342,7 +340,7 @@ GUEST_BODY(ScoreCellForUnit)(GuestContext& ctx, uint32_t cell, uint32_t score, u
     debug_log(ctx, texts::kNoUnitText, 1182, kComputerSourceFile);
     return 0;
   }
-  const bool large = ctx.read8(type_of(ctx, unit) + kTypeMultiCell) == 1;
+  const bool large = ctx.read8(unit_type_of(ctx, unit) + kTypeMultiCell) == 1;
   int32_t best = ctx.read_i32(score);
   uint32_t best_cell = 0;
   const int32_t height = ctx.read_i32(cell + kCellGroundHeight);
@@ -391,7 +389,7 @@ GUEST_BODY(ScoreCellForUnit)(GuestContext& ctx, uint32_t cell, uint32_t score, u
 
 GUEST_BODY(RateCellByTypeA)(GuestContext& ctx, uint32_t a, uint32_t b) {
   if (ctx.read8(a + kUnitOwner) == ctx.read8(b + kUnitOwner)) return 0;
-  return ctx.read8(type_of(ctx, b) + kTypeKind) == 2 ? 0 : 1;
+  return ctx.read8(unit_type_of(ctx, b) + kTypeKind) == 2 ? 0 : 1;
 }
 
 GUEST_BODY(RateCellByTypeB)(GuestContext& ctx, uint32_t a, uint32_t b) {
@@ -402,7 +400,7 @@ GUEST_BODY(RateCellByTypeB)(GuestContext& ctx, uint32_t a, uint32_t b) {
 GUEST_BODY(RateCellByTypeC)(GuestContext& ctx, uint32_t a, uint32_t b, uint32_t limit) {
   if (!in_use(ctx, b) || a == b || points(ctx, b) > static_cast<uint8_t>(limit)) return 0;
   if (ctx.read8(a + kUnitOwner) != ctx.read8(b + kUnitOwner)) return 0;
-  return ctx.read8(type_of(ctx, b) + kTypeKind) == 1 ? 1 : 0;
+  return ctx.read8(unit_type_of(ctx, b) + kTypeKind) == 1 ? 1 : 0;
 }
 
 GUEST_BODY(RateCellByDistance)(GuestContext& ctx, uint32_t cell, uint32_t unit, uint32_t best) {

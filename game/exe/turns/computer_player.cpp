@@ -68,7 +68,7 @@ struct Turn {
       ClassifyCells(ctx, other);
       ctx.write8(other + kUnitMovesLeft, static_cast<uint8_t>(points(other) - 10));
     }
-    const bool k = ctx.read8(unit_class_record(ctx.read8(unit + kUnitClassIndex)) + kClassGreatestDistance) == 1;
+    const bool k = ctx.read8(unit_class_of(ctx, unit) + kClassGreatestDistance) == 1;
     if (phase > 3) return;
     const uint32_t cell = GetMapCell(ctx, ctx.read8(unit + kUnitCellX), ctx.read8(unit + kUnitCellY));
     if (cell == 0) {
@@ -203,7 +203,7 @@ struct Turn {
     if (ctx.read8(unit + kUnitInUse) == 0 || ctx.read8(unit + kUnitOwner) != static_cast<uint32_t>(player & 0xff) ||
         points(unit) == 0)
       return false;
-    return pass != 0 || ctx.read8(unit_class_record(ctx.read8(unit + kUnitClassIndex)) + kClassGreatestDistance) > 1;
+    return pass != 0 || ctx.read8(unit_class_of(ctx, unit) + kClassGreatestDistance) > 1;
   }
 
   // One sweep; true when a unit finished in it. Stops early when a unit is off the map.

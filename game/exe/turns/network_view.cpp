@@ -57,7 +57,7 @@ int32_t view_of_cell(GuestContext& ctx, uint32_t x, uint32_t y) {
     debug_log(ctx, texts::kNoUnitText, kNoUnitLine, kNetSourceFile);
     return 0;
   }
-  if (ctx.read8(unit_type_record(ctx.read8(unit + kUnitTypeIndex)) + kTypeKind) == kTypeKindStays) return 0;
+  if (ctx.read8(unit_type_of(ctx, unit) + kTypeKind) == kTypeKindStays) return 0;
   return ctx.read8(unit + kUnitDisplayState) == kDisplayShown ? 1 : 0;
 }
 

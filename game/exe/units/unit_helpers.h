@@ -1,5 +1,5 @@
-// Small pieces the unit module's routines share: the unit's type record and
-// text comparison in guest memory.
+// Small pieces the unit module's routines share: text comparison in guest
+// memory.
 #pragma once
 
 #include <cstdint>
@@ -8,11 +8,6 @@
 #include "exe/units/units.h"
 
 namespace game::exe {
-
-// The type record of the unit at `unit`.
-inline uint32_t unit_type_of(GuestContext& ctx, uint32_t unit) {
-  return unit_type_record(ctx.read8(unit + kUnitTypeIndex));
-}
 
 // 1 when the zero-terminated texts at `a` and `b` are equal byte for byte.
 inline bool guest_texts_equal(const GuestContext& ctx, uint32_t a, uint32_t b) {

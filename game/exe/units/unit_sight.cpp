@@ -24,7 +24,7 @@ constexpr int32_t kLongSensorReach = 8;
 constexpr int32_t kNoClearLine = 255;
 
 uint8_t type_kind(GuestContext& ctx, uint32_t unit) {
-  return ctx.read8(unit_type_record(ctx.read8(unit + kUnitTypeIndex)) + kTypeKind);
+  return ctx.read8(unit_type_of(ctx, unit) + kTypeKind);
 }
 
 void set_state_or_report(GuestContext& ctx, uint32_t unit, uint32_t state) {

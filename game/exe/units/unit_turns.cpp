@@ -90,7 +90,7 @@ GUEST_BODY(RemoveUnitsOfAbsentPlayers)(GuestContext& ctx) {
     bool remove = false;
     if (owner != kNoOwner) {
       remove = GetPlayerSlotState(ctx, owner) == 0 &&
-               ctx.read8(unit_type_record(ctx.read8(unit + kUnitTypeIndex)) + kTypeKind) != kTypeKindStays;
+               ctx.read8(unit_type_of(ctx, unit) + kTypeKind) != kTypeKindStays;
     } else {
       remove = CountActivePlayers(ctx) > 1 && IsMultiSideGame(ctx) == 0;
     }

@@ -159,7 +159,7 @@ GUEST_BODY(RaiseUnitCount)(GuestContext& ctx, uint32_t unit, uint32_t amount) {
 }
 
 GUEST_BODY(AdvanceUnitClass)(GuestContext& ctx, uint32_t unit) {
-  const uint32_t cls = unit_class_record(ctx.read8(unit + kUnitClassIndex));
+  const uint32_t cls = unit_class_of(ctx, unit);
   ctx.write8(unit + kUnitClassIndex, ctx.read8(cls + kClassAdvanceTo));
   return 1;
 }

@@ -54,7 +54,7 @@ GUEST_BODY(PlaceUnit)(GuestContext& ctx, uint32_t source, uint32_t cell, int32_t
   if (ctx.read16(cell + kCellOccupantId) != kNoUnit) return 0;
   const uint8_t cell_x = ctx.read8(cell + kCellGridX);
   const uint8_t cell_y = ctx.read8(cell + kCellGridY);
-  const uint32_t type = unit_type_record(ctx.read8(source + kUnitTypeIndex));
+  const uint32_t type = unit_type_of(ctx, source);
   if (ctx.read8(type + kTypeMultiCell) == 1 && AreUnitCellsFree(ctx, cell_x, cell_y, kNoUnitId) == 0) {
     debug_log(ctx, "place unit: cells taken");
     return -1;

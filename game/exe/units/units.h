@@ -218,6 +218,14 @@ inline constexpr uint32_t kClassPicture = 66;        // frame of the class pictu
 
 constexpr uint32_t unit_class_record(uint32_t cls) { return kUnitClassTable + kUnitClassSize * cls; }
 
+// The type and class records of the unit at `unit`, by its own index bytes.
+inline uint32_t unit_type_of(GuestContext& ctx, uint32_t unit) {
+  return unit_type_record(ctx.read8(unit + kUnitTypeIndex));
+}
+inline uint32_t unit_class_of(GuestContext& ctx, uint32_t unit) {
+  return unit_class_record(ctx.read8(unit + kUnitClassIndex));
+}
+
 // Order records: 21 records of 42 bytes.
 inline constexpr uint32_t kOrderRecordTable = 0x517bb0u;
 inline constexpr uint32_t kOrderRecordSize = 42;
