@@ -237,6 +237,9 @@ GUEST_BODY(DrawGlyph)(GuestContext& ctx, uint32_t pen_x, int32_t y, int32_t slot
   }
   const uint32_t frame = glyph_frame(ctx, slot, c);
   if (frame == 0) {
+    // Nothing to draw without a picture set; the pen moves as the measures
+    // count such a glyph (width 0 plus the spacing), so a text drawn after
+    // its measure still ends where the measure said.
     ctx.write32(pen_x, static_cast<uint32_t>(pen + spacing));
     return;
   }

@@ -22,8 +22,9 @@ constexpr uint32_t kEditKeyCases = 5;
 enum EditStatusBody : uint32_t { kBodyContinue, kBodyRestore, kBodyFinish, kEditStatusBodies };
 constexpr uint32_t kEditStatusCases = 4;
 
-// The cursor mark and the cancel text are short texts of the image; reads of
-// them stop here.
+// The cursor mark is a short text of the image; a read of it stops here, so
+// that a mark without its terminator cannot run the display buffer, sized
+// for the text and a short mark, far past its end.
 constexpr uint32_t kMarkLongest = 31;
 
 // The edited text. Its length never counts past the buffer's last character,

@@ -137,6 +137,8 @@ GUEST_BODY(LoadOptionsFile)(GuestContext& ctx) {
   const uint32_t file = ctx.read32(handle);
   if (FileRead(ctx, file, kOptionsRecord, kOptionsRecordSize) == 0) {
     debug_log(ctx, kOptionsSourceText, 498);
+    // Closed here too, for the same reason as a failed save: the handle
+    // would stay open and unshared, and the next save could not open the file.
     close_handle(ctx, file);
     return 0;
   }

@@ -65,6 +65,8 @@ GUEST_BODY(LoadFullScreenPicture)(GuestContext& ctx, uint32_t path) {
   const uint32_t file = ctx.read32(handle);
   if (FileSize(ctx, file, size_word) == 0) {
     debug_log(ctx, kPicturesSourceText, 270);
+    // The file is still open: without this close every failed size would
+    // leave one more handle behind for the rest of the run.
     CloseFileHandle(ctx, file);
     return 0;
   }
@@ -95,6 +97,9 @@ GUEST_BODY(LoadFullScreenPicture)(GuestContext& ctx, uint32_t path) {
     FreeMemBlock(ctx, picture_block);
     return 0;
   }
+  // No block yet: a failed build that allocated none leaves -1 here, so
+  // the clean-up below frees only a table block the build really made and
+  // never a block an earlier load left named in the word.
   ctx.write32(kFullScreenPaletteBlock, static_cast<uint32_t>(-1));
   if (BuildPalette16(ctx, kFullScreenPalette, kFullScreenPaletteBlock, IsRgb565(ctx)) == 0) {
     FreeMemBlock(ctx, picture_block);
@@ -167,6 +172,8 @@ GUEST_BODY(DrawTopUnitList)(GuestContext& ctx, int32_t x, int32_t y) {
     // an owner.
     if (owner_text == 0) owner_text = texts::kEmptyText;
     copy_guest_text(ctx, owner, owner_text, kOwnerSize);
+    // The name is copied within its field: a name without its terminator
+    // would otherwise run on into the unit's other fields on the line.
     copy_guest_text(ctx, name, unit + kUnitName, kUnitNameSize);
     const bool has_owner =
         read_guest_bytes_until_nul(ctx, owner, kOwnerSize) != read_guest_bytes_until_nul(ctx, texts::kEmptyText, kOwnerSize);

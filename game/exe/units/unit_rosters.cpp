@@ -104,7 +104,9 @@ GUEST_BODY(BuildStartingRoster)(GuestContext& ctx, int32_t kind) {
   for (int32_t entry = 0; entry < 3; ++entry) {
     const uint32_t name = GetBankText(ctx, kStartingNameText + entry);
     // A text bank without the text answers null: the unit keeps its
-    // generated name instead of a copy read through null.
+    // generated name instead of a copy read through null. A text longer
+    // than the name field is cut there, since whole it would run over the
+    // in-use byte and the strengths behind the name.
     if (name != 0) copy_guest_text(ctx, roster_entry(0, entry) + kUnitName, name, kUnitNameSize);
   }
   // Strengths, and the state bytes of the unit rules each starting unit begins with.

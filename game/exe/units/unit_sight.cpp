@@ -131,6 +131,9 @@ GUEST_BODY(UpdateUnitSight)(GuestContext& ctx, uint32_t viewer, uint32_t x, uint
       debug_log(ctx, "sight: cell off the map");
       return 0;
     }
+    // The measure starts as no clear line: a line test that answered without
+    // storing one leaves the unit unseen, where the frame's old word could
+    // show it.
     ctx.write32(measure, kNoClearLine);
     const int32_t from_z = ctx.read_i32(from + kCellGroundHeight) + GetUnitSizeScaled(ctx, viewer);
     const int32_t to_z = ctx.read_i32(to + kCellGroundHeight) + GetUnitSizeScaled(ctx, unit);

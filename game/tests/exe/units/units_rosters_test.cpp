@@ -282,6 +282,14 @@ TEST_F(UnitRosters, TheStartingRoster) {
   ClearAllRosters(ctx);
   fill_roster(0, 28);
   EXPECT_EQ(call(BuildStartingRoster, 1), 0);
+
+  // A name text longer than the field is cut there, short of the fields
+  // behind the name.
+  ClearAllRosters(ctx);
+  plant_cstr(kOtherText + 60 * 32, std::string(28, 'N'));
+  EXPECT_EQ(call(BuildStartingRoster, 1), 1);
+  EXPECT_EQ(name(0, 0), std::string(kUnitNameSize - 1, 'N'));
+  EXPECT_NE(ctx.read8(entry(0, 0) + kUnitName + kUnitNameSize), 'N');
 }
 
 TEST_F(UnitRosters, AddedUnitsMayDrawANewRosterValue) {
