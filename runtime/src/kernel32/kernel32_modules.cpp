@@ -85,6 +85,8 @@ uint32_t GetModuleFileNameA(GuestContext& ctx, uint32_t h_module, uint32_t lp_fi
   const LoadedModule* module = h_module != 0 ? module_at_base(host, h_module) : nullptr;
   const std::string& name = module ? module->name : host.executable_name;
   std::string bytes = "C:\\GAME\\";
+  // The guest's text is Latin-1: a character beyond it has no byte of its
+  // own, and its UTF-8 bytes would read as several other letters.
   for (char32_t c : utf8_to_code_points(name)) bytes.push_back(c <= 0xFF ? static_cast<char>(c) : '?');
   const auto length = static_cast<uint32_t>(bytes.size());
   if (length < n_size) {
