@@ -68,6 +68,9 @@ uint32_t LoadLibraryA(GuestContext& ctx, uint32_t lp_lib_file_name) {
 
 uint32_t GetModuleHandleA(GuestContext& ctx, uint32_t lp_module_name) {
   const HostState& host = *ctx.host;
+  // Before the loader has listed any module there is no executable to
+  // answer for, and the first of an empty list can't be read: 0, as for a
+  // name that isn't loaded.
   if (lp_module_name == 0) return host.modules.empty() ? 0 : host.modules.front().base;
   const std::optional<size_t> index = find_module_by_name(host, read_guest_cstr(ctx, lp_module_name));
   return index ? host.modules[*index].base : 0;
@@ -82,6 +85,8 @@ uint32_t GetModuleFileNameA(GuestContext& ctx, uint32_t h_module, uint32_t lp_fi
   const LoadedModule* module = h_module != 0 ? module_at_base(host, h_module) : nullptr;
   const std::string& name = module ? module->name : host.executable_name;
   std::string bytes = "C:\\GAME\\";
+  // The guest's text is Latin-1: a character beyond it has no byte of its
+  // own, and its UTF-8 bytes would read as several other letters.
   for (char32_t c : utf8_to_code_points(name)) bytes.push_back(c <= 0xFF ? static_cast<char>(c) : '?');
   const auto length = static_cast<uint32_t>(bytes.size());
   if (length < n_size) {
@@ -251,6 +256,11 @@ std::string failed_start_text(const HostState& host, uint32_t code) {
 void end_game_process(GuestContext& ctx, uint32_t code) {
   std::printf("the game exited with code %u\n", code);
   const HostState* host = ctx.host;
+  // The game may end a start that failed for want of its data without a
+  // word and with a code the shell takes for success: its window would just
+  // vanish. A code the description names as the game's failed start is told
+  // as the failure it is, with what the game looked for, and ends the
+  // process with 1.
   if (host && host->failed_start_code && *host->failed_start_code == code) {
     std::fflush(stdout);
     show_message_box(host->game_name, failed_start_text(*host, code));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "video/video.h"
 
@@ -34,6 +35,15 @@ void for_each_code_point(std::string_view text, Each each) {
   }
 }
 
+// A font's offsets, widths and spacing come from the game's files, whatever
+// they hold: positions are worked out in 64 bits and held at the ends of the
+// 32-bit range, where a sum in 32 bits would overflow. A real font's
+// positions are small and come out the same.
+int32_t held32(int64_t value) {
+  return static_cast<int32_t>(
+      std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
 const Glyph* glyph_of(const GameFont& font, uint8_t c) {
   if (c >= font.glyphs.size() || !font.glyphs[c]) return nullptr;
   return &*font.glyphs[c];
@@ -56,13 +66,13 @@ std::string latin1_text(std::string_view text) {
 float text_width(const DialogFont& font, std::string_view text) {
   if (!font.game) return 8.0f * static_cast<float>(font.scale) * static_cast<float>(ascii_text(text).size());
   const GameFont& f = *font.game;
-  int64_t width = 0;
+  int64_t width = 0;  // 64 bits: the file's spacing and widths can sum past the 32-bit range
   for (char ch : latin1_text(text)) {
     const auto c = static_cast<uint8_t>(ch);
     if (c == 32)
-      width += f.spacing + f.space_width;
+      width += int64_t{f.spacing} + f.space_width;
     else if (const Glyph* g = glyph_of(f, c))
-      width += f.spacing + g->width;
+      width += int64_t{f.spacing} + g->width;
   }
   return static_cast<float>(width);
 }
@@ -72,8 +82,9 @@ FontMetrics font_metrics(const GameFont& font) {
   bool any = false;
   for (const auto& g : font.glyphs) {
     if (!g) continue;
+    const int32_t below = held32(int64_t{g->height} - g->y_offset);
     m.ascent = any ? std::max(m.ascent, g->y_offset) : g->y_offset;
-    m.descent = any ? std::max(m.descent, g->height - g->y_offset) : g->height - g->y_offset;
+    m.descent = any ? std::max(m.descent, below) : below;
     any = true;
   }
   return m;
@@ -81,11 +92,11 @@ FontMetrics font_metrics(const GameFont& font) {
 
 std::vector<TextRun> bitmap_text_runs(const GameFont& font, std::string_view latin1, int32_t x, int32_t y) {
   std::vector<TextRun> runs;
-  int32_t pen = x;
+  int64_t pen = x;
   for (char ch : latin1) {
     const auto c = static_cast<uint8_t>(ch);
     if (c == 32) {
-      pen += font.spacing + font.space_width;
+      pen += int64_t{font.spacing} + font.space_width;
       continue;
     }
     const Glyph* g = glyph_of(font, c);
@@ -98,12 +109,13 @@ std::vector<TextRun> bitmap_text_runs(const GameFont& font, std::string_view lat
         size_t n = 1;
         while (u + n < end && g->pixels[u + n] == v) ++n;
         if (v == 1 || v == 2)
-          runs.push_back(TextRun{pen + static_cast<int32_t>(u - start) - g->x_offset,
-                                 y + static_cast<int32_t>(r) - g->y_offset, static_cast<int32_t>(n), v});
+          runs.push_back(TextRun{held32(pen + static_cast<int64_t>(u - start) - g->x_offset),
+                                 held32(int64_t{y} + static_cast<int64_t>(r) - g->y_offset), static_cast<int32_t>(n),
+                                 v});
         u += n;
       }
     }
-    pen += font.spacing + g->width;
+    pen += int64_t{font.spacing} + g->width;
   }
   return runs;
 }
@@ -119,7 +131,7 @@ void draw_dialog_text(VideoState& video, const DialogFont& font, float x, float 
     return;
   }
   const GameFont& game = *font.game;
-  const int32_t base = static_cast<int32_t>(std::trunc(y)) + font_metrics(game).ascent;
+  const int32_t base = held32(static_cast<int64_t>(std::trunc(y)) + font_metrics(game).ascent);
   uint8_t current = 0;
   for (const TextRun& run : bitmap_text_runs(game, latin1_text(text), static_cast<int32_t>(std::trunc(x)), base)) {
     if (run.value != current) {

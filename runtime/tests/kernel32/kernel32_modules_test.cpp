@@ -95,6 +95,8 @@ TEST_F(Kernel32ModulesTest, GetModuleHandleFindsModulesWithoutRunningTheirEntrie
   plant_cstr(kModulesBuffer, "user32.dll");
   EXPECT_EQ(call1("GetModuleHandleA", kModulesBuffer), 0u);
   EXPECT_EQ(entry.count(), 0u);
+  host().modules.clear();  // nothing loaded yet: no executable to name
+  EXPECT_EQ(call1("GetModuleHandleA", 0), 0u);
 }
 
 TEST_F(Kernel32ModulesTest, GetModuleFileNameWritesTheGamePathAndTruncatesAsWindowsDoes) {

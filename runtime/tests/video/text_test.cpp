@@ -1,6 +1,8 @@
 // Text of the runtime's screens: the debug font and the game's bitmap fonts.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "fake_window.h"
 #include "video/bitmap_font.h"
 #include "video/debug_font.h"
@@ -54,6 +56,23 @@ TEST(DialogText, GlyphRowsBecomeRunsOfEqualPixels) {
   thin.glyphs['|'] = glyph({1, 1, 2}, 0, 3, 0, 10);
   EXPECT_EQ(bitmap_text_runs(thin, "|", 0, 100),
             (std::vector<TextRun>{{0, 90, 1, 1}, {0, 91, 1, 1}, {0, 92, 1, 2}}));
+}
+
+// Offsets and spacing are whatever the font's file holds: positions beyond
+// the 32-bit range stay at its ends, on the side they lie, rather than wrap
+// round to the other.
+TEST(DialogText, PositionsBeyondThe32BitRangeStayAtItsEnds) {
+  constexpr int32_t kLow = std::numeric_limits<int32_t>::min(), kHigh = std::numeric_limits<int32_t>::max();
+  GameFont odd;
+  odd.glyphs.resize(128);
+  odd.glyphs['a'] = glyph({1}, 1, 1, kLow, kLow);
+  odd.glyphs['b'] = glyph({1}, 1, 1, 0, 0);
+  odd.spacing = kHigh;
+  EXPECT_EQ(bitmap_text_runs(odd, "a", 10, 100), (std::vector<TextRun>{{kHigh, kHigh, 1, 1}}));
+  // The pen beyond the range after one letter of a spacing that large.
+  EXPECT_EQ(bitmap_text_runs(odd, "bb", 10, 0), (std::vector<TextRun>{{10, 0, 1, 1}, {kHigh, 0, 1, 1}}));
+  EXPECT_EQ(font_metrics(odd).descent, kHigh);
+  EXPECT_EQ(text_width(DialogFont::of(odd), "bbb"), 3.0f * (static_cast<float>(kHigh) + 1.0f));
 }
 
 TEST(DialogText, MetricsComeFromThePresentGlyphs) {
