@@ -275,6 +275,8 @@ bool draw_cell_icons(GuestContext& ctx, const CellInfo& info, uint32_t cell, int
       icons.icon2 = 48;
       if (bit0(ctx, kTick100msCount)) icons.class_icon = kNone;
     } else if (id != kNoUnit) {
+      // An id the unit table refuses would be read through a null record
+      // here; it gets no marker, and the unit step below logs it and stops.
       const uint32_t unit = GetUnit(ctx, id);
       if (unit != 0 && ctx.read8(unit + kUnitDisplayState) == 0) icons.icon2 = 48;
     }

@@ -484,6 +484,16 @@ TEST_F(Views, EditorCameraByMouse) {
   // A = 40 (10 x 10 - (-5) x 0) = 4000, B = 40 (10 x 0 + (-5) x 10) = -2000.
   EXPECT_EQ(calls, (std::vector<std::string>{"rotate -40 0 80", "save", "move -2000 4000", "save"}));
   EXPECT_EQ(word(kMouseMoveSuppressed), 1);
+
+  // A display that moves the cursor gets it put back instead.
+  stand_in(GetDisplayParam, [](recomp::GuestContext&, int32_t which) {
+    EXPECT_EQ(which, 5);
+    return 1;
+  });
+  calls.clear();
+  call(RotateCameraByMouse);
+  call(MoveCameraByMouse);
+  EXPECT_EQ(calls, (std::vector<std::string>{"rotate -40 0 80", "restore", "move -2000 4000", "restore"}));
 }
 
 TEST_F(Views, ViewLineTest) {
