@@ -18,6 +18,9 @@ namespace {
 
 constexpr uint64_t kHeadlessFrameNs = 16'667'000;
 
+// The time from `then` to `now`, 0 when `then` lies ahead: the frame
+// limiter sets its last paced frame to the frame it is due to begin, which
+// can be later than now, and an unsigned difference would wrap to centuries.
 uint64_t since(uint64_t now, uint64_t then) { return now > then ? now - then : 0; }
 
 // The interval to pace to: the game's own while it keeps pacing, else the
@@ -70,6 +73,10 @@ void wait_next_frame(GuestContext& ctx) {
   }
 
   ddraw.previous_deadline_ns = deadline;
+  // A test script that fixes the game's clock (its "clock:" step) moves that
+  // clock on by one frame for every picture, so a scripted run sees the same
+  // time at the same frame whatever the host's speed; the host's own clock,
+  // which the pacing above reads, is not touched.
   guest_frame_shown(host);
   const float frame_ms = static_cast<float>(static_cast<double>(since(now, ddraw.last_frame_ns)) / 1e6);
   ddraw.last_frame_ns = now;

@@ -236,7 +236,8 @@ struct GlideGlBackend {
   std::vector<GlideRun> runs;
 
   // The last read-back of each colour target at 640 x 480, kept until
-  // something draws into the target again.
+  // something draws into the target again: a read lock of an unchanged
+  // target gives the same pixels without another copy from the card.
   std::array<std::vector<uint16_t>, 2> read_back;
   std::array<bool, 2> read_back_current{};
 };
@@ -336,6 +337,9 @@ gl::GLuint texture_for(GlideGlBackend& b, const std::shared_ptr<const GlideTextu
   if (found != b.textures.end()) return found->second.name;
   const GlTable& g = *b.gl;
   GlideGlTextureEntry entry{texture, 0};
+  // A texture with no level, an empty one or one with fewer texels than its
+  // size gets no OpenGL texture and is drawn untextured: uploading it would
+  // read past its texels.
   bool usable = !texture->levels.empty();
   for (const GlideTexture::Level& level : texture->levels)
     usable = usable && level.width > 0 && level.height > 0 &&
@@ -572,6 +576,9 @@ GlResult<GlideGlBackendPtr> glide_gl_new(std::shared_ptr<GlTable> gl_table, uint
 }
 
 void glide_gl_draw(GlideGlBackend& b, uint32_t target, TriangleBatch& batch) {
+  // Only 0 and 1 are colour buffers: a larger index would draw into the
+  // runtime's own background, cursor and read-back targets, or past them.
+  // The batch is still emptied, as after any draw.
   if (target > kColor1) {
     batch.clear();
     return;
@@ -580,6 +587,8 @@ void glide_gl_draw(GlideGlBackend& b, uint32_t target, TriangleBatch& batch) {
   b.vertices.clear();
   b.runs.clear();
   for (const BatchTriangle& t : batch.triangles) {
+    // A triangle whose state index lies past the batch's states has no
+    // state to be drawn with; reading one would run past the list.
     if (t.state >= batch.states.size()) continue;
     const BatchVertex (&v)[3] = t.v;
     const double area = (double{v[1].x} - v[0].x) * (double{v[2].y} - v[0].y) -

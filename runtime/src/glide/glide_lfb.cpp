@@ -166,6 +166,9 @@ void save_cursor_region(const HostState& host, GlideState& s) {
   const int64_t x1 = std::min<int64_t>(s.width, (mx + kCursorRight) * scale);
   const int64_t y1 = std::min<int64_t>(s.height, (my + kCursorBottom) * scale);
   int64_t width = std::max<int64_t>(x1 - x0, 0), height = std::max<int64_t>(y1 - y0, 0);
+  // A rectangle with no width or no height holds no pixel: both are made 0
+  // so that the saved image (width, and its pixels' count) and the recorded
+  // rectangle are empty alike, never a width over no rows.
   if (width == 0 || height == 0) width = height = 0;
   if (s.gl) {
     if (width > 0) {
@@ -388,6 +391,9 @@ uint32_t grLfbUnlock(GuestContext& ctx, uint32_t type, uint32_t buffer) {
 }  // namespace
 
 void glide_note_drawing(GlideState& s, uint32_t buffer, const GlideTiles& tiles) {
+  // The OpenGL renderer keeps the background itself and has no tiles to
+  // follow; an index past the two colour buffers would reach past the
+  // per-buffer tile tables.
   if (s.gl || buffer > 1) return;
   for (uint32_t t = 0; t < tiles.size(); ++t)
     if (tiles[t]) note_tile(s, buffer, t);

@@ -342,6 +342,9 @@ Shading plan_shading(const DrawState& ds, bool& fast, int& combine) {
   sh.color = plan_combine(st.color_combine);
   sh.alpha = plan_combine(st.alpha_combine);
   sh.fog = st.fog_mode & 3;
+  // Mode 3 draws no fog, as 0 does. Taken as 0 it also lets the fast path
+  // take the triangle, which gives exactly the pixels the full path would:
+  // with that combine and no test, blend or fog the colour is the texel's.
   if (sh.fog == 3) sh.fog = 0;
   sh.blend = !(st.blend_source == kBlendOne && st.blend_destination == kBlendZero);
   sh.source = plan_blend(st.blend_source, false);
@@ -396,7 +399,9 @@ StatePlan plan_state(const DrawState& ds) {
 }
 
 // Points the shading at the level a texture is sampled from for a triangle;
-// leaves it without texels when the texture has nothing usable.
+// leaves it without texels when the texture has nothing usable: a level of
+// no width or height has no texel to mask into, and one whose texels fall
+// short of its size would be sampled past their end.
 void choose_level(const GlideTexture& texture, const BatchVertex* v, double area, Shading& sh) {
   if (texture.levels.empty()) return;
   double s[3], t[3];
