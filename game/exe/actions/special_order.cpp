@@ -264,7 +264,8 @@ GUEST_BODY(PlaySpecialOrderSequence)(GuestContext& ctx, uint32_t unit) {
       sound.stop();
       int32_t z = t.z + kUnitInstanceLift;
       for (int32_t i = 0; i < kSinkFrames; ++i, z -= kSinkStep) {
-        SetInstancePosition(ctx, instance, t.x, t.y, z);
+        if (SetInstancePosition(ctx, instance, t.x, t.y, z) == 0)
+          return fail(ctx, "PlaySpecialOrderSequence: instance not placed");
         StepFrame(ctx);
       }
       if (RemoveUnit(ctx, ctx.read8(pushed + kUnitCellX), ctx.read8(pushed + kUnitCellY)) == 0)

@@ -123,7 +123,9 @@ GUEST_BODY(ApplyClassTransition)(GuestContext& ctx, uint32_t unit, uint32_t othe
   } else if (mode == 1 && rule == kAfterAttack) {
     ctx.write8(unit + kUnitClassIndex, to);
   } else if (mode == 2 && other == 0) {
-    // A hit always names the unit it hit; without one there is nothing to change.
+    // A hit always names the unit it hit. Without one the capture and roster
+    // rules would write the owner and hit-point bytes at address 0 plus their
+    // offsets, so there is nothing to change.
     debug_log(ctx, "ApplyClassTransition: no unit hit");
   } else if (mode == 2 && rule == kCapture) {
     ctx.write8(other + kUnitOwner, ctx.read8(unit + kUnitOwner));

@@ -99,7 +99,6 @@ bool time_over_ends_turn(GuestContext& ctx) {
   const uint32_t id = frame.alloc(4);
   const uint32_t x = frame.alloc(4);
   const uint32_t y = frame.alloc(4);
-  ctx.write32(id, kNoUnitId);
   GetSelection(ctx, id, x, y);
   const uint16_t selected = ctx.read16(id);
   const uint32_t unit = selected != kNoUnitId ? GetUnit(ctx, selected) : 0;
@@ -316,6 +315,9 @@ int32_t end_turn_request(GuestContext& ctx) {
         SetSaveKind(ctx, 3);
         return 11;
       }
+      // Both texts are compared within the player text's 25-byte field: a
+      // text without its zero (a saved game's) would otherwise be compared on
+      // through the fields behind it.
       const std::string text = read_guest_bytes_until_nul(ctx, GetPlayerText2(ctx, player), kPasswordTextSize);
       const std::string wanted = read_guest_bytes_until_nul(ctx, kPasswordPlayerText, kPasswordTextSize);
       if (text == wanted) {
@@ -401,6 +403,8 @@ GUEST_BODY(GameScreenHandler)(GuestContext& ctx, uint32_t message, uint32_t next
   {
     GuestFrame frame(ctx);
     const uint32_t option = frame.alloc(4);
+    // The panel stores -1 first on every path itself; preset alike so that a
+    // stand-in or fix that leaves it alone never reads the stack's old bytes.
     ctx.write32(option, 0xffffffffu);
     HandleOptionsPanel(ctx, message, wparam, lparam, option);
     if (ctx.read_i32(option) == 7) DrawGamePanel(ctx);

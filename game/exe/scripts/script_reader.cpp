@@ -155,7 +155,9 @@ GUEST_BODY(GetScriptLineNumber)(GuestContext& ctx, int32_t block, uint32_t posit
     return 1;
   }
   // Only the runner's log lines are numbered with this, for blocks it has
-  // checked; any other index has no text to count in.
+  // checked. The game checks no index: one outside the table would take the
+  // words behind it for a text pointer and size and count through whatever
+  // memory they name, so such an index has no text to count in.
   if (block < 0 || block >= kMemoryBlockCount) return 0;
   const ScriptText text = script_text(ctx, block);
   uint32_t count = 0;

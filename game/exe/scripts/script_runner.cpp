@@ -52,7 +52,7 @@ GUEST_BODY(RunScript)(GuestContext& ctx, int32_t block) {
     return 0;
   };
   while (running) {
-    if (SkipScriptBlanks(ctx, block, position) == 0) return 0;
+    if (SkipScriptBlanks(ctx, block, position) == 0) return failed("text ended");
     const auto c = static_cast<int8_t>(ctx.read8(script_text(ctx, block).bytes + ctx.read32(position)));
     switch (const uint32_t kind = statement_kind(ctx, c)) {
       case kLineComment:

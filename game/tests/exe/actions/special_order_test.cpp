@@ -323,6 +323,23 @@ TEST_F(RulesPushTest, TerrainKindsThreeAndFourSinkTheUnitAndNoKindPastTheTable) 
   }
 }
 
+TEST_F(RulesPushTest, AModelThatCannotBePlacedWhileSinkingEndsThePush) {
+  // Five placements slide the unit onto the cell; the sixth is the first
+  // frame of its sinking.
+  int32_t placements = 0;
+  stand_in(SetInstancePosition, [&](GuestContext&, int32_t, int32_t, int32_t, int32_t) {
+    return ++placements <= 5 ? 1 : 0;
+  });
+  plant8(kTerrainTable + kTerrainRecordSize * 6, 3);
+  plant8(cell(4, 2) + kCellTerrainIndex, 6);
+  clear_steps = 1;
+  journal.clear();
+  EXPECT_EQ(call(PlaySpecialOrderSequence, actor), 0);
+  EXPECT_EQ(placements, 6);
+  EXPECT_TRUE(journal_of("RemoveUnit").empty());
+  EXPECT_EQ(frames, 4);  // no sinking frame, no wait for the effects
+}
+
 TEST_F(RulesPushTest, AMissingGroundObjectInFrontStopsThePushBeforeItStarts) {
   stand_in(GetCellObject, [](GuestContext&, uint32_t id) { return id == 2 * 8 + 3 ? 0u : kRuleObjects + 32 * id; });
   journal.clear();

@@ -329,10 +329,14 @@ TEST_F(ScriptMapChangesTest, RandomDropsDrawYFirstAndWaitForTheirEffects) {
   EXPECT_EQ(drops, (std::vector<std::string>{"2,2 5 rock.3do 160", "1,4 5 rock.3do 160"}));
   EXPECT_EQ(frames, 3);
 
-  // No drops: still one frame.
+  // No drops: still one frame, and the wait for effects already alive.
   frames = 0;
   command(ScriptDropObjectsRandomly, {1, 2, 3, 4, 0, 5, 10}, {"rock.3do"});
   EXPECT_EQ(frames, 1);
+  frames = 0;
+  live = 1;
+  command(ScriptDropObjectsRandomly, {1, 2, 3, 4, -3, 5, 10}, {"rock.3do"});
+  EXPECT_EQ(frames, 2);
 }
 
 TEST_F(ScriptMapChangesTest, ScattersDrawXFirstMakeTheirTriesAndStopOutsideTheMap) {

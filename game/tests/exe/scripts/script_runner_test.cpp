@@ -74,11 +74,23 @@ TEST_F(ScriptRunnerTest, RunsThatDoNotReachTheirEndFail) {
       {"a 1;\r\n# comment without end", {"a 1"}},
       {"a 1; :en", {"a 1"}},  // the end word cut by the text's end
   };
+  // Every failure numbers the line it stopped on for the log, the end of
+  // the text too.
+  std::vector<uint32_t> numbered;
+  stand_in(GetScriptLineNumber, [&](GuestContext& c, int32_t block, uint32_t position, uint32_t line) {
+    numbered.push_back(position);
+    return GetScriptLineNumber.call_original(c, block, position, line);
+  });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
+    numbered.clear();
     EXPECT_EQ(run(c.text), 0);
     EXPECT_EQ(commands, c.commands);
+    EXPECT_EQ(numbered.size(), 1u);
   }
+  numbered.clear();
+  EXPECT_EQ(run("a 1;"), 0);
+  EXPECT_EQ(numbered, (std::vector<uint32_t>{6}));  // past the last CR LF
 }
 
 TEST_F(ScriptRunnerTest, ASkippedWordIsReadAndPassedOver) {
