@@ -137,7 +137,9 @@ GUEST_BODY(LoadBitmapPalette)(GuestContext& ctx, uint32_t path, uint32_t palette
   if (ctx.read16(info_header + kBitmapBitCount) == 24) return give_up(207);
   if (FileRead(ctx, file, colours, kBitmapColourTableSize) == 0) return give_up(218);
 
-  // The record has 256 entries: a range reaching past them is cut to them.
+  // The record and the colour table have 256 entries: a range reaching past
+  // them is cut to them, as its entries would be read outside the table and
+  // written outside the caller's record.
   const int32_t from = first < 0 ? 0 : first;
   const int32_t to = last > 255 ? 255 : last;
   for (int32_t i = from; i <= to; ++i) {

@@ -305,6 +305,8 @@ GUEST_BODY(CreateScreenPalette)(GuestContext& ctx, uint32_t logical_palette) {
     ctx.write8(entries + 4 * i + 2, ctx.read8(from + 2));
     ctx.write8(entries + 4 * i + 3, 0);
   }
+  // Preset, so that a call that reports success without an object hands
+  // back no palette rather than what the stack held.
   ctx.write32(palette_out, 0);
   const uint32_t result =
       call_virtual<CreatePaletteFn, Stdcall>(ctx, direct_draw2, kDdCreatePalette, kPcaps8Bit, entries, palette_out, 0u);
@@ -373,6 +375,8 @@ GUEST_BODY(CreateOffscreenSurface)(GuestContext& ctx, uint32_t slot_out, int32_t
   ctx.write32(desc + kDescHeight, static_cast<uint32_t>(height));
   ctx.write32(desc + kDescWidth, static_cast<uint32_t>(width));
   ctx.write32(desc + kDescCaps, kCapsOffscreenSystem);
+  // Preset, so that a call that reports success without an object leaves
+  // the slot with no surface rather than what the stack held.
   ctx.write32(surface_out, 0);
   const uint32_t result =
       call_virtual<CreateSurfaceFn, Stdcall>(ctx, direct_draw2, kDdCreateSurface, desc, surface_out, 0u);

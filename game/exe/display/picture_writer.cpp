@@ -71,7 +71,9 @@ GUEST_BODY(WriteBmpFile)(GuestContext& ctx, uint32_t prefix, int32_t x, int32_t 
   ctx.write32(kScreenshotCounter, ctx.read32(kScreenshotCounter) + 1);
   x = std::clamp(x, 0, kLastColumn);
   y = std::clamp(y, 0, kLastRow);
-  if (pixels == 0) {  // the screen lock failed
+  // A source of 0 is a screen lock that failed: there is no picture, and
+  // its rows would be read from guest address 0 on.
+  if (pixels == 0) {
     debug_log(ctx, "no picture to write", 763);
     return 0;
   }
@@ -80,8 +82,11 @@ GUEST_BODY(WriteBmpFile)(GuestContext& ctx, uint32_t prefix, int32_t x, int32_t 
   // size: W x H pixels, rows of R bytes padded to a multiple of 4. The byte
   // counts are worked in 64 bits and refused past the 32-bit range below: a
   // wrapped count would ask for a block smaller than the rows written to it.
-  const int32_t w = stepped_size(ctx, width, scale);
-  const int32_t h = stepped_size(ctx, height, scale);
+  // A rectangle without rows or without columns gives 0 x 0: the column sum
+  // is taken only inside a row, the row sum only for a row of pixels.
+  const bool empty = width <= 0 || height <= 0;
+  const int32_t w = empty ? 0 : stepped_size(ctx, width, scale);
+  const int32_t h = empty ? 0 : stepped_size(ctx, height, scale);
   const int64_t row_bytes = (int64_t{w} * 3 + 3) & ~int64_t{3};
   const int64_t data_bytes = row_bytes * h;
 

@@ -68,9 +68,9 @@ constexpr uint32_t kDirectorySize = 512;  // the current directory, later the lo
 constexpr uint32_t kDriveRootSize = 44;
 constexpr uint32_t kDriveFileSize = 264;
 constexpr uint32_t kMsgSize = 28;
-// wsprintfA writes at most 1024 characters and the terminator; formatting
+// wsprintfA writes at most 1023 characters and the terminator; formatting
 // into a scratch of that size keeps the smaller buffers whole.
-constexpr uint32_t kFormatScratch = 1025;
+constexpr uint32_t kFormatScratch = kFormatRoom;
 
 constexpr uint32_t kDirectoryLength = 261;
 

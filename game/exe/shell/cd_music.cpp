@@ -29,8 +29,8 @@ constexpr uint32_t kStatusReturn = 4, kStatusItem = 8;
 constexpr uint32_t kPlayParamsSize = 12;  // callback, from, to
 constexpr uint32_t kPlayFrom = 4, kPlayTo = 8;
 
-// wsprintfA writes at most 1024 characters and the terminator.
-constexpr uint32_t kFormatScratch = 1025;
+// wsprintfA writes at most 1023 characters and the terminator.
+constexpr uint32_t kFormatScratch = kFormatRoom;
 
 // Mixer records and values.
 constexpr uint32_t kMixerLineSize = 168;  // MIXERLINEA

@@ -34,10 +34,10 @@ constexpr int32_t kFileCurrent = 1;
 constexpr uint32_t kDriveFixed = 3;
 constexpr uint32_t kDriveCount = 26;
 
-// wsprintfA writes at most 1024 characters and the terminator; formatting
+// wsprintfA writes at most 1023 characters and the terminator; formatting
 // into a scratch of that size lets the result be measured before it is
 // copied into a smaller buffer.
-constexpr uint32_t kFormatScratch = 1025;
+constexpr uint32_t kFormatScratch = kFormatRoom;
 // The game's buffers: the root text MakeDataRootPath formats, the path
 // FindDataDrive builds, and the drive root.
 constexpr uint32_t kRootTextSize = 512;
@@ -196,7 +196,10 @@ GUEST_BODY(GetDataDriveLetter)(GuestContext& ctx) { return ctx.read8(kDataRootPa
 
 GUEST_BODY(FindDataDrive)(GuestContext& ctx, uint32_t root_out, uint32_t file_name) {
   GuestFrame frame(ctx);
-  // The root template with a terminator of our own behind its four bytes.
+  // The root template with a terminator of our own behind its four bytes:
+  // the game's copy takes four bytes and no more, so a template whose
+  // fourth byte is no zero would let GetDriveTypeA and the path read on
+  // into the frame's other bytes.
   const uint32_t root = frame.alloc(kDriveRootSize + 4);
   const uint32_t path = frame.alloc(kFormatScratch);
   guest_fill(ctx, root, 0, kDriveRootSize + 4);

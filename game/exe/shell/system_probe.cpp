@@ -180,7 +180,8 @@ GUEST_BODY(ProbeSystemInfo)(GuestContext& ctx) {
     ctx.write32(record + kProbeRegistryKeyMissing, 1);
   }
 
-  // The figures stay 0 when the call fails.
+  // The figures stay 0 when the call fails, rather than products of what
+  // the stack held before.
   const uint32_t disk = frame.alloc(16);
   guest_fill(ctx, disk, 0, 16);
   call_guest<Stdcall, GetDiskFreeSpaceAFn>(ctx, ctx.read32(kGetDiskFreeSpaceASlot), 0u, disk, disk + 4, disk + 8,

@@ -218,6 +218,26 @@ TEST_F(PictureWriterTest, AnOlderLongerFileIsReplacedWhole) {
   EXPECT_EQ(read_bitmap(file).error, "");
 }
 
+// A rectangle without rows or without columns is a picture of 0 x 0: the
+// column sum is taken only inside a row, and the row sum only for a row of
+// pixels.
+TEST_F(PictureWriterTest, ARectangleWithoutRowsOrColumnsIsAnEmptyPicture) {
+  const struct {
+    int32_t width, height;
+  } cases[] = {{4, 0}, {0, 4}, {-3, 4}, {4, -1}};
+  int number = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height);
+    ASSERT_EQ(write(0, 0, c.width, c.height, 1.0), 1);
+    const std::string file = read_file("shot" + std::to_string(++number) + ".bmp");
+    ASSERT_EQ(file.size(), 54u);
+    EXPECT_EQ(u32(file, 2), 54u);
+    EXPECT_EQ(u32(file, 18), 0u);  // width
+    EXPECT_EQ(u32(file, 22), 0u);  // height
+    EXPECT_EQ(blocks_in_use(), 0);
+  }
+}
+
 TEST_F(PictureWriterTest, FailuresTakeTheNumberAndGiveTheBlockBack) {
   // The file cannot be made.
   plant_cstr(kInGamePicturePrefix, "no such folder/shot");
