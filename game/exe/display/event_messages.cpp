@@ -19,11 +19,11 @@ namespace game::exe {
 namespace {
 
 
-// wsprintfA writes at most 1024 characters and the terminator, and the
+// wsprintfA writes at most 1023 characters and the terminator, and the
 // fallback name (a path directory of at most 260 characters and the language
 // name) fits as well: a name is formatted into room of its own and refused
 // when it does not fit the page's name field.
-constexpr uint32_t kFormatScratch = 1025;
+constexpr uint32_t kFormatScratch = kFormatRoom;
 
 // Box styles.
 constexpr uint8_t kStyleMessageFile = 1;

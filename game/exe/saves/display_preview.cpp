@@ -22,9 +22,10 @@ namespace tk = toolkit;
 
 namespace {
 
-// Room for one formatted text: wsprintfA writes at most 1024 characters, so
-// a long directory cannot run past the buffer into its neighbours.
-constexpr uint32_t kTextRoom = 1025;
+// Room for one formatted text: wsprintfA writes at most 1023 characters and
+// the terminator, so a long directory cannot run past the buffer into its
+// neighbours.
+constexpr uint32_t kTextRoom = kFormatRoom;
 
 constexpr int32_t kWholeRange = 0x7FFFFFFF;
 constexpr int32_t kGameWorldBox = 0x400000;

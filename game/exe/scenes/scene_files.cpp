@@ -27,10 +27,10 @@ namespace {
 using StrtokFn = uint32_t(uint32_t text, uint32_t delimiters);
 using TextCaseFn = uint32_t(uint32_t text);
 
-// wsprintfA writes at most 1024 characters and the terminator: the game's
+// wsprintfA writes at most 1023 characters and the terminator: the game's
 // 264-byte name buffers are filled from a scratch of that size once the
 // result is known to fit.
-constexpr uint32_t kFormatScratch = 1025;
+constexpr uint32_t kFormatScratch = kFormatRoom;
 constexpr uint32_t kNameBufferSize = 264;
 // Longest resource name looked at: names come from the game's data files,
 // and the read stops here so that one without its terminator cannot run on

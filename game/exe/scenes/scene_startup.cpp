@@ -16,9 +16,9 @@ namespace game::exe {
 namespace {
 
 constexpr uint32_t kDataFileDirectory = 12;
-// wsprintfA writes at most 1024 characters and the terminator; the path
+// wsprintfA writes at most 1023 characters and the terminator; the path
 // buffer holds 259 and the terminator.
-constexpr uint32_t kFormatScratch = 1025;
+constexpr uint32_t kFormatScratch = kFormatRoom;
 constexpr uint32_t kPathBufferSize = 260;
 
 // Which of the 134 preload items are model files (1-based item numbers).

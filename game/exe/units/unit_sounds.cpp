@@ -17,9 +17,9 @@ namespace game::exe {
 
 namespace {
 
-// wsprintfA writes at most 1024 characters and the terminator; the game's
+// wsprintfA writes at most 1023 characters and the terminator; the game's
 // name buffer holds 512 bytes.
-constexpr uint32_t kFormatScratch = 1025;
+constexpr uint32_t kFormatScratch = kFormatRoom;
 constexpr uint32_t kSoundNameSize = 512;
 
 // LoadSoundSlot's settings for a unit sound.
