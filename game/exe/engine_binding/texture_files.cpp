@@ -23,8 +23,9 @@ GUEST_BODY(LoadTextureSlot)(GuestContext& ctx, uint32_t offset, uint32_t length,
   GuestFrame frame(ctx);
   const uint32_t name = frame.alloc(kNameSize);
   // The directory text may fill its whole 260-byte field, leaving no room
-  // for the file name after it in this buffer: both copies stop at the name buffer's end (the file is then looked up under
-  // the cut name) rather than write past it.
+  // for the file name after it in this buffer: both copies stop at the
+  // buffer's end (the file is then looked up under the cut name) rather
+  // than write past it.
   const uint32_t used = copy_guest_text(ctx, name, kEngineParams + kParamsTextureDirectory, kParamsDirectorySize);
   copy_guest_text(ctx, name + used, kTextureDataFileName, kNameSize - used);
 
