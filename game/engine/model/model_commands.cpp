@@ -156,7 +156,9 @@ ENGINE_BODY(CmdTransformVertices)(GuestContext& ctx) {
   int32_t position[3];
   for (uint32_t i = 0; i < 3; ++i) position[i] = ctx.read_i32(Objects::kCurrentPosition + 4 * i);
   // A list reaching past the buffer is cut off there: its records would
-  // write over the plane values and the tables after them.
+  // write over the plane values and the tables after them. A count of 0
+  // (outside the model data) transforms nothing: the game tests for the end
+  // after each record and would run 65,536 of them.
   for (uint32_t k = 0; k < n && base + k < kVertexRecords; ++k) {
     const uint32_t in = data + 2 + 12 * k;
     const int32_t v[3] = {ctx.read_i32(in), ctx.read_i32(in + 4), ctx.read_i32(in + 8)};
@@ -288,6 +290,8 @@ ENGINE_BODY(CmdPopTransform)(GuestContext& ctx) {
   if (!inside_data(entry, kTransformStackEntrySize)) return;
   const uint32_t m = ctx.read32(entry);
   set_rotation(ctx, m);
+  // A saved pointer of 0 is an entry no push wrote (pushes without a
+  // rotation are not made): its nine words would be written at address 0.
   if (m != 0) guest_copy(ctx, m, entry + 4, 36);
   guest_copy(ctx, Objects::kCurrentPosition, entry + 40, 12);
   ctx.write32(Model::kTransformStackPointer, entry);
