@@ -393,6 +393,9 @@ ENGINE_BODY(TestModelInstancesBCore)(GuestContext& ctx) {
   set_state(ctx, kQueryBMode, i32(ctx.ebx));
   ctx.write32(query_field(kQueryBFirst), first);
   uint32_t p = first;
+  // The count bounds the walk as well: where count x stride passes 32 bits,
+  // the wrapped end address alone could let the records go round the whole
+  // address space, or for ever.
   for (int32_t n = 0; n < count && i32(p) < i32(end); ++n, p += u32(stride))
     if (call_body(ctx, Collision::kTestModelInstanceCore, {.ebx = u32(state(ctx, kQueryBMode)), .esi = p}) != 0)
       ctx.write32(query_field(kQueryBLastHit), p);
