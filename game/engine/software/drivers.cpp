@@ -109,7 +109,10 @@ void drive(GuestContext& ctx, int mode, Variant variant) {
   } else if (format == Format::kC) {
     if (mode == 4) {
       // The angle coordinates of the vertices, wrapped as integers round the
-      // corners, then made floats as the edge routines read them.
+      // corners, then made floats as the edge routines read them. The game
+      // stores the raw table word in +24 alone, which neither the wrap (two
+      // integers) nor the edge routines (two floats) read as it is, so each
+      // coordinate gets its own field here.
       for (uint32_t k = 0; k < count; ++k) {
         const uint32_t angles = ctx.read32(Software::kAngleCoordTable + 4 * vertex_index(base, ctx.read16(numbers + 2 * k)));
         const uint32_t corner = Software::kPolygonWorkVertices + kCornerBytes * k;
@@ -133,6 +136,9 @@ void drive(GuestContext& ctx, int mode, Variant variant) {
   ctx.esi = ctx.read32(Software::kCornerListTable + 4 * count);
   ctx.eax = count;
   if (mode == 4) {
+    // The wrap walks corner records from ESI, not a list of their
+    // addresses: it is handed the first work corner, where the game hands it
+    // the corner list.
     const uint32_t list = ctx.esi;
     ctx.esi = Software::kPolygonWorkVertices;
     ctx.ecx = count;
