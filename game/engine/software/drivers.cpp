@@ -38,6 +38,14 @@ void draw_through(GuestContext& ctx, uint32_t count, uint32_t list, uint32_t edg
   call_slot(ctx, span_slot);
 }
 
+// The shared end at `end` (its edge slot, then its span slot), with EAX = n
+// and ESI = the corner list; the driver's own return follows.
+void end_through(GuestContext& ctx, uint32_t count, uint32_t list, uint32_t end) {
+  ctx.eax = count;
+  ctx.esi = list;
+  call_at(ctx, end);
+}
+
 Format format_of(int mode) {
   if (mode == 1 || mode == 10) return Format::kA;
   return mode == 2 ? Format::kB : Format::kC;
@@ -161,11 +169,11 @@ void drive(GuestContext& ctx, int mode, Variant variant) {
     case 4: return draw_through(ctx, n, list, kSlotTexturedEdges, kSlotTextured);
     case 9: return draw_through(ctx, n, list, kSlotObjectEdges, kSlotObject);
     case 5:
-      if (!has_near_corner(ctx, n, list)) return draw_through(ctx, n, list, kSlotTexturedEdges, kSlotTextured);
+      if (!has_near_corner(ctx, n, list)) return end_through(ctx, n, list, Software::kDrawTexturedEnd);
       queue_polygon(ctx, list, static_cast<int32_t>(n), Software::kDrawPolygonCTail);
       return;
     case 8:
-      if (!has_near_corner(ctx, n, list)) return draw_through(ctx, n, list, kSlotFlatEdges, kSlotSolid);
+      if (!has_near_corner(ctx, n, list)) return end_through(ctx, n, list, Software::kDrawFlatEnd);
       return draw_through(ctx, n, list, kSlotTexturedEdges, kSlotNear);
     case 6: queue_polygon(ctx, list, static_cast<int32_t>(n), Software::kDrawPolygonATail); return;
     case 7: queue_polygon(ctx, list, static_cast<int32_t>(n), Software::kDrawPolygonBTail); return;
