@@ -194,11 +194,12 @@ ENGINE_BODY(CmdPivotRotate)(GuestContext& ctx) {
   // Without a rotation (outside the model data) there is nothing to turn
   // about: the offset's turn and the save would read a matrix at address 0.
   if (m == 0) return;
-  const int32_t p[3] = {ctx.read_i32(Model::kPivotOffset), ctx.read_i32(Model::kPivotOffset + 4),
-                        ctx.read_i32(Model::kPivotOffset + 8)};
+  const BodyResult turned =
+      call_body_registers(ctx, Objects::kRotateVectorToRegisters, {.ebx = m, .esi = Model::kPivotOffset});
+  const uint32_t offset[3] = {turned.eax, turned.ebx, turned.ecx};
   for (uint32_t i = 0; i < 3; ++i) {
     const uint32_t at = Objects::kCurrentPosition + 4 * i;
-    ctx.write32(at, ctx.read32(at) + u32(row_turn(ctx, m, i, p[0], p[1], p[2])));
+    ctx.write32(at, ctx.read32(at) + offset[i]);
   }
   const uint32_t at = angles_at(ctx);
   build(ctx, Model::kBuildInverseRotationCore, angle(ctx, at), angle(ctx, at + 2), angle(ctx, at + 4),
