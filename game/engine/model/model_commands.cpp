@@ -158,7 +158,7 @@ ENGINE_BODY(CmdTransformVertices)(GuestContext& ctx) {
   // A list reaching past the buffer is cut off there: its records would
   // write over the plane values and the tables after them. A count of 0
   // (outside the model data) transforms nothing: the game tests for the end
-  // after each record and would run 65,536 of them.
+  // only after each record and would run on far past the buffer.
   for (uint32_t k = 0; k < n && base + k < kVertexRecords; ++k) {
     const uint32_t in = data + 2 + 12 * k;
     const int32_t v[3] = {ctx.read_i32(in), ctx.read_i32(in + 4), ctx.read_i32(in + 8)};
