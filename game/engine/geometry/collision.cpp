@@ -183,7 +183,9 @@ ENGINE_BODY(IntersectFacePlane)(GuestContext& ctx) {
   const int32_t distance = plane_distance(ctx, face, n);
   // a segment parallel to the plane (1 / 0, an infinite t) never crosses it
   const double t = along == 0 ? 0.0 : static_cast<double>(negate(distance)) * (1.0 / static_cast<double>(along));
-  // t rounded to a float, within [-1, 1]: the ends of the segment belong to it
+  // t rounded to a float, within [-1, 1]: the ends of the segment belong to it.
+  // A t beyond 2 can round to no float within 1, and is turned away before
+  // the rounding, since a double past the float range has no float value.
   const bool crosses = along != 0 && std::fabs(t) <= 2.0 && std::fabs(static_cast<float>(t)) <= 1.0f;
   if (crosses) ctx.write_f32(query_field(kQueryScratch), static_cast<float>(t));
   if (!crosses) {
@@ -391,6 +393,9 @@ ENGINE_BODY(TestModelInstancesBCore)(GuestContext& ctx) {
   set_state(ctx, kQueryBMode, i32(ctx.ebx));
   ctx.write32(query_field(kQueryBFirst), first);
   uint32_t p = first;
+  // The count bounds the walk as well: where count x stride passes 32 bits,
+  // the wrapped end address alone could let the records go round the whole
+  // address space, or for ever.
   for (int32_t n = 0; n < count && i32(p) < i32(end); ++n, p += u32(stride))
     if (call_body(ctx, Collision::kTestModelInstanceCore, {.ebx = u32(state(ctx, kQueryBMode)), .esi = p}) != 0)
       ctx.write32(query_field(kQueryBLastHit), p);

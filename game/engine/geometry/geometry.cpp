@@ -486,7 +486,9 @@ ENGINE_BODY(DotNormalsWithPosition)(GuestContext& ctx) {
 ENGINE_BODY(ComputeAngleTexCoords)(GuestContext& ctx) {
   const uint32_t data = ctx.esi;
   const auto [base, count] = start_run(ctx, Geometry::kAngleBase, Geometry::kAngleCount);
-  if (count == 0) return;  // an empty list: nothing to turn
+  // An empty list (outside the model data) turns nothing: the game's loop
+  // tests its end only after the first entry and would run past the table.
+  if (count == 0) return;
   const uint32_t out = Geometry::kAngleCoordTable + 4 * base;
   ctx.write32(Geometry::kRunEndPointer, out + 4 * count);
   const uint32_t m = Model::kLocalRotation;

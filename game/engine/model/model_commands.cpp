@@ -156,7 +156,9 @@ ENGINE_BODY(CmdTransformVertices)(GuestContext& ctx) {
   int32_t position[3];
   for (uint32_t i = 0; i < 3; ++i) position[i] = ctx.read_i32(Objects::kCurrentPosition + 4 * i);
   // A list reaching past the buffer is cut off there: its records would
-  // write over the plane values and the tables after them.
+  // write over the plane values and the tables after them. A count of 0
+  // (outside the model data) transforms nothing: the game tests for the end
+  // only after each record and would run on far past the buffer.
   for (uint32_t k = 0; k < n && base + k < kVertexRecords; ++k) {
     const uint32_t in = data + 2 + 12 * k;
     const int32_t v[3] = {ctx.read_i32(in), ctx.read_i32(in + 4), ctx.read_i32(in + 8)};
@@ -192,11 +194,12 @@ ENGINE_BODY(CmdPivotRotate)(GuestContext& ctx) {
   // Without a rotation (outside the model data) there is nothing to turn
   // about: the offset's turn and the save would read a matrix at address 0.
   if (m == 0) return;
-  const int32_t p[3] = {ctx.read_i32(Model::kPivotOffset), ctx.read_i32(Model::kPivotOffset + 4),
-                        ctx.read_i32(Model::kPivotOffset + 8)};
+  const BodyResult turned =
+      call_body_registers(ctx, Objects::kRotateVectorToRegisters, {.ebx = m, .esi = Model::kPivotOffset});
+  const uint32_t offset[3] = {turned.eax, turned.ebx, turned.ecx};
   for (uint32_t i = 0; i < 3; ++i) {
     const uint32_t at = Objects::kCurrentPosition + 4 * i;
-    ctx.write32(at, ctx.read32(at) + u32(row_turn(ctx, m, i, p[0], p[1], p[2])));
+    ctx.write32(at, ctx.read32(at) + offset[i]);
   }
   const uint32_t at = angles_at(ctx);
   build(ctx, Model::kBuildInverseRotationCore, angle(ctx, at), angle(ctx, at + 2), angle(ctx, at + 4),
@@ -288,6 +291,8 @@ ENGINE_BODY(CmdPopTransform)(GuestContext& ctx) {
   if (!inside_data(entry, kTransformStackEntrySize)) return;
   const uint32_t m = ctx.read32(entry);
   set_rotation(ctx, m);
+  // A saved pointer of 0 is an entry no push wrote (pushes without a
+  // rotation are not made): its nine words would be written at address 0.
   if (m != 0) guest_copy(ctx, m, entry + 4, 36);
   guest_copy(ctx, Objects::kCurrentPosition, entry + 40, 12);
   ctx.write32(Model::kTransformStackPointer, entry);

@@ -38,6 +38,14 @@ void draw_through(GuestContext& ctx, uint32_t count, uint32_t list, uint32_t edg
   call_slot(ctx, span_slot);
 }
 
+// The shared end at `end` (its edge slot, then its span slot), with EAX = n
+// and ESI = the corner list; the driver's own return follows.
+void end_through(GuestContext& ctx, uint32_t count, uint32_t list, uint32_t end) {
+  ctx.eax = count;
+  ctx.esi = list;
+  call_at(ctx, end);
+}
+
 Format format_of(int mode) {
   if (mode == 1 || mode == 10) return Format::kA;
   return mode == 2 ? Format::kB : Format::kC;
@@ -109,7 +117,10 @@ void drive(GuestContext& ctx, int mode, Variant variant) {
   } else if (format == Format::kC) {
     if (mode == 4) {
       // The angle coordinates of the vertices, wrapped as integers round the
-      // corners, then made floats as the edge routines read them.
+      // corners, then made floats as the edge routines read them. The game
+      // stores the raw table word in +24 alone, which neither the wrap (two
+      // integers) nor the edge routines (two floats) read as it is, so each
+      // coordinate gets its own field here.
       for (uint32_t k = 0; k < count; ++k) {
         const uint32_t angles = ctx.read32(Software::kAngleCoordTable + 4 * vertex_index(base, ctx.read16(numbers + 2 * k)));
         const uint32_t corner = Software::kPolygonWorkVertices + kCornerBytes * k;
@@ -133,6 +144,9 @@ void drive(GuestContext& ctx, int mode, Variant variant) {
   ctx.esi = ctx.read32(Software::kCornerListTable + 4 * count);
   ctx.eax = count;
   if (mode == 4) {
+    // The wrap walks corner records from ESI, not a list of their
+    // addresses: it is handed the first work corner, where the game hands it
+    // the corner list.
     const uint32_t list = ctx.esi;
     ctx.esi = Software::kPolygonWorkVertices;
     ctx.ecx = count;
@@ -155,11 +169,11 @@ void drive(GuestContext& ctx, int mode, Variant variant) {
     case 4: return draw_through(ctx, n, list, kSlotTexturedEdges, kSlotTextured);
     case 9: return draw_through(ctx, n, list, kSlotObjectEdges, kSlotObject);
     case 5:
-      if (!has_near_corner(ctx, n, list)) return draw_through(ctx, n, list, kSlotTexturedEdges, kSlotTextured);
+      if (!has_near_corner(ctx, n, list)) return end_through(ctx, n, list, Software::kDrawTexturedEnd);
       queue_polygon(ctx, list, static_cast<int32_t>(n), Software::kDrawPolygonCTail);
       return;
     case 8:
-      if (!has_near_corner(ctx, n, list)) return draw_through(ctx, n, list, kSlotFlatEdges, kSlotSolid);
+      if (!has_near_corner(ctx, n, list)) return end_through(ctx, n, list, Software::kDrawFlatEnd);
       return draw_through(ctx, n, list, kSlotTexturedEdges, kSlotNear);
     case 6: queue_polygon(ctx, list, static_cast<int32_t>(n), Software::kDrawPolygonATail); return;
     case 7: queue_polygon(ctx, list, static_cast<int32_t>(n), Software::kDrawPolygonBTail); return;

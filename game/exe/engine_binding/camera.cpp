@@ -39,6 +39,13 @@ void apply_angles(GuestContext& ctx, uint32_t scope_table) {
   guard.leave();
 }
 
+// The three eye words into x, y and z.
+void copy_eye(GuestContext& ctx, uint32_t x, uint32_t y, uint32_t z) {
+  ctx.write32(x, ctx.read32(kCameraBlock + kCameraEye + 0));
+  ctx.write32(y, ctx.read32(kCameraBlock + kCameraEye + 4));
+  ctx.write32(z, ctx.read32(kCameraBlock + kCameraEye + 8));
+}
+
 }  // namespace
 
 GUEST_BODY(LockCamera)(GuestContext& ctx) { ctx.write32(kCameraLockFlag, 1); }
@@ -90,14 +97,10 @@ GUEST_BODY(GetCameraAngles)(GuestContext& ctx, uint32_t angles) {
   for (uint32_t i = 0; i < 3; ++i) ctx.write16(angles + 2 * i, ctx.read16(kCameraBlock + kCameraAngles + 2 * i));
 }
 
-GUEST_BODY(GetViewPosition)(GuestContext& ctx, uint32_t x, uint32_t y, uint32_t z) {
-  ctx.write32(x, ctx.read32(kCameraBlock + kCameraEye + 0));
-  ctx.write32(y, ctx.read32(kCameraBlock + kCameraEye + 4));
-  ctx.write32(z, ctx.read32(kCameraBlock + kCameraEye + 8));
-}
+GUEST_BODY(GetViewPosition)(GuestContext& ctx, uint32_t x, uint32_t y, uint32_t z) { copy_eye(ctx, x, y, z); }
 
 GUEST_BODY(GetCamera)(GuestContext& ctx, uint32_t ex, uint32_t ey, uint32_t ez, uint32_t tx, uint32_t ty, uint32_t tz) {
-  GetViewPosition(ctx, ex, ey, ez);
+  copy_eye(ctx, ex, ey, ez);
   ctx.write32(tx, ctx.read32(kCameraBlock + kCameraTarget + 0));
   ctx.write32(ty, ctx.read32(kCameraBlock + kCameraTarget + 4));
   ctx.write32(tz, ctx.read32(kCameraBlock + kCameraTarget + 8));

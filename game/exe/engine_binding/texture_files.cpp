@@ -22,6 +22,10 @@ constexpr uint32_t kVisnRowPixels = 256;
 GUEST_BODY(LoadTextureSlot)(GuestContext& ctx, uint32_t offset, uint32_t length, uint32_t slot) {
   GuestFrame frame(ctx);
   const uint32_t name = frame.alloc(kNameSize);
+  // The directory text may fill its whole 260-byte field, leaving no room
+  // for the file name after it in this buffer: both copies stop at the
+  // buffer's end (the file is then looked up under the cut name) rather
+  // than write past it.
   const uint32_t used = copy_guest_text(ctx, name, kEngineParams + kParamsTextureDirectory, kParamsDirectorySize);
   copy_guest_text(ctx, name + used, kTextureDataFileName, kNameSize - used);
 
@@ -30,8 +34,9 @@ GUEST_BODY(LoadTextureSlot)(GuestContext& ctx, uint32_t offset, uint32_t length,
   } else {
     const int32_t index = static_cast<int32_t>(ctx.read32(kTextureFileBlockIndex));
     const uint32_t buffer = ctx.read32(memory_block_entry(index) + kBlockData);
-    // A compressed image longer than the buffer is not read: the decoder
-    // then sees what the buffer held, as after a failed read.
+    // The length comes from the texture directory file: a compressed image
+    // longer than the buffer would be read past its end, so it is not read
+    // and the decoder sees what the buffer held, as after a failed read.
     if (length > kTextureFileBytes || ReadTextureFile(ctx, name, buffer, offset, length) == 0)
       debug_log(ctx, kTextureReadFailedText, 2802, kEngineSourceText);
     call_engine<void(uint32_t, uint32_t, uint32_t)>(ctx, kVisnDecodeFrameSlot, buffer, slot, kVisnRowPixels);

@@ -245,6 +245,11 @@ ENGINE_TEST_F(DrawLists, ChainOperations) {
   call(ObjectListRemove, owner, b);  // c
   EXPECT_EQ(ctx.read32(owner + kInstanceFirstChild), c);
   EXPECT_EQ(call(ObjectListCount, owner), 1);
+  // b is no longer in the chain (its own link still leads to c): nothing changes
+  call(ObjectListRemove, owner, b);
+  EXPECT_EQ(ctx.read32(owner + kInstanceFirstChild), c);
+  EXPECT_EQ(ctx.read32(c + kInstanceNext), 0u);
+  EXPECT_EQ(call(ObjectListCount, owner), 1);
 }
 
 ENGINE_TEST_F(DrawLists, RangesWalkCountTreesStrideApart) {

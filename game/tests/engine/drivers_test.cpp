@@ -189,6 +189,16 @@ SOFTWARE_TEST_F(Drivers, NearPolygonsOfModesFiveAndEight) {
     EXPECT_EQ(slots[0].slot, 5u) << variant;
     EXPECT_EQ(slots[1].slot, 9u);
   }
+  // The far ones finish through the shared ends the drivers jump to.
+  plant_f32(Software::kViewVertexTable + 16 * 11 + 4, 50.0f);
+  Fake& flat_end = fake(Software::kDrawFlatEnd);
+  Fake& textured_end = fake(Software::kDrawTexturedEnd);
+  slots.clear();
+  drive(8, 0);
+  EXPECT_EQ(flat_end.count(), 1u);
+  drive(5, 0);
+  EXPECT_EQ(textured_end.count(), 1u);
+  EXPECT_TRUE(slots.empty());
 }
 
 SOFTWARE_TEST_F(Drivers, QueuedModesAndTheQueueLimit) {

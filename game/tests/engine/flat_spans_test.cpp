@@ -90,6 +90,12 @@ SOFTWARE_TEST_F(FlatSpans, SolidPatternsAndOnePixelRuns) {
   one_line(3, 10, 17);
   run(Software::kFillSpanSolid);
   EXPECT_EQ(row_pixels(3, 10, 17), (std::vector<uint16_t>{0x5555, 0, 0, 0x5555, 0x5555, 0x5555, 0, 0x5555}));
+  // A line whose runs start hidden begins drawing after them.
+  plant32(Software::kFlatColourWord, 0x00005555);
+  answer(Software::kSpanBufferInsert6, {2, -3});
+  one_line(4, 10, 17);
+  run(Software::kFillSpanSolid);
+  EXPECT_EQ(row_pixels(4, 10, 17), (std::vector<uint16_t>{0, 0, 0x5555, 0x5555, 0x5555, 0, 0, 0}));
 }
 
 // Half of each channel of one pixel plus half of the other's, each channel

@@ -315,6 +315,19 @@ ENGINE_TEST_F(ModelCommands, PivotMovesThePositionByTheTurnedOffset) {
   EXPECT_EQ((std::array{product.last().esi, product.last().ebx, product.last().edi}),
             (std::array{Model::kLocalRotation, Model::kRotationSaveArea, Model::kComposedRotation}));
   EXPECT_EQ(ctx.read32(Model::kCurrentRotation), Model::kComposedRotation);
+
+  // The offset is turned by the engine's register-result rotation.
+  Fake& turn = fake(Objects::kRotateVectorToRegisters).does([](recomp::GuestContext& c) {
+    c.eax = 1;
+    c.ebx = 2;
+    c.ecx = 3;
+  });
+  position(1000, 2000, 3000);
+  run(Model::kCmdPivotRotate, 0);
+  EXPECT_EQ(words(Objects::kCurrentPosition, 3), (std::vector<int32_t>{1001, 2002, 3003}));
+  ASSERT_EQ(turn.count(), 1u);
+  EXPECT_EQ((std::array{turn.last().ebx, turn.last().esi}),
+            (std::array{Model::kComposedRotation, Model::kPivotOffset}));
 }
 
 // The driver-table steps of every row, and the plain step; the detail

@@ -120,6 +120,14 @@ TEST_F(Camera, ALockedCameraRefusesChanges) {
   EXPECT_EQ(call(SetCamera, 10, 20, 30, 40, 50, 60), 1);
 }
 
+// GetCamera reads the block itself: it is not GetViewPosition and the target.
+TEST_F(Camera, GetCameraReadsTheBlockItself) {
+  ASSERT_EQ(call(SetCamera, 1, 2, 3, 4, 5, 6), 1);
+  stand_in(GetViewPosition, [](recomp::GuestContext& c, uint32_t x, uint32_t, uint32_t) { c.write32(x, 99); });
+  call(GetCamera, kCameraOut, kCameraOut + 4, kCameraOut + 8, kCameraOut + 12, kCameraOut + 16, kCameraOut + 20);
+  EXPECT_EQ(words(kCameraOut, 6), (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
+}
+
 TEST_F(Camera, LookDifferencesWrapInThirtyTwoBits) {
   ASSERT_EQ(call(SetCamera, -2, 5, 0x7fffffff, 0x7fffffff, -0x7fffffff - 1, -2), 1);
   const auto& look = entry(25).single();
