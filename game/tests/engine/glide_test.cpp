@@ -3,6 +3,7 @@
 // runtime's Glide does unless a test says otherwise.
 #include "engine/glide/glide.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <functional>
@@ -193,6 +194,23 @@ ENGINE_TEST_F(GlideBackEnd, OpenScreenPassesTheWindowOnlyForAWindowedBoard) {
     call_guest<Stdcall, uint32_t(uint32_t, uint32_t)>(ctx, ctx.read32(Glide::kGlideDriverTable + 84), 3u, 0x1234u);
   });
   EXPECT_EQ(drawn, (Calls{{"grDrawPolygonVertexList", {3, 0x1234}}}));
+}
+
+// The default state: effects off before texture memory is set up, then the
+// back buffer, the W-buffer, fog off and decal texturing, in that order.
+ENGINE_TEST_F(GlideBackEnd, DefaultsFollowTextureMemorySetUp) {
+  KOSVELT_ONLY();
+  plant16(Glide::kGlideFogEnabled, 1);
+  const Calls made = during([&] { open_screen(); });
+  const auto first = std::find_if(made.begin(), made.end(), [](const GlideCall& c) { return c.name == "grDisableAllEffects"; });
+  const auto after = std::find_if(first, made.end(), [](const GlideCall& c) { return c.name == "grRenderBuffer"; });
+  ASSERT_NE(first, made.end());
+  EXPECT_FALSE(only(Calls(first + 1, after), "guTexAllocateMemory").empty());  // texture memory between
+  EXPECT_EQ(Calls(after, made.end()),
+            (Calls{{"grRenderBuffer", {1}}, {"grDepthBufferMode", {2}}, {"grDepthBufferFunction", {1}}, {"grDepthMask", {1}},
+                   {"grColorMask", {1, 1}}, {"grFogMode", {0}}, {"guTexSource", {0}}, {"guColorCombineFunction", {4}},
+                   {"grTexCombineFunction", {0, 1}}}));
+  EXPECT_EQ(ctx.read16(Glide::kGlideFogEnabled), 0u);
 }
 
 ENGINE_TEST_F(GlideBackEnd, FailuresShutGlideDownAndClearTheStartedFlag) {
@@ -850,6 +868,16 @@ ENGINE_TEST_F(GlidePolygons, ShadedRampIndicesStayInTheRamp) {
     EXPECT_EQ(ctx.read32(Glide::kGlideVertexBuffer + 12), top ? 0x100u + 62 : 0x100u) << shade;
     EXPECT_EQ(ctx.read32(Glide::kGlideVertexBuffer + 20), 0x100u) << shade;  // never the colour past the ramp
   }
+  // the shade is rounded by the control word in force: toward zero during a
+  // frame, so 255.9 stays in entry 0; to nearest it reaches entry 1
+  plant16(kRamp + 2, 0x07E0);
+  plant_f32(v + kVertexAttr, 255.9f);
+  for (const auto& [control, green] : {std::pair{0x0C7Fu, 0x100u}, {0x037Fu, 0x100u + 63}}) {
+    ctx.fpu_control = static_cast<uint16_t>(control);
+    call_body(ctx, Glide::kGlideEmitShaded, {.eax = 1, .esi = kGlideOut});
+    EXPECT_EQ(ctx.read32(Glide::kGlideVertexBuffer + 16), green) << std::hex << control;
+    EXPECT_EQ(ctx.read32(Glide::kShadeScratch), control == 0x0C7Fu ? 255u : 256u);
+  }
 }
 
 ENGINE_TEST_F(GlidePolygons, FlushDrawsSevenPassesInOrderNewestFirst) {
@@ -1159,7 +1187,7 @@ ENGINE_TEST_F(GlidePolygons, PolygonEntriesQueueTheirQuadInTheirMode) {
     SCOPED_TRACE(e.name);
     // a depth behind the camera compares below the near distance: the test is signed
     for (const int32_t d : {600, 601, -1}) {
-      for (const uint32_t left : {4u, 0u}) {
+      for (const uint32_t left : {4u, 0u, 0xFFFFFFFFu}) {  // 4 corners, none, rejected
         plant_dwords(kRecord, {1500, 2600, 3700});
         plant32(kRecord + 36, 0x33);
         plant32(Glide::kQueueWritePos, Glide::kPolygonQueue);
@@ -1173,7 +1201,7 @@ ENGINE_TEST_F(GlidePolygons, PolygonEntriesQueueTheirQuadInTheirMode) {
         EXPECT_EQ(quad.count(), quads + (beyond ? 1 : 0));
         EXPECT_EQ(ctx.read32(kRecord + 4), beyond ? static_cast<uint32_t>(d) : 2600u);
         EXPECT_EQ(ctx.read32(kRecord), beyond ? 11u : 1500u);
-        if (!beyond || left == 0) {
+        if (!beyond || left != 4) {
           EXPECT_EQ(queued_bytes(), 0u) << d << " " << left;
           continue;
         }
