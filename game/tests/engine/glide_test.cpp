@@ -545,11 +545,13 @@ ENGINE_TEST_F(GlideBackEnd, CardSlotsFillFromTheTopAndReuseOneSlotWithinAFrame) 
   // every slot used this frame: misses land in one slot, evicting each other
   for (uint32_t t = 10; t < 40; ++t) select(t);
   plant32(Glide::kFrameStartStamp, ctx.read32(Textures::kTextureUseCounter) - 40);
+  plant32(texture_record(100) + kTextureSlotAddress, 0x02040000u);
   select(100);
   const uint32_t s = ctx.read32(Glide::kGlideCurrentCardSlot);
   select(101);
   EXPECT_EQ(ctx.read32(Glide::kGlideCurrentCardSlot), s);
   EXPECT_EQ(ctx.read16(texture_record(100) + kTextureCardSlot), 0xFFFFu);
+  EXPECT_EQ(ctx.read32(texture_record(100) + kTextureSlotAddress), 0x02040000u);  // its texels stay in memory
   EXPECT_EQ(ctx.read16(texture_record(101) + kTextureCardSlot), s);
   // a slot last used at the very moment the frame began is not this frame's:
   // the texture put into it takes the current stamp
