@@ -157,7 +157,7 @@ ENGINE_BODY(GlideEmitTextured)(GuestContext& ctx) {
 
 ENGINE_BODY(GlideEmitFlat)(GuestContext& ctx) {
   const int32_t n = static_cast<int32_t>(ctx.eax);
-  if (!clipped_fits(n)) return;
+  if (!clipped_fits(n)) return;  // as in GlideEmitTextured: it would overrun the emitted vertices
   const EmittedVertices buffer(ctx, static_cast<uint32_t>(n));
   emit_vertices(ctx, static_cast<uint32_t>(n), ctx.esi, buffer.address(), [](uint32_t, uint32_t, double) {});
   const uint32_t c = ctx.read32(Glide::kCurrentColourWord);
@@ -170,7 +170,7 @@ ENGINE_BODY(GlideEmitFlat)(GuestContext& ctx) {
 
 ENGINE_BODY(GlideEmitShaded)(GuestContext& ctx) {
   const int32_t n = static_cast<int32_t>(ctx.eax);
-  if (!clipped_fits(n)) return;
+  if (!clipped_fits(n)) return;  // as in GlideEmitTextured: it would overrun the emitted vertices
   const EmittedVertices buffer(ctx, static_cast<uint32_t>(n));
   const uint32_t ramp = ctx.read32(Glide::kCurrentShadeRamp);
   emit_vertices(ctx, static_cast<uint32_t>(n), ctx.esi, buffer.address(), [&](uint32_t v, uint32_t g, double) {

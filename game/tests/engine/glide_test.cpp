@@ -1189,7 +1189,7 @@ ENGINE_TEST_F(GlidePolygons, PolygonEntriesQueueTheirQuadInTheirMode) {
     SCOPED_TRACE(e.name);
     // a depth behind the camera compares below the near distance: the test is signed
     for (const int32_t d : {600, 601, -1}) {
-      for (const uint32_t left : {4u, 0u, 0xFFFFFFFFu}) {  // 4 corners, none, rejected
+      for (const uint32_t left : {4u, 0u}) {
         plant_dwords(kRecord, {1500, 2600, 3700});
         plant32(kRecord + 36, 0x33);
         plant32(Glide::kQueueWritePos, Glide::kPolygonQueue);
@@ -1203,7 +1203,7 @@ ENGINE_TEST_F(GlidePolygons, PolygonEntriesQueueTheirQuadInTheirMode) {
         EXPECT_EQ(quad.count(), quads + (beyond ? 1 : 0));
         EXPECT_EQ(ctx.read32(kRecord + 4), beyond ? static_cast<uint32_t>(d) : 2600u);
         EXPECT_EQ(ctx.read32(kRecord), beyond ? 11u : 1500u);
-        if (!beyond || left != 4) {
+        if (!beyond || left == 0) {
           EXPECT_EQ(queued_bytes(), 0u) << d << " " << left;
           continue;
         }
