@@ -61,7 +61,10 @@ ENGINE_BODY(GlideSelectTexture)(GuestContext& ctx) {
   // below would take slot -1 and write over the words before the slot records.
   if (count == 0) return;
   int32_t best = static_cast<int32_t>(now);
-  uint32_t s = count - 1;  // stamps all newer than the counter (it wrapped): the last slot
+  // Once the counter has wrapped every stamp may be above it and no slot pass
+  // the test below, which would leave the choice naming no slot; the last
+  // slot, the one a tie goes to, is taken then.
+  uint32_t s = count - 1;
   for (uint32_t i = 0; i < count; ++i) {
     const int32_t stamp = ctx.read_i32(card_slot(i));
     if (stamp <= best) {
@@ -154,7 +157,7 @@ ENGINE_BODY(GlideEmitTextured)(GuestContext& ctx) {
 
 ENGINE_BODY(GlideEmitFlat)(GuestContext& ctx) {
   const int32_t n = static_cast<int32_t>(ctx.eax);
-  if (!clipped_fits(n)) return;
+  if (!clipped_fits(n)) return;  // as in GlideEmitTextured: it would overrun the emitted vertices
   const EmittedVertices buffer(ctx, static_cast<uint32_t>(n));
   emit_vertices(ctx, static_cast<uint32_t>(n), ctx.esi, buffer.address(), [](uint32_t, uint32_t, double) {});
   const uint32_t c = ctx.read32(Glide::kCurrentColourWord);
@@ -167,7 +170,7 @@ ENGINE_BODY(GlideEmitFlat)(GuestContext& ctx) {
 
 ENGINE_BODY(GlideEmitShaded)(GuestContext& ctx) {
   const int32_t n = static_cast<int32_t>(ctx.eax);
-  if (!clipped_fits(n)) return;
+  if (!clipped_fits(n)) return;  // as in GlideEmitTextured: it would overrun the emitted vertices
   const EmittedVertices buffer(ctx, static_cast<uint32_t>(n));
   const uint32_t ramp = ctx.read32(Glide::kCurrentShadeRamp);
   emit_vertices(ctx, static_cast<uint32_t>(n), ctx.esi, buffer.address(), [&](uint32_t v, uint32_t g, double) {
@@ -441,7 +444,9 @@ void queue_described_polygon(GuestContext& ctx, uint32_t mode) {
     ctx.write32(record + 8, view.ecx);
     ctx.write32(Textures::kCurrentTexture, ctx.read32(record + 36));
     const BodyResult quad = call_body_registers(ctx, Clip::kClipPolygonFull, {.esi = record});
-    // a rejected quad (-1) or an empty one queues nothing
+    // The clipper answers -1 (sign set) for a quad it rejects, not 0; taken
+    // as a corner count that would be four thousand million corners, so any
+    // count below 1 queues nothing.
     if (static_cast<int32_t>(quad.eax) > 0)
       glide_queue_polygon(ctx, quad.esi, static_cast<int32_t>(quad.eax), ctx.read32(Textures::kCurrentTexture), mode);
   }

@@ -346,8 +346,12 @@ ENGINE_BODY(PointVisibleCore)(GuestContext& ctx) {
   // cursor table.
   if (x > ctx.read32(Software::kLastColumn) || y > ctx.read32(Software::kLastLine) || y >= kLines) return answer(1);
   if (depth <= ctx.read_i32(Software::kNearDistance)) return answer(1);
+  // The word before the number table is the query's scratch: the depth,
+  // then the point's key, then the record's key at the column.
+  ctx.write32(Software::kPointScratch, static_cast<uint32_t>(depth));
   const double one = ctx.read_f32(Software::kNumberTable + 4);
   const uint32_t v = std::bit_cast<uint32_t>(static_cast<float>(one / static_cast<double>(depth)));
+  ctx.write32(Software::kPointScratch, v);
   const int32_t column = static_cast<int32_t>(x);
   Record r{ctx, ctx.read32(cursor_word(y))};
   while (column > r.x1()) r.at = r.next();
@@ -357,7 +361,9 @@ ENGINE_BODY(PointVisibleCore)(GuestContext& ctx) {
   const bool over0 = key_greater(v, r.key0()), over1 = key_greater(v, r.key1());
   if (over0 && over1) return answer(1);
   if (!over0 && !over1) return answer(0);
-  answer(key_greater(v, r.key_at(column)) ? 1 : 0);
+  const uint32_t key = r.key_at(column);
+  ctx.write32(Software::kPointScratch, key);
+  answer(key_greater(v, key) ? 1 : 0);
 }
 
 }  // namespace game::engine::ENGINE_NS

@@ -218,7 +218,8 @@ GUEST_BODY(CloneListHolder)(GuestContext& ctx, uint32_t self) {
   ctx.write32(frame.local(kCloneResult), result);
   ctx.write32(frame.local(kCloneResultCopy), result);
   frame.state(-1);
-  // Without a block there is no list to copy into.
+  // Without a block there is no list to copy into: the toolkit would be
+  // handed address 4 as the list and write its cells over low memory.
   if (result != 0) toolkit::copy_cells(ctx, result + 4, self + 4);
   return result;
 }

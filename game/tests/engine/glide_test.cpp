@@ -3,6 +3,7 @@
 // runtime's Glide does unless a test says otherwise.
 #include "engine/glide/glide.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <functional>
@@ -193,6 +194,23 @@ ENGINE_TEST_F(GlideBackEnd, OpenScreenPassesTheWindowOnlyForAWindowedBoard) {
     call_guest<Stdcall, uint32_t(uint32_t, uint32_t)>(ctx, ctx.read32(Glide::kGlideDriverTable + 84), 3u, 0x1234u);
   });
   EXPECT_EQ(drawn, (Calls{{"grDrawPolygonVertexList", {3, 0x1234}}}));
+}
+
+// The default state: effects off before texture memory is set up, then the
+// back buffer, the W-buffer, fog off and decal texturing, in that order.
+ENGINE_TEST_F(GlideBackEnd, DefaultsFollowTextureMemorySetUp) {
+  KOSVELT_ONLY();
+  plant16(Glide::kGlideFogEnabled, 1);
+  const Calls made = during([&] { open_screen(); });
+  const auto first = std::find_if(made.begin(), made.end(), [](const GlideCall& c) { return c.name == "grDisableAllEffects"; });
+  const auto after = std::find_if(first, made.end(), [](const GlideCall& c) { return c.name == "grRenderBuffer"; });
+  ASSERT_NE(first, made.end());
+  EXPECT_FALSE(only(Calls(first + 1, after), "guTexAllocateMemory").empty());  // texture memory between
+  EXPECT_EQ(Calls(after, made.end()),
+            (Calls{{"grRenderBuffer", {1}}, {"grDepthBufferMode", {2}}, {"grDepthBufferFunction", {1}}, {"grDepthMask", {1}},
+                   {"grColorMask", {1, 1}}, {"grFogMode", {0}}, {"guTexSource", {0}}, {"guColorCombineFunction", {4}},
+                   {"grTexCombineFunction", {0, 1}}}));
+  EXPECT_EQ(ctx.read16(Glide::kGlideFogEnabled), 0u);
 }
 
 ENGINE_TEST_F(GlideBackEnd, FailuresShutGlideDownAndClearTheStartedFlag) {
@@ -527,11 +545,13 @@ ENGINE_TEST_F(GlideBackEnd, CardSlotsFillFromTheTopAndReuseOneSlotWithinAFrame) 
   // every slot used this frame: misses land in one slot, evicting each other
   for (uint32_t t = 10; t < 40; ++t) select(t);
   plant32(Glide::kFrameStartStamp, ctx.read32(Textures::kTextureUseCounter) - 40);
+  plant32(texture_record(100) + kTextureSlotAddress, 0x02040000u);
   select(100);
   const uint32_t s = ctx.read32(Glide::kGlideCurrentCardSlot);
   select(101);
   EXPECT_EQ(ctx.read32(Glide::kGlideCurrentCardSlot), s);
   EXPECT_EQ(ctx.read16(texture_record(100) + kTextureCardSlot), 0xFFFFu);
+  EXPECT_EQ(ctx.read32(texture_record(100) + kTextureSlotAddress), 0x02040000u);  // its texels stay in memory
   EXPECT_EQ(ctx.read16(texture_record(101) + kTextureCardSlot), s);
   // a slot last used at the very moment the frame began is not this frame's:
   // the texture put into it takes the current stamp
@@ -849,6 +869,16 @@ ENGINE_TEST_F(GlidePolygons, ShadedRampIndicesStayInTheRamp) {
     const bool top = shade > 16000;
     EXPECT_EQ(ctx.read32(Glide::kGlideVertexBuffer + 12), top ? 0x100u + 62 : 0x100u) << shade;
     EXPECT_EQ(ctx.read32(Glide::kGlideVertexBuffer + 20), 0x100u) << shade;  // never the colour past the ramp
+  }
+  // the shade is rounded by the control word in force: toward zero during a
+  // frame, so 255.9 stays in entry 0; to nearest it reaches entry 1
+  plant16(kRamp + 2, 0x07E0);
+  plant_f32(v + kVertexAttr, 255.9f);
+  for (const auto& [control, green] : {std::pair{0x0C7Fu, 0x100u}, {0x037Fu, 0x100u + 63}}) {
+    ctx.fpu_control = static_cast<uint16_t>(control);
+    call_body(ctx, Glide::kGlideEmitShaded, {.eax = 1, .esi = kGlideOut});
+    EXPECT_EQ(ctx.read32(Glide::kGlideVertexBuffer + 16), green) << std::hex << control;
+    EXPECT_EQ(ctx.read32(Glide::kShadeScratch), control == 0x0C7Fu ? 255u : 256u);
   }
 }
 

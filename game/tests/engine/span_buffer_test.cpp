@@ -327,6 +327,12 @@ SOFTWARE_TEST_F(SpanBuffer, PointQuery) {
   plant_records(9, {{kWidth - 10, kWidth - 1, k, k, 1}});
   plant_records(kHeight - 1, {{0, 10, k, k, 1}});
   for (const Case& c : cases) EXPECT_EQ(visible(c.x, c.y, c.depth), c.seen) << c.x << "," << c.y << " at " << c.depth;
+  // the scratch word keeps the last value the query worked with: the point's
+  // key on a flat record, the record's key at the column on a sloping one
+  EXPECT_EQ(visible(50, 7, 100), 0u);
+  EXPECT_EQ(ctx.read32(Software::kPointScratch), fbits(0.01f));
+  EXPECT_EQ(visible(240, 7, 64), 1u);
+  EXPECT_EQ(ctx.read32(Software::kPointScratch), key(0.01f, 0.02f, 200, 300, 240));
   // a view said to be taller than the lists: the lines past them are seen
   plant32(Software::kLastLine, 2000);
   EXPECT_EQ(visible(5, static_cast<int32_t>(kLines), 100), 1u);

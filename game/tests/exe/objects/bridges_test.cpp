@@ -79,6 +79,16 @@ TEST_F(BridgesTest, PositionsTruncateTowardZero) {
   call(MatrixRotateZ, kPlacementMatrix, std::bit_cast<uint32_t>(static_cast<float>(M_PI / 2)));
   EXPECT_EQ(call(TransformPointByObject, kBridgeObject, 0u, kBridgeOut, kBridgeOut + 4, kBridgeOut + 8), 1u);
   EXPECT_EQ(out(), (std::vector<int32_t>{50, 101, 0}));
+  // The y and z sums are rounded to float before the scale, the x sum is
+  // not: 2 - 2^-23 plus 1 is 3 only as a float.
+  constexpr float kJustBelowTwo = 2.0f - 0x1p-23f;
+  place(0.0f, kJustBelowTwo, 0.0f);
+  EXPECT_EQ(call(TransformPointByObject, kBridgeObject, 0u, kBridgeOut, kBridgeOut + 4, kBridgeOut + 8), 1u);
+  EXPECT_EQ(out()[1], 300);
+  MatrixSetIdentity(ctx, kPlacementMatrix);
+  place(kJustBelowTwo, 0.0f, 0.0f);
+  EXPECT_EQ(call(TransformPointByObject, kBridgeObject, 0u, kBridgeOut, kBridgeOut + 4, kBridgeOut + 8), 1u);
+  EXPECT_EQ(out()[0], 299);
 
   plant_dwords(kBridgeOut, {7, 8, 9});
   node_ = 0;
