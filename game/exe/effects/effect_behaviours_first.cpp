@@ -37,7 +37,8 @@ void set_angles_from(GuestContext& ctx, uint32_t r, Point from, Point to) {
 }
 
 int32_t spin_512_by_vx(GuestContext& ctx, int32_t, uint32_t r) {
-  // A record without an x speed doesn't turn.
+  // A record spawned without an x speed doesn't turn: the game's divide by
+  // zero would fault and end the run in the middle of a frame.
   const int32_t vx = field(ctx, r, kEffectVx);
   if (vx != 0) add_word(ctx, r, kEffectAng, div(512, vx));
   return 1;

@@ -33,7 +33,10 @@ namespace {
 
 constexpr uint8_t kFirstMark = 90, kLastMark = 93;
 constexpr int32_t kLastTargetEntry = kAttackTargetSlots - 1;
-constexpr uint32_t kFileNameSize = 264;  // a file name as long as a path may be, cut to it when formatted
+// A file name as long as a path may be. The names come from the game's data
+// files and need not fit: each is cut to the buffer when written, since a
+// longer one would run past it over the caller's frame.
+constexpr uint32_t kFileNameSize = 264;
 constexpr uint32_t kSoundDirectory = 8;
 constexpr int32_t kSoundKind = 2;
 constexpr uint16_t kLabelWhite = 0xFFFF, kLabelShade = 0x5ACB;
@@ -114,6 +117,9 @@ void play_attack_animation(GuestContext& ctx, AttackContext& a) {
   for (int32_t i = 0; i < GetModelSlotValue(ctx, GetUnitModelSlot(ctx, a.acting_unit)) / 3; ++i) StepFrame(ctx);
 }
 
+// A one-cell attack has no acting unit, whose name and owner the headline
+// needs; with a number it would read them through null, so its headline is
+// the empty text, as for the number -1 its caller passes.
 void make_headline(GuestContext& ctx, const AttackContext& a, int32_t number) {
   if (number >= 1 && a.acting_unit != 0 && ctx.read8(a.acting_unit + kUnitOwner) != kNoPlayer) {
     const uint32_t format = image_word(sequence_image_data().headline_format);
@@ -387,6 +393,8 @@ bool scan_targets(GuestContext& ctx, AttackContext& a) {
       failed = true;
       return false;
     }
+    // Every label is cut to its 30-byte slot: the bank texts come with the
+    // user's files, and a longer one would run on into the next entries.
     const uint32_t text = kAttackLabelText + kAttackLabelTextSize * n;
     const uint32_t kind = selected_body(ctx, image_word(sequence_image_data().kind_cases), mark - kFirstMark, 4,
                                         PlayAttackEffect.address);

@@ -28,6 +28,8 @@ struct AttackContext {
   uint32_t acting_unit = 0;  // 0: none
   int32_t attack_class = 0;
   int32_t attack_model_made = 0;
+  // Set once the closing stage has handed the model to ReleaseUnitModel, so
+  // that the failure end never releases it a second time.
   bool model_released = false;
   int32_t wait_for_effects = 1;
   int32_t target_count = 0;

@@ -242,6 +242,9 @@ bool impact_entry(GuestContext& ctx, AttackContext& a, uint32_t entry) {
         log_failure(ctx, "PlayAttackEffect: visibility");
         return false;
       }
+      // A one-cell attack has no acting unit whose model the summoning could
+      // keep; setting the slot of none would write through a null record, so
+      // the step is left out and the summoning goes on.
       if (a.acting_unit != 0) {
         SetUnitModelSlot(ctx, a.acting_unit, static_cast<uint32_t>(kKeptModelSlot));
       } else {
@@ -251,6 +254,10 @@ bool impact_entry(GuestContext& ctx, AttackContext& a, uint32_t entry) {
       break;
     }
     case 8: {
+      // Every cell the map makes has a ground object, but a loaded game's id
+      // may name none (and a target off the map has no cell): the particle
+      // has no height to start from, so the impact fails as its spawner's
+      // failure would, rather than read through null.
       const uint32_t cell = GetMapCell(ctx, tx, ty);
       const uint32_t ground = cell != 0 ? ground_of(ctx, cell) : 0;
       if (ground == 0) {

@@ -576,6 +576,15 @@ TEST_F(PlayAttackEffectTest, AFatalImpactFreesTheLoadedSounds) {
   EXPECT_EQ(entries("FreeSoundChecked"), (std::vector<std::string>{"FreeSoundChecked(4)", "FreeSoundChecked(5)"}));
   EXPECT_EQ(text_bank, 1);
   EXPECT_EQ(ctx.read_i32(kAttackLabelCount), -1);
+
+  // A target whose ground object id names none has no height for the
+  // particle: the impact fails before its spawner.
+  journal.clear();
+  failing_spawners.clear();
+  plant16(cell(4, 2) + kCellGroundObjectId, 0x7000);
+  EXPECT_EQ(attack(2, 2, 4, 2), 0);
+  EXPECT_TRUE(entries("SpawnParticleAndModelKind51And34AtPoint").empty());
+  EXPECT_EQ(ctx.read_i32(kAttackLabelCount), -1);
 }
 
 TEST_F(PlayAttackEffectTest, ACinematicAttackOnAnEmptyCellEndsBeforeAnySound) {
