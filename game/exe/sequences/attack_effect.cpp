@@ -400,6 +400,11 @@ bool scan_targets(GuestContext& ctx, AttackContext& a) {
                                         PlayAttackEffect.address);
     uint8_t state = 0;
     switch (kind) {
+      // The game formats the label texts of kinds 0 and 1 with wsprintfA,
+      // each text as the format itself: a bank text of the user's files
+      // holding a conversion would read arguments never passed. They are
+      // copied as text instead, which gives the game's label for every text
+      // without a '%'.
       case 0:
         copy_guest_text(ctx, text, GetBankText(ctx, 10), kAttackLabelTextSize);
         state = 0;
