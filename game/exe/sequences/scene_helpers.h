@@ -82,6 +82,8 @@ class SceneSound {
   explicit SceneSound(GuestContext& ctx) : ctx_(ctx), frame_(ctx), var_(frame_.alloc(4)) {
     ctx.write32(var_, static_cast<uint32_t>(kNoSoundSlot));
   }
+  // A stopped run unwinds through here: the game is over, and a guest call
+  // that stopped it again would throw out of a destructor mid-unwind.
   ~SceneSound() {
     if (std::uncaught_exceptions() == 0) free(0);
   }
