@@ -83,7 +83,8 @@ class SceneSound {
     ctx.write32(var_, static_cast<uint32_t>(kNoSoundSlot));
   }
   // A stopped run unwinds through here: the game is over, and a guest call
-  // that stopped it again would throw out of a destructor mid-unwind.
+  // that failed again would throw out of a destructor during the unwind,
+  // which ends the process before the stop is reported.
   ~SceneSound() {
     if (std::uncaught_exceptions() == 0) free(0);
   }
