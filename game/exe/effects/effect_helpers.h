@@ -49,8 +49,10 @@ inline int32_t rand_int(GuestContext& ctx, int32_t base, int32_t span) {
   return crt_ftol(ctx, RandomReal(ctx, base, span));
 }
 // A double truncated toward zero by the C runtime. A direction between two
-// equal points has no value (0 / 0, or a height over no distance): such a
-// product counts as 0.
+// equal points has no value (0 / 0, or a height over no distance); the
+// runtime's conversion turns such a product into its 64-bit integer
+// indefinite, whose low dword, all a 32-bit caller keeps, is 0. The answer
+// is the same without the call.
 inline int32_t trunc_value(GuestContext& ctx, double v) {
   if (!std::isfinite(v)) return 0;
   return crt_ftol(ctx, v);

@@ -82,6 +82,9 @@ class SceneSound {
   explicit SceneSound(GuestContext& ctx) : ctx_(ctx), frame_(ctx), var_(frame_.alloc(4)) {
     ctx.write32(var_, static_cast<uint32_t>(kNoSoundSlot));
   }
+  // A stopped run unwinds through here: the game is over, and a guest call
+  // that failed again would throw out of a destructor during the unwind,
+  // which ends the process before the stop is reported.
   ~SceneSound() {
     if (std::uncaught_exceptions() == 0) free(0);
   }

@@ -356,6 +356,16 @@ TEST_F(UnitSpawnerTest, ParticleLineAndGuidedStream) {
   EXPECT_EQ(effect(6)[8], 1);
   EXPECT_EQ(ctx.read_i32(kEffectHitSignal), 1);
   EXPECT_EQ(particles50->last().arg(4), 5u);
+  // At its own cell the direction has no value (0 / 0): the runtime's
+  // conversion makes every product 0, so the stream stays at the source
+  // point, at rest.
+  call(ClearEffectPool);
+  EXPECT_EQ(call(SpawnParticlesKind63And64FromUnit, 0u, 1u, 0u, 1u), 1);
+  ASSERT_EQ(live_records(), 7);
+  for (int32_t i = 0; i < 7; ++i) {
+    EXPECT_EQ(slice(i, 2, 5), (SpawnRecord{0, 3200, 960})) << i;
+    EXPECT_EQ(slice(i, 9, 12), (SpawnRecord{0, 0, 0})) << i;
+  }
   particles50->returns(0);
   call(ClearEffectPool);
   EXPECT_EQ(call(SpawnParticlesKind63And64FromUnit, 0u, 1u, 5u, 1u), 0);

@@ -104,6 +104,16 @@ TEST_F(SceneActionTest, MalfunctionShowsItsOutcomeCirclesWaitsAndFliesBack) {
   }
 }
 
+// With no live effect after the orbit the flight back starts at once: every
+// frame, the approach's, the orbit's and the flight's, sets the camera.
+TEST_F(SceneActionTest, MalfunctionWithNothingLiveFliesBackAtOnce) {
+  live_until = 0;
+  EXPECT_EQ(call(PlayActionSequence1, 2u, 2u, 2u), 1);
+  EXPECT_EQ(orbit_sets(100 + 160).size(), 40u + 1u);
+  EXPECT_EQ(frames, static_cast<int>(camera_sets.size()));
+  EXPECT_TRUE(camera_back());
+}
+
 TEST_F(SceneActionTest, AUnitOfAnotherSideShowsNothing) {
   current_player = 1;
   EXPECT_EQ(call(PlayActionSequence1, 2u, 2u, 1u), 1);
