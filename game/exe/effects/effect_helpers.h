@@ -65,6 +65,11 @@ inline int32_t wrap_add(int32_t a, int32_t b) {
 inline int32_t wrap_sub(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
 }
+// The game's multiply wraps as well; an offset taken from a far direction
+// or a steep slope would overflow a plain product.
+inline int32_t wrap_mul(int32_t k, int32_t v) {
+  return static_cast<int32_t>(static_cast<uint32_t>(k) * static_cast<uint32_t>(v));
+}
 
 // The fifteen arguments of one SpawnEffect call.
 struct EffectSpec {

@@ -271,14 +271,14 @@ GUEST_BODY(SpawnModelsKind11And15FromUnit)(GuestContext& ctx, uint32_t source_x,
   for (uint32_t i = 0; i < 5; ++i) {
     const Point s = spread_step(ctx, d, scale, 200);
     const Angles a = direction_angles(
-        ctx, o.p, {wrap_add(o.p.x, 5 * s.x), wrap_add(o.p.y, 5 * s.y), wrap_add(o.p.z, 5 * s.z)});
+        ctx, o.p, {wrap_add(o.p.x, wrap_mul(5, s.x)), wrap_add(o.p.y, wrap_mul(5, s.y)), wrap_add(o.p.z, wrap_mul(5, s.z))});
     if (ctx.read_i32(kEffectHitSignal) == 0) {
       const int32_t ux = trunc_value(ctx, d.x), uy = trunc_value(ctx, d.y);
       const double k5 = constant(ctx, 0x4b1298), k6 = constant(ctx, 0x4b12a0);
-      const Point first{wrap_sub(wrap_add(o.p.x, trunc_value(ctx, d.x * k6)), 200 * uy),
-                        wrap_sub(wrap_add(o.p.y, 200 * ux), trunc_value(ctx, d.y * k5)), o.p.z};
-      const Point second{wrap_sub(wrap_add(o.p.x, 200 * uy), trunc_value(ctx, d.x * k5)),
-                         wrap_sub(wrap_add(o.p.y, trunc_value(ctx, d.y * k6)), 200 * ux), o.p.z};
+      const Point first{wrap_sub(wrap_add(o.p.x, trunc_value(ctx, d.x * k6)), wrap_mul(200, uy)),
+                        wrap_sub(wrap_add(o.p.y, wrap_mul(200, ux)), trunc_value(ctx, d.y * k5)), o.p.z};
+      const Point second{wrap_sub(wrap_add(o.p.x, wrap_mul(200, uy)), trunc_value(ctx, d.x * k5)),
+                         wrap_sub(wrap_add(o.p.y, trunc_value(ctx, d.y * k6)), wrap_mul(200, ux)), o.p.z};
       spawn(ctx, oriented_model(kShotModel, first, a, 15, static_cast<uint32_t>(n), s, i));
       spawn(ctx, oriented_model(kShotModel, second, a, 15, static_cast<uint32_t>(n), s, i));
     }
