@@ -78,6 +78,8 @@ void update_group(GuestContext& ctx) {
 
 GUEST_BODY(DrawSceneObjects)(GuestContext& ctx, int32_t animate) {
   LockCamera(ctx);
+  // A whole-text compare; the bound, far past any file name, only keeps a
+  // name without its terminator from running on through memory.
   const bool idle_mission =
       guest_texts_equal(ctx, GetMissionFileName(ctx), image_word(scene_image_data().idle_mission_name), 0x10000);
   const int32_t first_type = idle_mission ? kIdleUnitType : -1;

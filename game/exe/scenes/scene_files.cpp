@@ -389,8 +389,10 @@ int32_t SaveSceneObjects(GuestContext& ctx, uint32_t file) {
   return 1;
 }
 
-// The records are read aside first: a file that can't give them all leaves
-// the table as it was.
+// ReadFile reports success on a file that ends before the records do, which
+// would leave the table part new, part old: the file's size is checked and
+// the records are read aside first, so a file that can't give them all
+// leaves the table as it was.
 int32_t LoadSceneObjects(GuestContext& ctx, uint32_t file) {
   GuestFrame frame(ctx);
   const uint32_t size = frame.alloc(4);

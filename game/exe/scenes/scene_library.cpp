@@ -40,8 +40,7 @@ ScopedToolkitString::~ScopedToolkitString() {
 
 uint32_t find_loaded_model(GuestContext& ctx, uint32_t name) {
   GuestFrame frame(ctx);
-  const uint32_t result = frame.alloc(4);
-  ctx.write32(result, 0);
+  const uint32_t result = frame.alloc(4);  // the search builds the handle there, found or not
   {
     ScopedToolkitString text(ctx, name);
     FindObjectByKindAndName(ctx, loaded_object_list(), result, text.address());

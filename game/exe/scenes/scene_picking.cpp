@@ -14,6 +14,10 @@ namespace {
 constexpr uint32_t kNoneYet = 0xffffffffu;
 constexpr uint32_t kRingMarkers = 8;
 
+// |a - b| as the game forms it in 32 bits: the difference wraps, and the
+// absolute value of the lowest integer stays that (negative) integer, so the
+// limit tests take it as the game's do. The wider arithmetic only keeps C++
+// from overflowing on the way.
 int32_t abs_diff(int32_t a, int32_t b) {
   return static_cast<int32_t>(std::abs(static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(a) -
                                                                                    static_cast<uint32_t>(b)))));
@@ -75,7 +79,7 @@ GUEST_BODY(PickCellAtScreenPoint)(GuestContext& ctx, int32_t x, int32_t y, int32
     const uint32_t cell = GetMapCell(ctx, ctx.read8(record + kCellObjectCellX), ctx.read8(record + kCellObjectCellY));
     if (cell == 0) debug_log(ctx, "pick: cell object off the map", i);
     if (occupied_only != 0) {
-      if (cell == 0) continue;
+      if (cell == 0) continue;  // no cell to test: it can be no occupied one
       if (ctx.read8(cell + kCellClass) <= 1 && ctx.read16(cell + kCellOccupantId) == kNoUnit) continue;
     }
     uint32_t d;

@@ -104,6 +104,21 @@ TEST_F(StartupTest, BuildsEveryStaticOnceBehindItsGuardBit) {
   EXPECT_EQ(ctx.read32(ctx.fs_base), 0xFFFFFFFFu);
 }
 
+// Without memory for the root the pointer stays 0 and the statics are built
+// all the same.
+TEST_F(StartupTest, NoMemoryForTheRootLeavesThePointerAtZero) {
+  plant32(kLibraryRootPointer, 0x1234);
+  stand_in(OperatorNew, [](GuestContext& c, uint32_t size) {
+    return size == kLibraryRootSize ? 0u : OperatorNew.call_original(c, size);
+  });
+  EXPECT_EQ(call(RegisterObjectClasses), 1u);
+  EXPECT_EQ(roots_, 0);
+  EXPECT_EQ(ctx.read32(kLibraryRootPointer), 0u);
+  EXPECT_EQ(exit_routines.size(), 31u);
+  EXPECT_EQ(registered().size(), 17u);
+  EXPECT_EQ(ctx.read32(ctx.fs_base), 0xFFFFFFFFu);
+}
+
 TEST_F(StartupTest, ExitUndoesEveryRegistrationFromRow31Down) {
   call(RegisterObjectClasses);
   const size_t strings = live_strings();

@@ -295,7 +295,7 @@ class IdlePick : public SceneDrawTest {
 
 // The loaded model is looked up by the name in a toolkit string of the
 // frame's own (the text copied), destroyed after the look-up; a look-up that
-// finds nothing leaves the answer 0, whatever the stack held.
+// finds nothing fails the step and still destroys the string.
 TEST_F(IdlePick, TheModelIsLookedUpThroughAToolkitString) {
   ready_unit(3);
   random_value = 3.9;
@@ -314,7 +314,8 @@ TEST_F(IdlePick, TheModelIsLookedUpThroughAToolkitString) {
   forget_fake_calls();
   start_over();
   plant8(unit(3) + kUnitModelSlotIndex, 0);
-  fake(FindObjectByKindAndName.address).pops(8);  // finds nothing, writes nothing
+  // Finds nothing: the search builds an empty handle.
+  fake(FindObjectByKindAndName.address).pops(8).does([](GuestContext& c) { c.write32(c.read32(c.esp + 4), 0); });
   guest_fill(ctx, ctx.esp - 4096, 0x5a, 4096);
   EXPECT_EQ(StepIdleModel(ctx, 1, -1), 0);
   EXPECT_EQ(ctx.read32(slot(1) + kModelSlotInUse), 0u);
@@ -344,6 +345,28 @@ TEST_F(IdlePick, ATypedPickTakesTheFirstUnitOfTheType) {
   EXPECT_EQ(StepIdleModel(ctx, 1, 61), 1);
   EXPECT_EQ(draws, std::vector<int32_t>{200});
   EXPECT_EQ(named, std::vector<int32_t>{3});
+}
+
+// The frame gives the first idle slot unit type 61 only in the one mission
+// whose file name matches, letter case and all; elsewhere it picks at random.
+TEST_F(IdlePick, TheFrameGivesTheFirstSlotItsUnitTypeInOneMission) {
+  ready_unit(3);
+  ready_unit(5, 61);
+  random_value = 3.9;
+  struct Case {
+    const char* mission;
+    std::vector<int32_t> draws, named;
+  } cases[] = {{"ISLAND", {}, {5}}, {"island", {200}, {3}}, {"ISLANDS", {200}, {3}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mission);
+    plant_cstr(kMissionName, c.mission);
+    start_over();
+    plant8(unit(3) + kUnitModelSlotIndex, 0);
+    plant8(unit(5) + kUnitModelSlotIndex, 0);
+    EXPECT_EQ(call(DrawSceneObjects, 0), 1);
+    EXPECT_EQ(draws, c.draws);
+    EXPECT_EQ(named, c.named);
+  }
 }
 
 TEST_F(IdlePick, UnitsNotReadyAndInstancesWithoutAnObjectStartNothing) {

@@ -143,6 +143,14 @@ TEST_F(SceneInstancesTest, RemovingAUnitReleasesItsSlotBeforeItsObject) {
   plant8(v + kUnitInstance, 201);
   EXPECT_EQ(call(RemoveUnitInstance, v), 0);
   EXPECT_TRUE(library_calls.empty());
+
+  // No model slot and no part: nothing to release or detach, and the object
+  // still leaves the group.
+  plant8(v + kUnitInstance, 10);
+  EXPECT_EQ(call(RemoveUnitInstance, v), 1);
+  EXPECT_EQ(detach_part.count(), 1u);
+  EXPECT_EQ(library_calls, (std::vector<std::string>{"RemoveObject " + o}));
+  EXPECT_EQ(ctx.read8(instance(10) + kInstanceState), kInstanceFree);
 }
 
 TEST_F(SceneInstancesTest, ClearingKeepsRecord200AndThePositions) {

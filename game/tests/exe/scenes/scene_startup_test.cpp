@@ -151,7 +151,7 @@ TEST_F(SceneStartupTest, ADataFileWithObjectsJoinsTheLoadedList) {
   std::vector<std::string> order;
   fake(FileImageOpen.address).pops(4).does([&](GuestContext&) { order.push_back("open"); });
   fake(ReadObjectList.address).pops(4).does([&](GuestContext&) { order.push_back("read"); });
-  fake(ObjectListIsEmpty.address).returns(0);
+  auto& empty = fake(ObjectListIsEmpty.address).returns(0);
   auto& append = fake(ObjectListAppendAll.address).pops(4).does([&](GuestContext&) { order.push_back("append"); });
   fake(FileImageClose.address).does([&](GuestContext&) { order.push_back("close"); });
   EXPECT_EQ(LoadObjectDataFile(ctx, plant_cstr(kText, "trees")), 1);
@@ -167,6 +167,15 @@ TEST_F(SceneStartupTest, ADataFileWithObjectsJoinsTheLoadedList) {
   EXPECT_TRUE(order.empty());
   EXPECT_EQ(LoadObjectDataFile(ctx, plant_cstr(kText, std::string(255, 'n'))), 1);
   EXPECT_EQ(order.front(), "open");
+
+  // A file read whole that holds no object: 0, nothing appended, the list
+  // and the image released all the same.
+  empty.returns(1);
+  order.clear();
+  toolkit_calls.clear();
+  EXPECT_EQ(LoadObjectDataFile(ctx, plant_cstr(kText, "none")), 0);
+  EXPECT_EQ(order, (std::vector<std::string>{"open", "read", "close"}));
+  EXPECT_EQ(toolkit_calls, (std::vector<std::string>{"list", "clear", "~list"}));
 }
 
 TEST_F(SceneStartupTest, ReleasingAUnitsModel) {

@@ -87,7 +87,9 @@ TEST_F(SceneTablesTest, CellObjectsTakeIdsInCallOrderUpToTheirLimit) {
   EXPECT_EQ(call(ClearCellObjects), 1);
   EXPECT_EQ(add_cell(ground, 100), 1);
   EXPECT_EQ(ctx.read16(kWord), 0);
+  plant16(kWord, 0x5555);
   EXPECT_EQ(add_cell(missing), 0);
+  EXPECT_EQ(ctx.read16(kWord), 0x5555);  // an unknown name writes no id
   EXPECT_EQ(add_cell(ground, 200), 1);
   EXPECT_EQ(ctx.read16(kWord), 1);  // the failed call took no id
   const uint32_t r = cell_object(1);
