@@ -303,7 +303,9 @@ void choose_scene_file(GuestContext& ctx, uint32_t dialog) {
   store_text(ctx, GetMissionRecordTextB(ctx), without_extension(chosen.title));
   // The three characters after the file name's first underscore begin text
   // C (strncpy's way: no terminator after three, zeros after fewer). The
-  // folders are not searched; a name without one leaves text C alone.
+  // folders are not searched, since an underscore in a folder's name would
+  // give text C letters of the folder; a name without one leaves text C
+  // alone, where the game would copy from the failed search's null result.
   const size_t name_start = chosen.path.size() - std::min(chosen.path.size(), chosen.title.size());
   const size_t underscore = chosen.path.find('_', name_start);
   if (underscore != std::string::npos) {
