@@ -223,15 +223,16 @@ void apply(GuestContext& ctx, uint32_t dialog, bool save_as) {
         read_guest_bytes_until_nul(ctx, BuildDataPath(ctx, 9, GetMissionFileName(ctx)), kTextSize) +
         read_guest_bytes_until_nul(ctx, image_word(image().mission_file_extension), 16);
     // The path is built in a 512-byte buffer: a longer one (a deep data
-    // folder) would run past it, and names no file the game could have
-    // removed, so the save stops as for a file that isn't there.
+    // folder) would run past it. The save then stops silently, as for a
+    // file that isn't there.
     if (path.size() >= kWorkSize) {
       debug_log(ctx, kSource, "mission path too long");
       return;
     }
-    // Only a mission that has its file already is saved to it, and the old
-    // file goes only once the new one is written (save_mission_to), so the
-    // removal that stops the save is asked for here, silent as ever.
+    // Only a mission that has its file already is saved to it. The old file
+    // goes only once the new one is written (save_mission_to), so the failed
+    // removal that stops the game's save is asked here as whether the file
+    // is there; the stop is silent, as the game's is.
     {
       GuestFrame frame(ctx);
       if (FileExists(ctx, stack_text(frame, ctx, path)) == 0) {
