@@ -73,6 +73,9 @@ GUEST_BODY(DrawBitmapFile)(GuestContext& ctx, uint32_t name, uint32_t pixels, in
   const uint32_t source = block_data(ctx, pixel_block);
   if (LoadBitmapPixels(ctx, name, source) == 0) {
     debug_log(ctx, "bitmap_files", "pixels");
+    // Every failure from here frees the blocks it took: left taken, each
+    // picture that fails would keep one of the table's hundred blocks until
+    // the table runs out.
     FreeMemBlock(ctx, pixel_block);
     return 0;
   }
@@ -87,6 +90,8 @@ GUEST_BODY(DrawBitmapFile)(GuestContext& ctx, uint32_t name, uint32_t pixels, in
     FreeMemBlock(ctx, pixel_block);
     return 0;
   }
+  // No block until the builder names one: a builder that fails before its
+  // block leaves -1 here, so that no block of the stack's old bytes is freed.
   ctx.write32(table_word, 0xFFFFFFFFu);
   if (BuildPalette16(ctx, palette, table_word, IsRgb565(ctx)) == 0) {
     debug_log(ctx, "bitmap_files", "colour table");

@@ -108,7 +108,9 @@ void FillMemoryBlockList(GuestContext& ctx, uint32_t dialog) {
     const uint32_t entry = memory_block_entry(i);
     if (ctx.read_i32(entry + kBlockInUse) != 0) {
       const uint32_t size = ctx.read32(entry + kBlockBytes);
-      // The name is read through a copy that ends inside the entry.
+      // The name is read through a copy that ends inside the entry: a name
+      // that fills its 50 bytes has no terminator, and the format would read
+      // on into the next entry.
       GuestFrame frame(ctx);
       const uint32_t name = frame.alloc(kBlockNameSize + 1);
       copy_guest_text(ctx, name, entry + kBlockName, kBlockNameSize + 1);
@@ -158,11 +160,15 @@ void FillGameInfoList(GuestContext& ctx, uint32_t dialog) {
 
 void FillRosterList(GuestContext& ctx, uint32_t dialog) {
   const uint32_t list = empty_list(ctx, dialog);
-  // Roster 0 holds 31 records; a count past them stops at the last.
+  // Roster 0 holds 31 records. The count is of its records in use and so
+  // never passes them; the bound keeps the view inside roster 0 should a
+  // count ever say more, since the records behind it are another roster's.
   for (int32_t i = 0; i < CountRosterUnits(ctx, 0) && i < kRosterEntries; ++i) {
     const uint32_t unit = roster_entry(0, i);
     const uint8_t in_use = ctx.read8(unit + kUnitInUse);
     if (in_use == 0) continue;
+    // Cut to the record's name field: a name without its terminator would
+    // take the record's own bytes behind it into the line.
     GuestFrame frame(ctx);
     const uint32_t name = frame.alloc(kUnitNameSize);
     copy_guest_text(ctx, name, unit + kUnitName, kUnitNameSize);

@@ -115,6 +115,8 @@ std::string without_extension(const std::string& title) {
   return title.size() >= kExtensionLength ? title.substr(0, title.size() - kExtensionLength) : title;
 }
 
+// Into a 261-byte field of the record or the session, cut to it: a title
+// from the file dialog may be longer (the scene file's has 512 bytes).
 void store_text(GuestContext& ctx, uint32_t field, const std::string& text) {
   GuestFrame frame(ctx);
   copy_guest_text(ctx, field, stack_text(frame, ctx, text), kTextSize);
@@ -160,6 +162,8 @@ bool save_mission_to(GuestContext& ctx, const std::string& path) {
   return false;
 }
 
+// A write that failed says so: the saved notice that follows a save would
+// report a mission the file does not hold as saved.
 void report_failed_save(GuestContext& ctx, uint32_t dialog) {
   notice(ctx, dialog, image().save_failed_text, image().error_caption);
 }
@@ -201,28 +205,38 @@ void apply(GuestContext& ctx, uint32_t dialog, bool save_as) {
     const Choice c{true, image_word(image().mission_filter), 1, kTextSize, image_word(image().default_mission_file),
                    image_word(image().data_folder)};
     if (!choose(ctx, dialog, c, chosen)) return;
+    // The record names its own mission before it is written, so the file
+    // saved holds the new name.
+    const std::string name = without_extension(chosen.title);
+    const uint32_t mission_path = GetMissionScriptPath(ctx);
+    const std::string old_path = read_guest_bytes_until_nul(ctx, mission_path, kTextSize - 1);
+    store_text(ctx, mission_path, name);
     if (!save_mission_to(ctx, chosen.path)) {
+      // Nothing was saved: the record keeps naming the file it came from.
+      store_text(ctx, mission_path, old_path);
       report_failed_save(ctx, dialog);
       return;
     }
-    const std::string name = without_extension(chosen.title);
-    store_text(ctx, GetMissionScriptPath(ctx), name);
     store_text(ctx, GetMissionFileName(ctx), name);
   } else {
     const std::string path =
         read_guest_bytes_until_nul(ctx, BuildDataPath(ctx, 9, GetMissionFileName(ctx)), kTextSize) +
         read_guest_bytes_until_nul(ctx, image_word(image().mission_file_extension), 16);
-    // Only a mission that has its file already is saved to it.
+    // The path is built in a 512-byte buffer: a longer one (a deep data
+    // folder) would run past it. The save then stops silently, as for a
+    // file that isn't there.
     if (path.size() >= kWorkSize) {
       debug_log(ctx, kSource, "mission path too long");
-      report_failed_save(ctx, dialog);
       return;
     }
+    // Only a mission that has its file already is saved to it. The old file
+    // goes only once the new one is written (save_mission_to), so the failed
+    // removal that stops the game's save is asked here as whether the file
+    // is there; the stop is silent, as the game's is.
     {
       GuestFrame frame(ctx);
       if (FileExists(ctx, stack_text(frame, ctx, path)) == 0) {
         debug_log(ctx, kSource, "no mission file to replace");
-        report_failed_save(ctx, dialog);
         return;
       }
     }
@@ -290,7 +304,9 @@ void choose_scene_file(GuestContext& ctx, uint32_t dialog) {
   store_text(ctx, GetMissionRecordTextB(ctx), without_extension(chosen.title));
   // The three characters after the file name's first underscore begin text
   // C (strncpy's way: no terminator after three, zeros after fewer). The
-  // folders are not searched; a name without one leaves text C alone.
+  // folders are not searched, since an underscore in a folder's name would
+  // give text C letters of the folder; a name without one leaves text C
+  // alone, where the game would copy from the failed search's null result.
   const size_t name_start = chosen.path.size() - std::min(chosen.path.size(), chosen.title.size());
   const size_t underscore = chosen.path.find('_', name_start);
   if (underscore != std::string::npos) {
@@ -349,8 +365,6 @@ bool open_object_file(GuestContext& ctx, uint32_t dialog, bool save, uint32_t& h
   if (!choose(ctx, dialog, c, chosen)) return false;
   GuestFrame frame(ctx);
   const uint32_t word = frame.alloc(4);
-  // Without an open file the objects would be read from, or written to,
-  // whatever handle the word last held.
   if (OpenFileReadWrite(ctx, word, stack_text(frame, ctx, chosen.path)) == 0) {
     debug_log(ctx, kSource, "object file not opened");
     return false;

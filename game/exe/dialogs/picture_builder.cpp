@@ -89,6 +89,8 @@ Entry read_list_entry(GuestContext& ctx, uint32_t list_box, int32_t index, uint3
   // box would write it whole, past the buffer's end.
   const uint32_t length = send_message(ctx, list_box, wm::kLbGetTextLen, selected, 0);
   if (length == wm::kLbErr || length >= kPathSize) return Entry::kNone;
+  // Emptied first: a list box that answers without writing would otherwise
+  // leave the last picture's name, and that picture would be taken twice.
   ctx.write8(name, 0);
   send_message(ctx, list_box, wm::kLbGetText, selected, name);
   ctx.write8(name + kPathSize - 1, 0);

@@ -51,6 +51,8 @@ void redraw(GuestContext& ctx) { DrawLobbyScreen(ctx); }  // a failure is only r
 
 void set_screen_code(GuestContext& ctx, uint32_t screen_code, int32_t code) { ctx.write32(screen_code, static_cast<uint32_t>(code)); }
 
+// Cut to the window's field: a longer bank text of the game's data would
+// run into the next window's record.
 void show_bank_text(GuestContext& ctx, int32_t w, int32_t n) {
   copy_guest_text(ctx, GetTextWindowText(ctx, w), GetBankText(ctx, n), kWindowTextSize);
 }

@@ -127,8 +127,10 @@ void back(GuestContext& ctx) {
     ShowPlayerPage(ctx);
   } else if (mode == 3 || mode == 4) {
     ShowLobbyStartPage(ctx);
+  } else if (mode != 1) {
+    debug_log(ctx, "RunSetupPage: back in an unknown game mode");
   }
-  // Mode 1 never shows the page; any other mode is only reported.
+  // Mode 1 never shows the page: Back leaves it on view.
 }
 
 int32_t start(GuestContext& ctx, uint32_t screen_code) {

@@ -160,7 +160,8 @@ int32_t FillMissionList(GuestContext& ctx) {
   bool more = true;
   while (more) {
     if (ctx.read32(data + kFindAttributes) != kDirectoryOnly) {
-      // The record is read by its folder and name.
+      // The record is read by its folder and name: the folder was not
+      // entered, so the bare name would be looked for in the game folder.
       copy_guest_text(ctx, name, folder, kFindNameRoom);
       append_guest_text(ctx, name, data + kFindName, kFindNameRoom);
       if (ReadMissionRecord(ctx, name) == 0) debug_log(ctx, "FillMissionList: mission");

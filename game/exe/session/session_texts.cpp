@@ -52,6 +52,8 @@ void window_number(GuestContext& ctx, int32_t window, int32_t value) {
   ctx.write8(field + static_cast<uint32_t>(digits.size()), 0);
 }
 
+// Cut to the window's 64-byte field: a bank text of the game's data may be
+// longer, and the copy would run into the next window's record.
 void window_bank_text(GuestContext& ctx, int32_t window, int32_t n) {
   copy_guest_text(ctx, GetTextWindowText(ctx, window), GetBankText(ctx, n), kWindowTextSize);
 }

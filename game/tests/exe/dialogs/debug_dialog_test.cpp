@@ -161,6 +161,13 @@ TEST_F(DebugDialog, TheRosterViewSkipsFreeRecords) {
   plant8(roster_entry(0, 5) + kUnitInUse, 1);
   proc(wm::kWmCommand, kDebugRoster);
   EXPECT_EQ(lines(), (std::vector<std::string>{"0 unit0 1 4 10,20 3", "2 unit2 1 4 12,20 5", "end"}));
+
+  // A count past the roster's 31 records lists none of the roster behind it.
+  stand_in(CountRosterUnits, [](GuestContext&, int32_t) { return 40; });
+  for (int32_t i = 0; i <= kRosterEntries; ++i) plant8(roster_entry(0, i) + kUnitInUse, 1);
+  proc(wm::kWmCommand, kDebugRoster);
+  EXPECT_EQ(lines().size(), static_cast<size_t>(kRosterEntries) + 1);
+  EXPECT_EQ(lines().back(), "end");
 }
 
 TEST_F(DebugDialog, TheDisplayView) {

@@ -95,6 +95,7 @@ class MissionDialog : public DialogTest {
     // The mission's file: a marker, then (when `save_works` is false) a stop
     // half-way.
     stand_in(SaveMissionState, [this](GuestContext& c, uint32_t handle) {
+      path_when_saved = text_at(call(GetMissionScriptPath));
       recomp::copy_to_guest(c, kBuffer, "MISSION", 7);
       FileWrite(c, handle, kBuffer, save_works ? 7 : 3);
       return save_works ? 1 : 0;
@@ -114,6 +115,7 @@ class MissionDialog : public DialogTest {
 
   int freed_maps = 0, created_maps = 0;
   bool save_works = true;
+  std::string path_when_saved;
 };
 
 TEST_F(MissionDialog, TheControlsShowTheRecord) {
@@ -206,6 +208,7 @@ TEST_F(MissionDialog, SaveAsNamesTheMissionAndOffersItsScriptFile) {
   EXPECT_EQ(asked.flags, 0x1808u);
 
   EXPECT_EQ(read_file("new1.msn"), "MISSION");
+  EXPECT_EQ(path_when_saved, "new1") << "the file saved names its new mission";
   EXPECT_FALSE(file_exists("new1.msn.new"));
   EXPECT_EQ(text_at(call(GetMissionScriptPath)), "new1");
   EXPECT_EQ(text_at(kMissionFileName), "new1");
@@ -235,10 +238,12 @@ TEST_F(MissionDialog, AFailedSaveKeepsTheOldFile) {
   EXPECT_EQ(boxes[0].caption, "error");
 
   // Saved as a new name that fails: the names stay.
+  plant_cstr(call(GetMissionScriptPath), "old");
   chooser_answers.push_back("other.msn");
   proc(wm::kWmCommand, kMissionSaveAsId);
   EXPECT_FALSE(file_exists("other.msn"));
   EXPECT_EQ(text_at(kMissionFileName), "old");
+  EXPECT_EQ(text_at(call(GetMissionScriptPath)), "old");
 
   save_works = true;
   boxes.clear();
@@ -257,12 +262,12 @@ TEST_F(MissionDialog, AFailedSaveKeepsTheOldFile) {
     return OpenFileReadWrite.call_original(c, handle, name);
   });
 
-  // A mission whose file isn't there isn't saved to it.
+  // A mission whose file isn't there isn't saved to it, and nothing is said.
   plant_cstr(kMissionFileName, "gone");
   boxes.clear();
   proc(wm::kWmCommand, kMissionOwnFileButton);
   EXPECT_FALSE(file_exists("gone.msn"));
-  EXPECT_EQ(box_texts(), std::vector<std::string>{"not saved"});
+  EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(MissionDialog, NewMapsStayInsideTheMapBlock) {
