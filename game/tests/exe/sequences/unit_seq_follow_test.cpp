@@ -167,6 +167,13 @@ TEST_F(FollowSceneTest, CarriedUnitKeepsItsStateWhenTheEffectsEndEarly) {
   EXPECT_EQ(count("state"), 0);
   EXPECT_EQ(count("inst"), 0);
 
+  // No unit handed over: nothing is loaded and no frame runs.
+  events.clear();
+  frames = 0;
+  EXPECT_EQ(call(PlayEffectFollowSequence3, 2u, 2u, 5u, 5u, 0u), 0);
+  EXPECT_EQ(count("load"), 0);
+  EXPECT_EQ(frames, 0);
+
   object_count = 5;  // the target's ground object is missing
   events.clear();
   frames = 0;
