@@ -109,6 +109,9 @@ GUEST_BODY(SetPasswordScreenMode)(GuestContext& ctx, int32_t mode) {
 }
 
 GUEST_BODY(EnterPasswordScreen)(GuestContext& ctx) {
+  // The block words start at none: an earlier entry's words name blocks
+  // freed on its leave, which may hold other data since, and a failed entry
+  // must neither take the prompt for ready through them nor free them again.
   for (uint32_t at : {kPasswordPicture, kPasswordColourTable, kPasswordBackdrop}) set(ctx, at, kNone);
   SetCursorKind(ctx, 255);
   if (LoadTextBank(ctx, kBank, kSaveMenuBankName) == 0) {

@@ -96,6 +96,8 @@ bool fly_over(GuestContext& ctx, const Flyover& f) {
 
 // Ends the loaded mission and loads the one named in `name`; 0 always.
 int32_t load_by_name(GuestContext& ctx, uint32_t name) {
+  // A name given for the run may be longer than the file name buffer, which
+  // would be overrun into the data behind it: the copy stops at its size.
   copy_guest_text(ctx, kMissionFileName, name, kMissionFileNameSize);
   if (EndMission(ctx) == 0) {
     debug_log(ctx, "PreviewMission: mission not ended");

@@ -245,7 +245,6 @@ GUEST_BODY(ResultScreenHandler)(GuestContext& ctx, uint32_t message, uint32_t co
   switch (m) {
     case wm::kWmKeyDown:
     case wm::kWmChar: {
-      ctx.write8(scratch, 0);
       if (m == wm::kWmKeyDown) MapKeyToEditCode(ctx, static_cast<int32_t>(wparam), lparam, scratch);
       else MapCharToEditCode(ctx, static_cast<int32_t>(wparam), lparam, scratch);
       const uint8_t edit = ctx.read8(scratch);

@@ -102,6 +102,8 @@ void several_slots(GuestContext& ctx, uint32_t line, uint32_t empty) {
   if (ResolveBankTextReference(ctx, GetMissionFileName(ctx), name) == 0) debug_log(ctx, "mission name unresolved");
   ctx.write8(name + kFormatRoom - 1, 0);
   guest_wsprintf(ctx, line, kFormatMissionName, SkipHashMarker(ctx, name));
+  // A font that is not loaded writes no width: the name would be placed by
+  // whatever the stack held there.
   ctx.write32(width, 0);
   MeasureFontText(ctx, GetMenuFont(ctx, 0), caption, width);
   text(ctx, 0, line, 85 + ctx.read_i32(width), t + 18, 0x9CD3, 0x3186, kLeft);

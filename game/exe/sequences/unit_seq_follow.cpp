@@ -27,7 +27,6 @@ constexpr uint32_t kLogNotSetDown = 0x4c1608u;
 
 constexpr int32_t kSilent = -10000;
 constexpr int32_t kVolumeControl = 0;
-constexpr int32_t kSoundSlots = 20;
 
 // The point the camera follows: the live effect with the lowest index. When
 // none is live the point keeps its last value.
@@ -217,7 +216,7 @@ GUEST_BODY(PlayUnitSoundStart)(GuestContext& ctx) {
   // A sound still held from an earlier start is stopped and freed first, so
   // that no slot is left playing out of reach.
   const int32_t held = ctx.read_i32(kUnitActionSoundSlot);
-  if (held >= 0 && held < kSoundSlots) {
+  if (held >= 0 && held < kSoundSlotCount) {
     FreeSoundChecked(ctx, held);
     ctx.write32(kUnitActionSoundSlot, static_cast<uint32_t>(-1));
   }
@@ -237,9 +236,10 @@ GUEST_BODY(PlayUnitSoundStop)(GuestContext& ctx) {
   // A stop forgets the slot it freed: the word would otherwise keep naming a
   // slot that another sound may take next, and a second stop would free that
   // sound. So a word outside the slots means nothing is held, and there is
-  // nothing to free (no caller looks at the result).
+  // nothing to free (no caller looks at the result). Record 20 counts as
+  // held: a load takes it when 0 to 19 are in use, and it is freed like any.
   const int32_t held = ctx.read_i32(kUnitActionSoundSlot);
-  if (held < 0 || held >= kSoundSlots) return 1;
+  if (held < 0 || held >= kSoundSlotCount) return 1;
   const int32_t ok = FreeSoundChecked(ctx, held);
   ctx.write32(kUnitActionSoundSlot, static_cast<uint32_t>(-1));
   if (ok == 0) {

@@ -254,6 +254,18 @@ TEST_F(PasswordPrompt, TheEntryLoadsItsFilesAndArmsTheEditor) {
   EXPECT_EQ(ctx.read32(kEditLineFont), 6u);
 }
 
+TEST_F(PasswordPrompt, AFailedEntryDoesNotTakeTheLastEntrysBlocksForItsOwn) {
+  // The fixture's block words stand for an earlier entry's, still naming
+  // blocks in use.
+  stand_in(SetCursorKind, [](GuestContext&, uint8_t) { return 1; });
+  stand_in(LoadTextBank, [](GuestContext&, int32_t, uint32_t) { return 0; });
+  SetPasswordScreenMode(ctx, 0);
+  EXPECT_EQ(call(EnterPasswordScreen), 0);
+  plant32(kPromptCode, 0);
+  EXPECT_EQ(call(PasswordScreenHandler, 0x100u, kPromptCode, 13u, 0u), 1);
+  EXPECT_EQ(ctx.read32(kPromptCode), 4u) << "a prompt without its resources can only be left";
+}
+
 TEST_F(PasswordPrompt, LeavingFreesTheThreeBlocks) {
   std::vector<int32_t> freed;
   stand_in(FreeTextBank, [](GuestContext&, int32_t) { return 1; });

@@ -167,6 +167,13 @@ TEST_F(FollowSceneTest, CarriedUnitKeepsItsStateWhenTheEffectsEndEarly) {
   EXPECT_EQ(count("state"), 0);
   EXPECT_EQ(count("inst"), 0);
 
+  // No unit handed over: nothing is loaded and no frame runs.
+  events.clear();
+  frames = 0;
+  EXPECT_EQ(call(PlayEffectFollowSequence3, 2u, 2u, 5u, 5u, 0u), 0);
+  EXPECT_EQ(count("load"), 0);
+  EXPECT_EQ(frames, 0);
+
   object_count = 5;  // the target's ground object is missing
   events.clear();
   frames = 0;
@@ -190,15 +197,21 @@ TEST_F(FollowSceneTest, UnitSoundIsHeldUntilStoppedAndNeverFreedTwice) {
   EXPECT_EQ(call(PlayUnitSoundStart), 0);
   EXPECT_EQ(ctx.read_i32(kUnitActionSoundSlot), -1);
 
-  // Only slots 0 to 19 are held sounds.
+  // Slots 0 to 20 are held sounds: a load finds record 20 when 0 to 19 are
+  // all taken, and the play then refuses it, so the stop must still free it.
   events.clear();
-  plant32(kUnitActionSoundSlot, 20);
+  plant32(kUnitActionSoundSlot, 21);
   EXPECT_EQ(call(PlayUnitSoundStop), 1);
   EXPECT_TRUE(events.empty());
-  plant32(kUnitActionSoundSlot, 19);
-  EXPECT_EQ(call(PlayUnitSoundStop), 0);  // 19 is not loaded here: the free fails
-  EXPECT_EQ(events, (Script{"free 19"}));
+  failing_loads.clear();
+  for (int32_t slot = 0; slot < 20; ++slot) loaded.insert(slot);
+  EXPECT_EQ(call(PlayUnitSoundStart), 1);
+  EXPECT_EQ(ctx.read_i32(kUnitActionSoundSlot), 20);
+  EXPECT_EQ(call(PlayUnitSoundStart), 1);  // the first is freed before the second
+  EXPECT_EQ(call(PlayUnitSoundStop), 1);
+  EXPECT_EQ(only("free"), (Script{"free 20", "free 20"}));
   EXPECT_EQ(ctx.read_i32(kUnitActionSoundSlot), -1);
+  loaded.clear();
 }
 
 }  // namespace
