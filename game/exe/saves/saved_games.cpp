@@ -208,11 +208,15 @@ GUEST_BODY(GetSaveSlotInUse)(GuestContext& ctx, int32_t n) { return ctx.read32(s
 
 GUEST_BODY(BuildSaveFileName)(GuestContext& ctx, int32_t slot, uint32_t dest) {
   GuestFrame frame(ctx);
-  const uint32_t prefix = frame.alloc(kNameSize);
+  // The prefix and the name formats are texts of the user's copy: the game
+  // formats them into 260 bytes, which a long one would run past into the
+  // caller's path and handle. The prefix gets wsprintfA's whole room and the
+  // name is cut to the 260 bytes every caller gives.
+  const uint32_t prefix = frame.alloc(kFormatRoom);
   guest_wsprintf(ctx, prefix, GetGameVariant(ctx) == 1 ? kSavePrefixAddon : kSavePrefixPlain);
   const int32_t kind = ctx.read_i32(kSaveKind);
   const uint32_t file_format = kind == 2 || kind == 3 ? kSaveFileFormatB : kind == 4 ? kSaveFileFormatC : kSaveFileFormat;
-  guest_wsprintf(ctx, dest, file_format, prefix, slot);
+  format_bounded_text(ctx, dest, kNameSize, file_format, {prefix, static_cast<uint32_t>(slot)});
 }
 
 GUEST_BODY(FormatSaveSlotLabel)(GuestContext& ctx, int32_t number, uint32_t text, uint32_t dest) {
@@ -404,7 +408,9 @@ GUEST_BODY(ReadSaveSlotList)(GuestContext& ctx) {
       debug_log(ctx, 0x4c04d4u, 1116, kSaveSourceText);
       return 0;
     }
-    // The name text comes from the file: its first 127 characters at most.
+    // The name text comes from the file and may be longer than the label or
+    // hold no zero at all: its first 127 characters at most, so that it
+    // never runs into the next slot's record.
     copy_guest_text(ctx, record + kSaveSlotLabel, kSaveNameBuffer, kSaveSlotLabelSize);
     ctx.write32(record + kSaveSlotInUse, 1);
   }

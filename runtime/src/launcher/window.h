@@ -127,7 +127,7 @@ void launcher_background(const LauncherWindow& window);
 // " - <EDITION> - <version>".
 void launcher_heading(const LauncherWindow& window, std::string_view name_upper, std::string_view version);
 
-// The text in capitals (Unicode letters, "ß" as "SS").
+// The text in capitals by Unicode's full mapping ("ß" as "SS", "ﬁ" as "FI").
 std::string launcher_upper_case(std::string_view text);
 
 }  // namespace recomp

@@ -99,6 +99,11 @@ TEST(LauncherText, UpperCase) {
   EXPECT_EQ(launcher_upper_case("Morvanteth"), "MORVANTETH");
   EXPECT_EQ(launcher_upper_case("stra\xC3\x9F" "e"), "STRASSE");
   EXPECT_EQ(launcher_upper_case("\xC3\xA9t\xC3\xA9"), "\xC3\x89T\xC3\x89");
+  // Letters whose capital is more than one letter: the ligature fi, the
+  // n with an apostrophe before it, the Greek eta with a subscript iota.
+  EXPECT_EQ(launcher_upper_case("\xEF\xAC\x81re"), "FIRE");
+  EXPECT_EQ(launcher_upper_case("\xC5\x89"), "\xCA\xBCN");
+  EXPECT_EQ(launcher_upper_case("\xE1\xBF\x83"), "\xCE\x97\xCE\x99");
 }
 
 TEST(LauncherWanted, SwitchesAndEnvironment) {

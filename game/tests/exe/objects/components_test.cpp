@@ -740,6 +740,103 @@ TEST_F(WideComponentsTest, AnExceptionOutOfTheTransformBaseUndoesAllOfComponentE
   ctx.ebp = ebp;
 }
 
+// ConstructComponentBase throws while a factory or ComponentCommon's
+// constructor builds: the frame handler finds the builder's frame at the
+// state the base part's call has in its exception table, and that state's
+// unwind entries take the rest apart in reverse (each interface only when
+// its flag is set) before the exception goes on to the caller.
+TEST_F(WideComponentsTest, AnExceptionOutOfTheBasePartUndoesWhatWasBuilt) {
+  struct Thrown {};
+  struct Case {
+    const char* name;
+    uint32_t size;
+    bool factory;                 // else ComponentCommon's constructor with `most_derived`
+    uint32_t most_derived;
+    uint32_t handler, kept, flags_at, root;
+    int32_t state;
+    uint32_t flags;
+    std::vector<uint32_t> unwind;  // the state's entries, in the order the table runs them
+    std::vector<std::string> undone;
+  };
+  const Case cases[] = {
+      {"ComponentA", 100, true, 0, 0x489af7, 52, 32, 84, 7, 3, {0x489a6c, 0x489a75, 0x489a8b, 0x489aea},
+       {"first base@0", "interface@92", "root@84", "freed@0"}},
+      {"ComponentB", 152, true, 0, 0x48a25a, 56, 32, 136, 7, 3, {0x48a0a9, 0x48a1d2, 0x48a1eb, 0x48a24d},
+       {"first base@0", "interface@144", "root@136", "freed@0"}},
+      {"ComponentCommon alone", 96, false, 1, 0x493bcb, 48, 16, 72, 13, 7, {0x493b80, 0x493b89, 0x493b9f, 0x493bb5},
+       {"common first base@0", "ext interface@88", "interface@80", "root@72"}},
+      {"ComponentCommon as a base part", 96, false, 0, 0x493bcb, 48, 16, 72, 13, 0,
+       {0x493b80, 0x493b89, 0x493b9f, 0x493bb5}, {"common first base@0"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const uint32_t outside = ctx.read32(ctx.fs_base);
+    const uint32_t object = next_block(k.size);
+    order.clear();
+    uint32_t root_when_freed = 0;
+    auto note = [this, object](const char* name, uint32_t at) {
+      order.push_back(std::string(name) + "@" + std::to_string(at - object));
+    };
+    stand_in(DestroyInterfaceRootB, [note, object](GuestContext& c, uint32_t at) {
+      note(at == object ? "first base" : "ext interface", at);
+      DestroyInterfaceRootB.call_original(c, at);
+    });
+    stand_in(DestroyInterfaceRootC, [note](GuestContext& c, uint32_t at) {
+      note("common first base", at);
+      DestroyInterfaceRootC.call_original(c, at);
+    });
+    stand_in(DestroyInterfaceRootAt8, [note](GuestContext& c, uint32_t at) {
+      note("interface", at);
+      DestroyInterfaceRootAt8.call_original(c, at);
+    });
+    stand_in(DestroyInterfaceRoot, [note](GuestContext& c, uint32_t at) {
+      note("root", at);
+      DestroyInterfaceRoot.call_original(c, at);
+    });
+    stand_in(OperatorDelete, [&, note](GuestContext& c, uint32_t block) {
+      note("freed", block);
+      root_when_freed = c.read32(block + k.root);
+      OperatorDelete.call_original(c, block);
+    });
+    stand_in(ConstructComponentBase, [&](GuestContext& c, uint32_t part, uint32_t) -> uint32_t {
+      EXPECT_EQ(part, object + 8);
+      const uint32_t ebp = c.ebp, record = c.read32(c.fs_base);
+      EXPECT_EQ(c.read32(record + 4), k.handler);
+      EXPECT_EQ(c.read_i32(record + 8), k.state);
+      EXPECT_EQ(c.read32(record + 12 - k.kept), object);
+      EXPECT_EQ(c.read32(record + 12 - k.flags_at), k.flags);
+      EXPECT_EQ(c.read32(record), outside);
+      c.ebp = record + 12;
+      for (uint32_t entry : k.unwind) call_guest<Cdecl, void()>(c, entry);
+      c.ebp = ebp;
+      throw Thrown{};
+    });
+    const uint32_t esp = ctx.esp, ebp = ctx.ebp;
+    if (k.factory) {
+      EXPECT_THROW((call_guest<Thiscall, uint32_t(uint32_t)>(ctx, k.handler == 0x489af7 ? CreateComponentA.address
+                                                                                         : CreateComponentB.address,
+                                                             0x524158u)),
+                   Thrown);
+      EXPECT_FALSE(host().heap.live_blocks.count(object));
+      EXPECT_EQ(root_when_freed, kInterfaceRootTable) << "the root's table is put back before the block goes";
+    } else {
+      if (k.most_derived == 0) {
+        // The caller has placed the virtual-base table pointers.
+        plant32(object + 4, 0x4b3048);
+        plant32(object + 8, 0x4b3038);
+      }
+      EXPECT_THROW((call_guest<Thiscall, uint32_t(uint32_t, uint32_t)>(ctx, ConstructComponentCommon.address, object,
+                                                                       k.most_derived)),
+                   Thrown);
+      EXPECT_TRUE(guard_intact(object, k.size));
+    }
+    EXPECT_EQ(order, k.undone);
+    EXPECT_EQ(ctx.read32(ctx.fs_base), outside);
+    ctx.esp = esp;  // the call's own words, which only its return takes off
+    ctx.ebp = ebp;
+  }
+}
+
 TEST_F(WideComponentsTest, ListMembersEmptyThenDestroyAndCopyOnePayload) {
   struct Case {
     const char* name;

@@ -442,6 +442,13 @@ TEST_F(SavedGames, FileNamesFollowSlotKindAndVariant) {
     call(BuildSaveFileName, c.slot, kBuffer);
     EXPECT_EQ(guest_text(kBuffer), c.name) << c.kind << " " << c.variant;
   }
+  // A prefix text of the copy longer than the name's 260 bytes is cut at
+  // their end rather than written past them.
+  SetGameVariant(ctx, 0);
+  plant_cstr(kSavePrefixPlain, std::string(300, 'p'));
+  const uint32_t name = guest_alloc(ctx, 260);
+  call(BuildSaveFileName, 4, name);
+  EXPECT_EQ(guest_text(name), std::string(259, 'p'));
   EXPECT_EQ(call(GetSaveSlotLabel, 39), 0x50db98u);
   EXPECT_EQ(call(GetSaveSlotLabel, 40), 0u);
   EXPECT_EQ(call(GetSaveSlotLabel, -1), 0u);
