@@ -581,6 +581,35 @@ TEST_F(WideTest, CreatedObjectsComeAndGo) {
   UpdateCreatedObjects(ctx, wide, 8u);
   UpdateCreatedObjects(ctx, wide, 9u);
   EXPECT_EQ(log, std::vector<std::string>{"root.broadcast 8"});
+
+  // Emptied again, the list still reports a change and sums to nothing.
+  ctx.write32(wide + kWideListChanged, 0);
+  RemoveAllCreatedObjects(ctx, wide);
+  EXPECT_EQ(ctx.read32(wide + kWideListChanged), 1u);
+  EXPECT_EQ(SumCreatedObjectQueries(ctx, wide, 0u, 0u, 0u), 0u);
+  // Of two that match, the search finds the older.
+  const uint32_t older = add("twin");
+  add("twin");
+  EXPECT_EQ(FindCreatedObject(ctx, wide, make_string("twin")), older);
+}
+
+// Each object in turn is told of the change (slot 13) and asked whether it
+// runs (slot 10); only one that runs is started again (slot 11).
+TEST_F(WideTest, RefreshTellsEachObjectAndRestartsTheRunningOnes) {
+  for (const auto& [name, running] : {std::pair{"x", 1u}, {"y", 0u}}) {
+    const uint32_t table_at = ctx.read32(add(name));
+    ctx.write32(table_at + 52, this_method<void(uint32_t)>([this, name = std::string(name)](GuestContext&, uint32_t) {
+                  log.push_back(name + ".slot 13");
+                }));
+    ctx.write32(table_at + 40, this_method<uint32_t(uint32_t)>(
+                                   [this, name = std::string(name), running = running](GuestContext&, uint32_t) {
+                                     log.push_back(name + ".slot 10");
+                                     return running;
+                                   }));
+  }
+  log.clear();
+  RefreshCreatedObjects(ctx, wide);
+  EXPECT_EQ(log, (std::vector<std::string>{"x.slot 13", "x.slot 10", "x.slot 11", "y.slot 13", "y.slot 10"}));
 }
 
 // The component interface's type, read from the group class's type records:

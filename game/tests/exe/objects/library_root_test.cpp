@@ -152,6 +152,16 @@ TEST_F(LibraryRootTest, ScenesAreCreatedUnderFreeNamesAndDeletedByAddress) {
   EXPECT_EQ(errors, (std::vector<std::string>{"scene exists: main", "no such scene: main", "no such scene: "}));
   EXPECT_EQ(log.size(), 1u);
   EXPECT_EQ(iterators_destroyed, 6);  // each of the six walks destroys its iterator
+
+  // No memory for the scene's cell: the scene, which could never be found
+  // to be deleted again, goes at once, and nothing is listed.
+  log.clear();
+  stand_in(OperatorNew, [](GuestContext& c, uint32_t size) {
+    return size == kLibrarySceneSize ? OperatorNew.call_original(c, size) : 0u;
+  });
+  EXPECT_EQ(call(CreateSceneByName, root, make_string("third")), 0u);
+  EXPECT_EQ(log, (std::vector<std::string>{"delete scene third 1"}));
+  EXPECT_EQ(elements_of(root + kRootScenes), (std::vector<uint32_t>{other}));
 }
 
 TEST_F(LibraryRootTest, DestructionDeletesScenesAndReleasesDescriptorsInOrder) {
