@@ -720,13 +720,17 @@ TEST_F(WideTest, DeletingTheWideComponentEmptiesItsListFirst) {
   EXPECT_TRUE(freed.empty());
   EXPECT_EQ(DeleteComponentWide(ctx, wide + kWideX, 1u), wide);
   EXPECT_EQ(freed, std::vector<uint32_t>{wide});
-  // The interfaces' deleting destructors free only with bit 0 of the flags.
+  // The interfaces' deleting destructors free only with bit 0 of the flags,
+  // the whole block either way: ComponentInterfaceB is entered at its
+  // ComponentInterfaceA part, 8 bytes into it.
+  const uint32_t b = block(12);
   for (uint32_t flags : {0u, 2u, 1u, 3u}) {
     SCOPED_TRACE(flags);
     freed.clear();
-    EXPECT_EQ(DeleteComponentInterfaceB(ctx, 0x5000u, flags), 0x5000u);
+    EXPECT_EQ(DeleteComponentInterfaceB(ctx, b + 8, flags), b);
+    EXPECT_EQ(ctx.read32(b + 8), kInterfaceRootTable);
     EXPECT_EQ(DeleteComponentXInterface(ctx, 0x6000u, flags), 0x6000u);
-    EXPECT_EQ(freed, flags & 1 ? (std::vector<uint32_t>{0x5000u, 0x6000u}) : std::vector<uint32_t>{});
+    EXPECT_EQ(freed, flags & 1 ? (std::vector<uint32_t>{b, 0x6000u}) : std::vector<uint32_t>{});
   }
 }
 
