@@ -112,6 +112,17 @@ TEST_F(LibraryRootTest, UnregisteringTakesOutTheFirstOfTheSameKindAndName) {
   call(UnregisterDescriptor, root, descriptor("Gun", 5));
   EXPECT_EQ(errors, (std::vector<std::string>{"not registered: Gun"}));
   EXPECT_EQ(elements_of(root + kRootDescriptors), (std::vector<uint32_t>{b}));
+
+  // Of two descriptors of one kind, the listed one is asked for its name
+  // first, then the argument.
+  const uint32_t other = descriptor("Gun", 3);
+  plant32(kDescriptorTable + 12, typed<uint32_t(uint32_t)>([this, b](GuestContext&, uint32_t d) {
+            log.push_back("name of " + std::string(d == b ? "listed" : "argument"));
+            return d + 8;
+          }));
+  log.clear();
+  call(UnregisterDescriptor, root, other);
+  EXPECT_EQ(log, (std::vector<std::string>{"name of listed", "name of argument", "release Gun/3"}));
 }
 
 // An empty cell among the descriptors is passed over by every walk, and no
