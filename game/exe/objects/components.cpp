@@ -277,6 +277,9 @@ GUEST_BODY(DestroyComponentAFromRoot)(GuestContext& ctx, uint32_t self) {
                     {kAFromRootChildList, kAFromRootBase, kAFromRootFirstBase});
 }
 
+// The game's body only links a plain frame that holds its this-pointer and
+// unlinks it again: nothing outside its own stack, nor any register its
+// callers read, changes, so there is nothing to keep of it.
 GUEST_BODY(DoNothing)(GuestContext&, uint32_t) {}
 
 GUEST_BODY(DestroyNamedList)(GuestContext& ctx, uint32_t self) {

@@ -189,6 +189,9 @@ void report_library_message(GuestContext& ctx, std::initializer_list<MessagePart
   toolkit::destroy_string(ctx, message);
 }
 
+// The game frames the two names with three texts of its data, whose places
+// in the data are not known here: the report carries the two names alone,
+// still naming the object and the component it is not held by.
 void report_not_held(GuestContext& ctx, uint32_t object_interface, uint32_t own_interface) {
   const uint32_t object_name = call_virtual<uint32_t(uint32_t)>(ctx, object_interface, kComponentNameSlot);
   const uint32_t own_name = call_virtual<uint32_t(uint32_t)>(ctx, own_interface, kComponentNameSlot);

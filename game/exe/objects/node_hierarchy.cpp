@@ -31,6 +31,8 @@ void release_child(GuestContext& ctx, uint32_t component, uint32_t child) {
     call_virtual<void(uint32_t, uint32_t, uint32_t)>(ctx, scene, kSceneRemoveObjectSlot, component_interface(ctx, child),
                                                      1u);
 }
+// A node whose Init was given no owner (or that is not initialised yet)
+// has nobody to tell: the call would go through guest address 0.
 void tell_owner(GuestContext& ctx, uint32_t self) {
   const uint32_t owner = ctx.read32(self - kNodeOwnerFromPart);
   if (owner != 0) call_virtual<void(uint32_t)>(ctx, owner, kTreeOwnerChangedSlot);
@@ -138,6 +140,8 @@ GUEST_BODY(StoreNodeMatrix)(GuestContext& ctx, uint32_t self, uint32_t matrix) {
 
 GUEST_BODY(GetWorldTransform)(GuestContext& ctx, uint32_t self, uint32_t result) {
   DepthGuard depth;
+  // The chain of parents comes from a file and may loop or nest without end
+  // (see DepthGuard): a node that deep is placed at the identity, as a root.
   const uint32_t node = own_node_interface(ctx, self);
   if (depth.too_deep() || call_virtual<uint32_t(uint32_t)>(ctx, node, kNodeIsRootSlot) != 0) {
     MatrixSetIdentity(ctx, result);

@@ -259,9 +259,12 @@ uint32_t DeleteComponentWide(GuestContext& ctx, uint32_t self, uint32_t flags) {
   return object;
 }
 
+// Entered at its ComponentInterfaceA part, which a ComponentInterfaceB built
+// alone keeps at +8, after its own two table pointers: the block to free and
+// the address to answer are 8 bytes below it, as the shaped interface's own
+// deleting destructor has them.
 uint32_t DeleteComponentInterfaceB(GuestContext& ctx, uint32_t self, uint32_t flags) {
-  if (flags & 1) OperatorDelete(ctx, self);
-  return self;
+  return DeleteInterfaceRootAt8(ctx, self, flags);
 }
 
 uint32_t DeleteComponentXInterface(GuestContext& ctx, uint32_t self, uint32_t flags) {

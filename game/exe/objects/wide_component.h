@@ -73,7 +73,9 @@ void SetParameterVector(GuestContext& ctx, uint32_t self, float x, float y, floa
 inline constexpr uint32_t kWideTransform = kWideTransformPart + 40, kWideBaseRoot = kWideTransformPart + 40,
                           kWideBaseInterface = kWideTransformPart + 48;
 // Deleting destructors: the whole ComponentWide entered at its ComponentWideX
-// part, and two data-less interfaces built alone; each answers the object's start.
+// part, a ComponentInterfaceB built alone entered at its ComponentInterfaceA
+// part, and a data-less class over ComponentInterfaceX entered at its start;
+// each answers the object's start.
 uint32_t DeleteComponentWide(GuestContext& ctx, uint32_t self, uint32_t flags);
 uint32_t DeleteComponentInterfaceB(GuestContext& ctx, uint32_t self, uint32_t flags);
 uint32_t DeleteComponentXInterface(GuestContext& ctx, uint32_t self, uint32_t flags);

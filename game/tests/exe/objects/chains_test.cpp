@@ -230,5 +230,19 @@ TEST_F(ChainsTest, UnwindActionsOfAPartDoTheirOneStep) {
   EXPECT_EQ(ctx.ebp, ebp);
 }
 
+// The empty destructor of the parts with nothing to destroy, as its 31
+// callers reach it: the accumulator, the stack and the part all as they were.
+using EmptyDestructorTest = ObjectsTest;
+TEST_F(EmptyDestructorTest, DoNothingLeavesMemoryAndTheAccumulatorAlone) {
+  const uint32_t part = guest_alloc(ctx, 16);
+  for (uint32_t i = 0; i < 16; i += 4) ctx.write32(part + i, kFillPattern);
+  ctx.eax = 0x1234abcdu;
+  const uint32_t esp = ctx.esp;
+  call(DoNothing, part + 8);
+  EXPECT_EQ(ctx.eax, 0x1234abcdu);
+  EXPECT_EQ(ctx.esp, esp);
+  for (uint32_t i = 0; i < 16; i += 4) EXPECT_EQ(ctx.read32(part + i), kFillPattern) << i;
+}
+
 }  // namespace
 }  // namespace game::exe::test

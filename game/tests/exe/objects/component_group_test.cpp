@@ -581,6 +581,35 @@ TEST_F(WideTest, CreatedObjectsComeAndGo) {
   UpdateCreatedObjects(ctx, wide, 8u);
   UpdateCreatedObjects(ctx, wide, 9u);
   EXPECT_EQ(log, std::vector<std::string>{"root.broadcast 8"});
+
+  // Emptied again, the list still reports a change and sums to nothing.
+  ctx.write32(wide + kWideListChanged, 0);
+  RemoveAllCreatedObjects(ctx, wide);
+  EXPECT_EQ(ctx.read32(wide + kWideListChanged), 1u);
+  EXPECT_EQ(SumCreatedObjectQueries(ctx, wide, 0u, 0u, 0u), 0u);
+  // Of two that match, the search finds the older.
+  const uint32_t older = add("twin");
+  add("twin");
+  EXPECT_EQ(FindCreatedObject(ctx, wide, make_string("twin")), older);
+}
+
+// Each object in turn is told of the change (slot 13) and asked whether it
+// runs (slot 10); only one that runs is started again (slot 11).
+TEST_F(WideTest, RefreshTellsEachObjectAndRestartsTheRunningOnes) {
+  for (const auto& [name, running] : {std::pair{"x", 1u}, {"y", 0u}}) {
+    const uint32_t table_at = ctx.read32(add(name));
+    ctx.write32(table_at + 52, this_method<void(uint32_t)>([this, name = std::string(name)](GuestContext&, uint32_t) {
+                  log.push_back(name + ".slot 13");
+                }));
+    ctx.write32(table_at + 40, this_method<uint32_t(uint32_t)>(
+                                   [this, name = std::string(name), running = running](GuestContext&, uint32_t) {
+                                     log.push_back(name + ".slot 10");
+                                     return running;
+                                   }));
+  }
+  log.clear();
+  RefreshCreatedObjects(ctx, wide);
+  EXPECT_EQ(log, (std::vector<std::string>{"x.slot 13", "x.slot 10", "x.slot 11", "y.slot 13", "y.slot 10"}));
 }
 
 // The component interface's type, read from the group class's type records:
@@ -691,13 +720,17 @@ TEST_F(WideTest, DeletingTheWideComponentEmptiesItsListFirst) {
   EXPECT_TRUE(freed.empty());
   EXPECT_EQ(DeleteComponentWide(ctx, wide + kWideX, 1u), wide);
   EXPECT_EQ(freed, std::vector<uint32_t>{wide});
-  // The interfaces' deleting destructors free only with bit 0 of the flags.
+  // The interfaces' deleting destructors free only with bit 0 of the flags,
+  // the whole block either way: ComponentInterfaceB is entered at its
+  // ComponentInterfaceA part, 8 bytes into it.
+  const uint32_t b = block(12);
   for (uint32_t flags : {0u, 2u, 1u, 3u}) {
     SCOPED_TRACE(flags);
     freed.clear();
-    EXPECT_EQ(DeleteComponentInterfaceB(ctx, 0x5000u, flags), 0x5000u);
+    EXPECT_EQ(DeleteComponentInterfaceB(ctx, b + 8, flags), b);
+    EXPECT_EQ(ctx.read32(b + 8), kInterfaceRootTable);
     EXPECT_EQ(DeleteComponentXInterface(ctx, 0x6000u, flags), 0x6000u);
-    EXPECT_EQ(freed, flags & 1 ? (std::vector<uint32_t>{0x5000u, 0x6000u}) : std::vector<uint32_t>{});
+    EXPECT_EQ(freed, flags & 1 ? (std::vector<uint32_t>{b, 0x6000u}) : std::vector<uint32_t>{});
   }
 }
 

@@ -112,6 +112,17 @@ TEST_F(LibraryRootTest, UnregisteringTakesOutTheFirstOfTheSameKindAndName) {
   call(UnregisterDescriptor, root, descriptor("Gun", 5));
   EXPECT_EQ(errors, (std::vector<std::string>{"not registered: Gun"}));
   EXPECT_EQ(elements_of(root + kRootDescriptors), (std::vector<uint32_t>{b}));
+
+  // Of two descriptors of one kind, the listed one is asked for its name
+  // first, then the argument.
+  const uint32_t other = descriptor("Gun", 3);
+  plant32(kDescriptorTable + 12, typed<uint32_t(uint32_t)>([this, b](GuestContext&, uint32_t d) {
+            log.push_back("name of " + std::string(d == b ? "listed" : "argument"));
+            return d + 8;
+          }));
+  log.clear();
+  call(UnregisterDescriptor, root, other);
+  EXPECT_EQ(log, (std::vector<std::string>{"name of listed", "name of argument", "release Gun/3"}));
 }
 
 // An empty cell among the descriptors is passed over by every walk, and no
@@ -152,6 +163,16 @@ TEST_F(LibraryRootTest, ScenesAreCreatedUnderFreeNamesAndDeletedByAddress) {
   EXPECT_EQ(errors, (std::vector<std::string>{"scene exists: main", "no such scene: main", "no such scene: "}));
   EXPECT_EQ(log.size(), 1u);
   EXPECT_EQ(iterators_destroyed, 6);  // each of the six walks destroys its iterator
+
+  // No memory for the scene's cell: the scene, which could never be found
+  // to be deleted again, goes at once, and nothing is listed.
+  log.clear();
+  stand_in(OperatorNew, [](GuestContext& c, uint32_t size) {
+    return size == kLibrarySceneSize ? OperatorNew.call_original(c, size) : 0u;
+  });
+  EXPECT_EQ(call(CreateSceneByName, root, make_string("third")), 0u);
+  EXPECT_EQ(log, (std::vector<std::string>{"delete scene third 1"}));
+  EXPECT_EQ(elements_of(root + kRootScenes), (std::vector<uint32_t>{other}));
 }
 
 TEST_F(LibraryRootTest, DestructionDeletesScenesAndReleasesDescriptorsInOrder) {

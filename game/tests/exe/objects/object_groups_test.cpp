@@ -404,6 +404,22 @@ TEST_F(ObjectGroupsTest, GroupBReadTakesOnlyObjectsOfTheirClass) {
   f.u16(0).u32(0).u16(0xFFFF).add(tree({})).object("Group", "g", 0);
   EXPECT_EQ(call(ReadObjectGroupB, third + kObjectGroupBStreamable, make_stream(f.bytes)), 1u);
   EXPECT_NE(ctx.read32(third + kObjectGroupTree), 0u);
+  EXPECT_EQ(BindTreeNodes(ctx, third), 1u);  // a tree without nodes
+}
+
+// A node no member answers to is reported and the walk goes on: the nodes
+// after it are still bound.
+TEST_F(ObjectGroupsTest, AnUnboundNodeDoesNotEndTheBinding) {
+  const uint32_t group = make_group_b();
+  Record r;
+  r.u16(0).u32(1).add(member("A")).u16(1).add(tree({{"X", "-"}, {"A", "X"}})).object("Group", "g", 0);
+  EXPECT_EQ(call(ReadObjectGroupB, group + kObjectGroupBStreamable, make_stream(r.bytes)), 1u);
+  const auto nodes = elements_of(ctx.read32(group + kObjectGroupTree) + kCollectionNodes);
+  ASSERT_EQ(nodes.size(), 2u);
+  EXPECT_EQ(ctx.read32(nodes[0] + kNodeReference), 0u);
+  EXPECT_EQ(ctx.read32(nodes[1] + kNodeReference), elements_of(group + kObjectGroupMembers).at(0));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("\"X\""), std::string::npos);
 }
 
 TEST_F(ObjectGroupsTest, AMemberOfTwoGroupsOutlivesTheFirst) {

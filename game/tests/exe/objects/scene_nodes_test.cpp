@@ -536,6 +536,25 @@ TEST_F(NodeTest, ChildrenAreFoundInOrderAndRemovedOnce) {
   EXPECT_EQ(call(GetNodeChildCount, part(r)), 0u);
 }
 
+// The tree's owner hears of each child added or removed, and of nothing
+// else: not of a child that was not there, nor of a release of them all.
+TEST_F(NodeTest, TheOwnerIsToldOfEachChildAddedOrRemoved) {
+  const uint32_t r = node("root"), x = node("x"), owner = block(8);
+  int told = 0;
+  ctx.write32(owner, table({{8, this_method<void(uint32_t)>([&](GuestContext&, uint32_t) { ++told; })}}));
+  ctx.write32(r + kSceneNodeOwner, owner);
+  link(r, x);
+  EXPECT_EQ(told, 1);
+  call(RemoveChildNode, ni(r), ni(x));
+  EXPECT_EQ(told, 2);
+  call(RemoveChildNode, ni(r), ni(x));
+  EXPECT_EQ(errors.size(), 1u);
+  EXPECT_EQ(told, 2);
+  link(r, x);
+  call(RemoveNodeChildren, r + kSceneNodeInterface);
+  EXPECT_EQ(told, 3);
+}
+
 TEST_F(NodeTest, RootNameRuleAndRestTransformOfInit) {
   const uint32_t r = node("root"), a = node("a");
   const uint32_t description = block(84);
@@ -544,6 +563,14 @@ TEST_F(NodeTest, RootNameRuleAndRestTransformOfInit) {
   EXPECT_EQ(errors, std::vector<std::string>{"[root with a parent]"});
   EXPECT_EQ(ctx.read32(r + kSceneNodeOwner), 0x77u);
   EXPECT_EQ(ctx.read32(r + kSceneNodeRest), 0u);  // untouched
+  // Another name without a parent: the second message; the parent stays
+  // null, the owner is stored and both transforms are still zero.
+  EXPECT_EQ(call(InitNodeTransform, part(a), 0u, 0u, 0x66u, 0u), 0u);
+  EXPECT_EQ(errors, (std::vector<std::string>{"[root with a parent]", "[no parent]"}));
+  EXPECT_EQ(ctx.read32(a + kSceneNodeParent), 0u);
+  EXPECT_EQ(ctx.read32(a + kSceneNodeOwner), 0x66u);
+  EXPECT_EQ(ctx.read32(a + kSceneNodeRest), 0u);
+  EXPECT_EQ(ctx.read32(a + kSceneNodeCurrent), 0u);
   EXPECT_EQ(call(InitNodeTransform, part(r), 0u, 0u, 0u, 0u), 1u);
   EXPECT_EQ(ctx.read_f32(r + kSceneNodeRest), 1.0f);
   EXPECT_EQ(call(InitNodeTransform, part(a), 0u, ni(r), 0u, description), 1u);
@@ -825,11 +852,22 @@ TEST_F(ModelTest, AFailingNodeStopsTheBuildAndGivesBackWhatWasBuilt) {
   EXPECT_EQ(ctx.read32(model + kWideListChanged), 0u);
   EXPECT_EQ(ctx.read32(group + 8), 4u);
 
-  // A group without a tree builds nothing and succeeds.
-  log.clear();
-  ctx.write32(group + kGroupNodeTree, 0);
-  EXPECT_EQ(call(FillFromDescription, model, group), 1u);
-  EXPECT_TRUE(log.empty());
+  // A group without a tree, or a tree without a root, builds nothing and
+  // succeeds, the parameters reset all the same.
+  const uint32_t rootless = block(24);
+  for (const uint32_t t : {0u, rootless}) {
+    SCOPED_TRACE(t);
+    log.clear();
+    ctx.write32(group + kGroupNodeTree, t);
+    ctx.write32(model + kWideListChanged, 9);
+    ctx.write32(model + kWideParameterValue, 5);
+    for (uint32_t i = 0; i < 3; ++i) ctx.write_f32(model + kWideParameterVector + 4 * i, 0.0f);
+    EXPECT_EQ(call(FillFromDescription, model, group), 1u);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(ctx.read32(model + kWideListChanged), 0u);
+    EXPECT_EQ(ctx.read32(model + kWideParameterValue), 0u);
+    for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(ctx.read_f32(model + kWideParameterVector + 4 * i), 1.0f) << i;
+  }
 }
 
 // A node whose Init fails is given back to the scene with flag 0; one the

@@ -200,6 +200,14 @@ TEST_F(StreamablesTest, TrackBaseRecordWritesPairsSecondFirst) {
   EXPECT_EQ(ctx.read32(fresh + 84), 0u);
   EXPECT_EQ(write(WriteKeyTrackBase.address, fresh + 88),
             Record().u16(0).u32(0).str("").str("").u32(0).object("Unknown", "unnamed", 3).bytes);
+  // A pair count of 0 goes straight on to the StreamableObject data.
+  {
+    const std::vector<uint8_t> empty = write(WriteKeyTrackBase.address, fresh + 88);
+    const uint32_t into = make_track_base(), stream = make_stream(empty);
+    EXPECT_EQ(call(ReadKeyTrackBase, into + 88, stream), 1u);
+    EXPECT_EQ(stream_cursor(stream), empty.size());
+    EXPECT_TRUE(pairs_of(into).empty());
+  }
 
   const uint32_t object = make_track_base();
   plant32(object + kTrackCode, 9);
