@@ -213,13 +213,9 @@ GUEST_BODY(PlayEffectFollowSequence3)(GuestContext& ctx, uint32_t x1, uint32_t y
 }
 
 GUEST_BODY(PlayUnitSoundStart)(GuestContext& ctx) {
-  // A sound still held from an earlier start is stopped and freed first, so
-  // that no slot is left playing out of reach.
-  const int32_t held = ctx.read_i32(kUnitActionSoundSlot);
-  if (held >= 0 && held < kSoundSlotCount) {
-    FreeSoundChecked(ctx, held);
-    ctx.write32(kUnitActionSoundSlot, static_cast<uint32_t>(-1));
-  }
+  // Nothing is freed before the load, as in the game: until the first start
+  // the word holds its value from the image (0, a slot another sound may
+  // hold), and the one caller stops every start before the next.
   const uint32_t path = BuildDataPath(ctx, kSoundDirectory, kFlightSound);
   if (LoadSoundChecked(ctx, kUnitActionSoundSlot, path, kSoundKind, GetOptionWord3(ctx), 88) == 0) {
     log(ctx, kLogSoundLoadB, 12461);

@@ -187,11 +187,21 @@ TEST_F(FollowSceneTest, UnitSoundIsHeldUntilStoppedAndNeverFreedTwice) {
   EXPECT_EQ(call(PlayUnitSoundStop), 1);  // nothing held
   EXPECT_EQ(call(PlayUnitSoundStart), 1);
   EXPECT_EQ(ctx.read_i32(kUnitActionSoundSlot), 0);
-  EXPECT_EQ(call(PlayUnitSoundStart), 1);  // the first is freed before the second
   EXPECT_EQ(call(PlayUnitSoundStop), 1);
   EXPECT_EQ(ctx.read_i32(kUnitActionSoundSlot), -1);
   EXPECT_EQ(call(PlayUnitSoundStop), 1);
-  EXPECT_EQ(events, (Script{"load 88 -> 0", "play 0 loop", "free 0", "load 88 -> 0", "play 0 loop", "free 0"}));
+  EXPECT_EQ(events, (Script{"load 88 -> 0", "play 0 loop", "free 0"}));
+
+  // The first start of a run finds the word as the image left it, naming
+  // slot 0, which another sound holds: that sound stays loaded.
+  events.clear();
+  plant32(kUnitActionSoundSlot, 0);
+  loaded.insert(0);
+  EXPECT_EQ(call(PlayUnitSoundStart), 1);
+  EXPECT_EQ(call(PlayUnitSoundStop), 1);
+  EXPECT_EQ(events, (Script{"load 88 -> 1", "play 1 loop", "free 1"}));
+  EXPECT_EQ(loaded, (std::set<int32_t>{0}));
+  loaded.clear();
 
   failing_loads = {88};
   EXPECT_EQ(call(PlayUnitSoundStart), 0);
@@ -207,9 +217,8 @@ TEST_F(FollowSceneTest, UnitSoundIsHeldUntilStoppedAndNeverFreedTwice) {
   for (int32_t slot = 0; slot < 20; ++slot) loaded.insert(slot);
   EXPECT_EQ(call(PlayUnitSoundStart), 1);
   EXPECT_EQ(ctx.read_i32(kUnitActionSoundSlot), 20);
-  EXPECT_EQ(call(PlayUnitSoundStart), 1);  // the first is freed before the second
   EXPECT_EQ(call(PlayUnitSoundStop), 1);
-  EXPECT_EQ(only("free"), (Script{"free 20", "free 20"}));
+  EXPECT_EQ(only("free"), (Script{"free 20"}));
   EXPECT_EQ(ctx.read_i32(kUnitActionSoundSlot), -1);
   loaded.clear();
 }
