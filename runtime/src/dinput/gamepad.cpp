@@ -93,6 +93,11 @@ void gamepad_button(GuestContext& ctx, uint32_t button, bool pressed) {
 void gamepad_move_mouse(GuestContext& ctx) {
   HostState& host = *ctx.host;
   GamepadState& pad = gamepad_state(host);
+  // The game's clock, which is the host's except under a test script's
+  // fixed clock: a script's pad steps then move the cursor by the same
+  // pixels on every run and machine, however fast the host pumps. Switching
+  // to the fixed clock mid-run can put it behind the last reading; that
+  // pump moves nothing rather than by a wrapped, huge time.
   const uint64_t now = guest_clock_ns(host);
   const uint64_t elapsed = now > pad.last_motion_ns ? now - pad.last_motion_ns : 0;
   const float dt = std::min(static_cast<float>(static_cast<double>(elapsed) / 1e9), kMaxStep);

@@ -52,7 +52,8 @@ void fill(VideoState& video, const QuestionRect& r, Rgb c, uint8_t alpha) {
   video.sdl.SDL_RenderFillRect(video.renderer, &rect);
 }
 
-// The question font's frame picture as a texture of the 2D renderer.
+// The question font's frame picture as a texture of the 2D renderer; none
+// without a renderer to make it on, so that the plain panel is drawn.
 sdl3::Texture* make_frame_texture(VideoState& video, const QuestionFont* font) {
   if (!font || !font->has_frame() || !video.renderer) return nullptr;
   SdlFunctions& f = video.sdl;
@@ -349,6 +350,9 @@ bool question_dialog(GuestContext& ctx, const std::string& title, const std::str
   const QuestionLayout layout = question_layout(title, text, font.get());
   sdl3::Texture* frame_texture = make_frame_texture(video, font.get());
 
+  // A window the runtime opened has every one of these (each was looked up
+  // when it opened); a window state with no SDL window or function behind
+  // it, as the event handling also allows, has no cursor to give back.
   if (video.window && f.SDL_SetWindowRelativeMouseMode) f.SDL_SetWindowRelativeMouseMode(video.window, false);
   if (f.SDL_ShowCursor) f.SDL_ShowCursor();
   video.input.relative_mouse = false;

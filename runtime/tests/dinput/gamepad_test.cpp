@@ -1,6 +1,7 @@
 // The gamepad as mouse and keyboard: stick motion integrated over a fake
 // clock, the triggers' hysteresis, and the buttons' messages.
 #include "../user32/input_test.h"
+#include "kernel32/kernel32.h"
 
 namespace {
 using namespace recomp;
@@ -80,6 +81,26 @@ TEST_F(GamepadTest, ALongPauseMovesByAtMostATenthOfASecond) {
   now += 2'000 * kMs;
   gamepad_move_mouse(ctx);
   EXPECT_EQ(host().mouse.x, 142);
+}
+
+TEST_F(GamepadTest, UnderAScriptsClockMotionFollowsTheScriptsTime) {
+  place(100, 100);
+  pad().sticks[0] = 1.0f;
+  pump_for(1);
+  drain();
+  pad().remainder_x = 0;
+  const int32_t x = host().mouse.x;
+  // The script's clock starts behind the last reading, and the host's time
+  // that passes then is not the game's.
+  start_scripted_clock(host(), 0);
+  gamepad_move_mouse(ctx);
+  now += 2'000 * kMs;
+  gamepad_move_mouse(ctx);
+  EXPECT_EQ(host().mouse.x, x);
+  EXPECT_TRUE(drain().empty());
+  guest_clock_moves(host(), kStep);
+  gamepad_move_mouse(ctx);
+  EXPECT_EQ(host().mouse.x, x + 6);  // 420 / 64 = 6.5625
 }
 
 TEST_F(GamepadTest, TheCursorStopsAtTheScreenEdges) {
