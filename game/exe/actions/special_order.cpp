@@ -211,7 +211,7 @@ GUEST_BODY(PlaySpecialOrderSequence)(GuestContext& ctx, uint32_t unit) {
   const Point u = position_of(ctx, own_object), f = position_of(ctx, front_object);
   MoveCameraToward(ctx, u.x, u.y, u.z + h, f.x, f.y, f.z + h);
   PushSound sound(ctx);
-  ctx.write32(kSequenceOverlayMode, kPushOverlayMode);
+  SetSequenceOverlayMode(ctx, kPushOverlayMode);
 
   for (int32_t pushes = kMaxPushes; pushes > 0; --pushes) {
     const int32_t fx = ctx.read_i32(nx_at), fy = ctx.read_i32(ny_at);
@@ -257,7 +257,7 @@ GUEST_BODY(PlaySpecialOrderSequence)(GuestContext& ctx, uint32_t unit) {
       sound.stop();
       if (ResolveAttack2(ctx, ctx.read8(target + kCellGridX), ctx.read8(target + kCellGridY)) == 0)
         return fail(ctx, "PlaySpecialOrderSequence: blast failed");
-      ctx.write32(kSequenceOverlayMode, kPushOverlayMode);
+      SetSequenceOverlayMode(ctx, kPushOverlayMode);
       stop = true;
     }
     if (const int32_t kind = terrain_kind(ctx, target); kind == kSinkingKind1 || kind == kSinkingKind2) {

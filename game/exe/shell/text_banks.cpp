@@ -171,11 +171,14 @@ GUEST_BODY(SetBankText)(GuestContext& ctx, int32_t n, uint32_t text) {
       debug_log(ctx, "text runs past the bank's storage", n);
       return 0;
     }
-    if (next_text != 0 && to >= next_text - 1) {
+    const uint8_t c = ctx.read8(text + i);
+    // Only an empty old text meets the next text's zero before its first
+    // byte. Its zero may be written again there, since that changes nothing;
+    // any other byte would run on into the text that follows.
+    if (next_text != 0 && to >= next_text - 1 && c != 0) {
       debug_log(ctx, "text runs into the next text", n);
       return 0;
     }
-    const uint8_t c = ctx.read8(text + i);
     ctx.write8(to, c);
     if (next_text == 0 && to >= cursor) {
       cursor = to + 1;

@@ -205,6 +205,7 @@ class RulesPushTest : public RulesSpecialOrderTest {
                                       int32_t f) { return note("Camera", a / 3200, b / 3200, c, d / 3200, e / 3200, f), 1; });
     stand_in(PlayUnitSoundStart, [this](GuestContext&) { return note("SoundStart"), 1; });
     stand_in(PlayUnitSoundStop, [this](GuestContext&) { return note("SoundStop"), 1; });
+    stand_in(SetSequenceOverlayMode, [this](GuestContext&, int32_t mode) { return note("Overlay", mode), mode; });
     stand_in(IsWayAheadClear, [this](GuestContext&, int32_t x, int32_t y, uint32_t d) {
       return note("Clear", x, y, d), clear_steps-- > 0 ? 1 : 0;
     });
@@ -257,6 +258,9 @@ TEST_F(RulesPushTest, StopsOnADecorationOrSinkingTerrain) {
   plant8(cell(5, 2) + kCellDecorCounter, 3);
   EXPECT_EQ(push(), 1);
   EXPECT_EQ(journal_of("Blast"), Journal{"Blast(5,2)"});
+  // The overlay mode is set again after the blast.
+  EXPECT_EQ(journal_of("Overlay"), (Journal{"Overlay(4)", "Overlay(4)"}));
+  EXPECT_EQ(journal.back(), "Overlay(4)");
   EXPECT_EQ(ctx.read8(cell(5, 2) + kCellDecorKind), 255);
   EXPECT_EQ(ctx.read8(cell(5, 2) + kCellDecorCounter), 0);
   EXPECT_EQ(ctx.read8(pushed + kUnitCellX), 5);
@@ -283,7 +287,8 @@ TEST_F(RulesPushTest, StopsOnADecorationOrSinkingTerrain) {
   clear_steps = 0;
   EXPECT_EQ(push(), 1);
   EXPECT_EQ(occupant_of(3, 2), 2);
-  EXPECT_EQ(journal, (Journal{"Camera(2,2,320,3,2,320)", "SoundStart()", "Clear(3,2,2)", "SoundStop()"}));
+  EXPECT_EQ(journal,
+            (Journal{"Camera(2,2,320,3,2,320)", "SoundStart()", "Overlay(4)", "Clear(3,2,2)", "SoundStop()"}));
   EXPECT_EQ(frames, 1);
 
   // A blast on sinking terrain: each stops the sound, the end no more.

@@ -275,6 +275,12 @@ TEST_F(TextBankTest, ReplacementsStayInsideTheTextsPlace) {
        "abc",
        0,
        std::string("\0zz\0", 4) + F},
+      {"an empty text followed by another takes an empty one",
+       {{1, ""}, {2, "zz"}},
+       1,
+       "",
+       1,
+       std::string("\0zz\0", 4) + F},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
