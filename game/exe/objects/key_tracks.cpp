@@ -169,7 +169,8 @@ uint32_t write_track(GuestContext& ctx, uint32_t self, uint32_t stream, const Tr
   WriteU16(ctx, stream, 1);
   const uint32_t count = ctx.read32(track + kTrackKeyCount), keys = ctx.read32(track + kTrackKeys);
   WriteU32(ctx, stream, count);
-  // A count without an array (its block was refused) has no keys to write.
+  // A count without an array (its block was refused) has no keys to write:
+  // the game's code would call the first key's table at guest address 0.
   if (keys != 0)
     for (uint32_t i = 0; i < count; ++i)
       call_virtual<uint32_t(uint32_t, uint32_t)>(ctx, keys + i * t.key.size, i == 0 ? kStreamableWriteObject : kStreamableWrite,

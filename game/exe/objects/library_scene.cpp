@@ -453,6 +453,8 @@ GUEST_BODY(AddClockSubscription)(GuestContext& ctx, uint32_t self, uint32_t tag,
   ctx.write32(record + kSubscriptionSource, source);
   ctx.write32(record + kSubscriptionListener, listener);
   const uint32_t cell = OperatorNew(ctx, toolkit::kCellSize);
+  // No memory for the cell: it would be built at guest address 0, and a
+  // record no list holds could never be removed, so it goes too.
   if (cell == 0) {
     OperatorDelete(ctx, record);
     return;

@@ -402,7 +402,9 @@ GUEST_BODY(DrawModelInstance)(GuestContext& ctx, uint32_t self) {
   if (call_virtual<uint32_t(uint32_t, uint32_t)>(ctx, virtual_base(ctx, object, 4, 1), 12, kHiddenPropertyName) != 0)
     return;
   const uint32_t node = DynamicCast(ctx, ctx.read32(object + kModelRootNode), 0, kNodeInterfaceType, kSceneNodeType, 0);
-  if (node != 0) engine_call(ctx, kDrawObjectTreeSlot, node + kSceneNodeRecord);  // no root node: nothing to draw
+  // Without a root node the cast gives 0 and the engine would be handed
+  // guest address 208 as a record tree: there is nothing to draw.
+  if (node != 0) engine_call(ctx, kDrawObjectTreeSlot, node + kSceneNodeRecord);
 }
 
 GUEST_BODY(GetModelProperty)(GuestContext& ctx, uint32_t self, uint32_t name) {

@@ -273,6 +273,27 @@ TEST_F(SceneTest, RemovalClearsTheViewUnlinksOnceAndHandsTheObjectBack) {
   EXPECT_TRUE(log.empty());
 }
 
+// What the scene cannot do without crashing: describe an empty source,
+// find a descriptor with no root, or hand back an object never initialised.
+TEST_F(SceneTest, AnEmptySourceNoRootOrNoContextEndsQuietly) {
+  EXPECT_EQ(call(LibrarySceneCreateFromSource, scene, 0u, 0u), 0u);
+  EXPECT_TRUE(errors.empty());
+
+  plant32(kLibraryRootPointer, 0);
+  const uint32_t s = source("n", "C", 3);
+  EXPECT_EQ(call(LibrarySceneCreateFromSource, scene, s, 0u), 0u);
+  const uint32_t name = make_string("obj"), class_name = make_string("Cls");
+  EXPECT_EQ(call(LibrarySceneCreateByClass, scene, name, class_name, 0u), 0u);
+  EXPECT_EQ(errors, (std::vector<std::string>{"[none:n/C/kind3]", "[class:Cls]"}));
+  EXPECT_EQ(ctx.read32(s + 8), 4u);
+
+  const Component a = component("a");
+  ctx.write32(a.object + 0x34, 0);  // no descriptor as its context
+  log.clear();
+  call(LibrarySceneRemoveObject, scene, a.interface, 0u);
+  EXPECT_TRUE(log.empty());
+}
+
 TEST_F(SceneTest, CountAndIndexSkipObjectsThatQueryContextBMarks) {
   const Component a = component("a"), b = component("b"), c = component("c");
   for (const Component& x : {a, b, c}) append_element(scene + kSceneAttached, x.object);

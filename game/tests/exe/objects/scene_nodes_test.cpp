@@ -358,6 +358,15 @@ TEST_F(NodeTest, PositionUnderTheRootIsScaledAndMovedByTheOwners) {
   EXPECT_EQ(ctx.read_f32(a + kSceneNodeCurrent + 12), 0.5f);
   EXPECT_EQ(ctx.read_f32(a + kSceneNodeCurrent + 28), 0.25f);
   EXPECT_EQ(ctx.read_f32(a + kSceneNodeCurrent + 44), 11.0f);
+
+  // No owner to scale it and a driver with no owner to move it: the
+  // position stays as the driver gave it.
+  ctx.write32(a + kSceneNodeOwner, 0);
+  ctx.write32(a + kSceneNodeDrivers, driver(1, {1, 2, 3}));
+  call(AnimateNode, a + kSceneNodeValues, 0.0f);
+  EXPECT_EQ(ctx.read_f32(a + kSceneNodeCurrent + 12), 1.0f);
+  EXPECT_EQ(ctx.read_f32(a + kSceneNodeCurrent + 28), 2.0f);
+  EXPECT_EQ(ctx.read_f32(a + kSceneNodeCurrent + 44), 3.0f);
 }
 
 TEST_F(NodeTest, SetNodeMatrixWritesTheWorldPartOfARootNode) {
