@@ -91,6 +91,9 @@ uint32_t delete_track(GuestContext& ctx, uint32_t self, uint32_t flags, uint32_t
   return self - kTrackStreamable;
 }
 
+// The key reads keep no unwind frame: the array block a throwing key
+// constructor would leave, and the two name strings, are only freed by it
+// after a throw, and a throw ends the run (see DeleteStreamableObject).
 uint32_t set_keys_from_list(GuestContext& ctx, uint32_t self, uint32_t list, const TrackClass& t) {
   const uint32_t count = tk::list_count(ctx, list);
   ctx.write32(self + kTrackKeyCount, count);

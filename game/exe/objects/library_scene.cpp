@@ -197,6 +197,11 @@ void report_not_held(GuestContext& ctx, uint32_t object_interface, uint32_t own_
 
 // ---- construction, creation and removal ----
 
+// None of these keeps the game's unwind frame: no guest exception is ever
+// dispatched in this runtime (see DeleteStreamableObject), so the members,
+// messages and handle copies that frame would take down after a throw never
+// need it.
+
 GUEST_BODY(ConstructLibraryScene)(GuestContext& ctx, uint32_t self, uint32_t name) {
   ctx.write32(self, kInterfaceRootTable);
   ctx.write32(self, kSceneBaseTable);
@@ -443,6 +448,9 @@ GUEST_BODY(SetSceneViewObject)(GuestContext& ctx, uint32_t self, uint32_t object
 
 // ---- subscriptions ----
 
+// The subscription routines keep no unwind frame either: the block being
+// built, the iterators and the report's strings would only be taken down by
+// it after a throw, and a throw ends the run (see DeleteStreamableObject).
 GUEST_BODY(AddClockSubscription)(GuestContext& ctx, uint32_t self, uint32_t tag, uint32_t source,
                                  uint32_t listener) {
   const uint32_t record = OperatorNew(ctx, kSubscriptionSize);

@@ -144,6 +144,8 @@ GUEST_BODY(GetNodeDriver)(GuestContext& ctx, uint32_t self, uint32_t code) {
   return word != 0 ? ctx.read32(word) : 0;
 }
 
+// No unwind frame to let go of S after a throw: none is ever dispatched in
+// this runtime (see DeleteStreamableObject), and S is let go of on the way out.
 GUEST_BODY(AnimateNode)(GuestContext& ctx, uint32_t self, float time) {
   const uint32_t node = node_of_values(self);
   const uint32_t nodes = nodes_of(ctx, node);
@@ -295,6 +297,10 @@ GUEST_BODY(DestroyInterfaceNameC)(GuestContext& ctx) { destroy_guarded_string(ct
 
 namespace {
 // The constructors' common steps around the base part's constructor.
+// The two source constructors, their node source's Read and the model's
+// bind keep no unwind frame: what it would take down (the parts built, the
+// local string, the new block and the handle copies) matters only after a
+// throw, which ends the run (see DeleteStreamableObject).
 template <class Base>
 uint32_t construct_source(GuestContext& ctx, uint32_t self, uint32_t most_derived, uint32_t vb_table,
                           uint32_t streamable_at, uint32_t table, uint32_t streamable_table, uint32_t class_text,

@@ -49,6 +49,10 @@ void copy_value(GuestContext& ctx, uint32_t self, uint32_t out, uint32_t words) 
 
 // ---- the game's entries ----
 
+// Kept without the game's unwind frames: the strings, blocks and handle
+// copies they would take down after a throw never need it, since a throw
+// ends the run (see DeleteStreamableObject).
+
 GUEST_BODY(CastObjectPartA)(GuestContext& ctx, uint32_t owner, uint32_t first, uint32_t second, uint32_t code) {
   return cast_object_part(ctx, owner, first, second, code, kScalarComponentClassText, kScalarComponentType);
 }
