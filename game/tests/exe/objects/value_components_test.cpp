@@ -202,6 +202,18 @@ TEST_F(ValueComponentsTest, NoComponentFromTheSceneAnswersZeroAndKeepsTheGroup) 
   EXPECT_EQ(deleted, sources);
 }
 
+// An owner that takes no group gives nowhere to find or keep a component:
+// nothing is made.
+TEST_F(ValueComponentsTest, AnOwnerThatTakesNoGroupGetsNoComponent) {
+  using Add = uint32_t(uint32_t, uint32_t, uint32_t, uint32_t);
+  const uint32_t find = ctx.read32(ctx.read32(owner) + 24);
+  ctx.write32(owner, table({{1, this_method<Add>([](GuestContext&, uint32_t, uint32_t, uint32_t, uint32_t) { return 0u; })},
+                            {6, find}}));
+  EXPECT_EQ(call(CastObjectPartA, owner, make_string("a"), make_string("b"), 101u), 0u);
+  EXPECT_TRUE(sources.empty());
+  EXPECT_TRUE(created_from.empty());
+}
+
 TEST_F(ValueComponentsTest, QueryObjectStaticDropsTheGroupWhenItEmpties) {
   call(QueryObjectStatic, owner, 0x1234u);  // no group: nothing
   EXPECT_TRUE(owner_children.empty());
