@@ -707,8 +707,10 @@ TEST_F(ClockTest, WalksDestroyTheirIteratorsThroughTheirListClasses) {
   EXPECT_EQ(call(CountClockedObjects, scene), 1u);
   EXPECT_EQ(call(GetClockedObject, scene, 0u), stepper.object);
   call(RunClockedObjectPasses, scene);
+  call(LibrarySceneRemoveObject, scene, stepper.interface, 0u);
   EXPECT_EQ(destroyed, (std::vector<std::string>{"attached", "events", "subscriptions", "subscriptions", "attached",
-                                                 "attached", "attached"}));
+                                                 "attached", "attached", "attached", "subscriptions"}));
+  EXPECT_EQ(call(CountClockedObjects, scene), 0u);
   EXPECT_EQ(live_iterators(), 0u);
 }
 
