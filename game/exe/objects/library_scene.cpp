@@ -304,7 +304,10 @@ GUEST_BODY(LibrarySceneCreateByClass)(GuestContext& ctx, uint32_t self, uint32_t
   const uint32_t object = call_virtual<uint32_t(uint32_t)>(ctx, descriptor, kDescriptorCreateObjectSlot);
   if (object == 0) return 0;
   attach_if_clocked(ctx, self, object);
-  return init_or_remove(ctx, self, object, 0u, name, descriptor);  // a null source handle
+  GuestFrame frame(ctx);
+  const uint32_t null_source = frame.alloc(4);
+  ConstructNullRefHandle(ctx, null_source);
+  return init_or_remove(ctx, self, object, ctx.read32(null_source), name, descriptor);
 }
 
 GUEST_BODY(LibrarySceneRemoveObject)(GuestContext& ctx, uint32_t self, uint32_t object, uint32_t remove_children) {

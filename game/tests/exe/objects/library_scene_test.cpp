@@ -245,8 +245,14 @@ TEST_F(SceneTest, CreateByClassReportsAnUnknownClassAndPassesANullHandle) {
   const Component a = component("a");
   next_object = a.interface;
   handles_taken.clear();
+  int null_handles = 0;
+  stand_in(ConstructNullRefHandle, [&](GuestContext& c, uint32_t self) {
+    ++null_handles;
+    return ConstructNullRefHandle.call_original(c, self);
+  });
   EXPECT_EQ(call(LibrarySceneCreateByClass, scene, name, class_name, 0u), a.interface);
   EXPECT_EQ(handles_taken, std::vector<uint32_t>{0});
+  EXPECT_EQ(null_handles, 1);  // the null handle is built by its own constructor
   EXPECT_EQ(attached(), std::vector<uint32_t>{a.object});
 }
 
