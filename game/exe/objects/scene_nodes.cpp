@@ -16,6 +16,7 @@
 #include "exe/objects/value_components.h"
 #include "exe/objects/wide_component.h"
 #include "exe/shell/crt_entries.h"
+#include "exe/shell/memory_helpers.h"
 
 namespace game::exe {
 
@@ -56,9 +57,11 @@ void evaluate_driver(GuestContext& ctx, uint32_t driver, float time, uint32_t ou
 float f32_at(const GuestContext& ctx, uint32_t at) { return ctx.read_f32(at); }
 // Element (r, c) of a Matrix4.
 uint32_t element(uint32_t m, uint32_t r, uint32_t c) { return m + 16 * r + 4 * c; }
-// A float times a scale constant, truncated toward zero.
-int32_t scaled(const GuestContext& ctx, uint32_t at, uint32_t scale) {
-  return trunc_to_i32(static_cast<double>(ctx.read_f32(at)) * static_cast<double>(ctx.read_f32(scale)));
+// A float times a scale constant, truncated toward zero by the C runtime's
+// conversion, whose low dword is kept (a product past the 32-bit range keeps
+// the low bits of its 64-bit truncation).
+int32_t scaled(GuestContext& ctx, uint32_t at, uint32_t scale) {
+  return crt_ftol(ctx, static_cast<double>(ctx.read_f32(at)) * static_cast<double>(ctx.read_f32(scale)));
 }
 
 // Position P of AnimateNode from driver 0 under a parent that is the root:

@@ -589,9 +589,15 @@ TEST_F(NodeTest, CameraWordsAreTheTransposedInverseAndTheScaledTranslation) {
   call(SendCameraToEngine, object);
   ASSERT_EQ(sent.size(), 3u);
   EXPECT_EQ(sent[2], (std::vector<int32_t>{400, 500, 600, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  // A product past the 32-bit range: the conversion's low dword, unchecked.
+  set_matrix(object + 48, {1, 0, 0, 3.0e7f, 0, 1, 0, -3.0e7f, 0, 0, 1, 0, 0, 0, 0, 1});
+  call(SendCameraToEngine, object);
+  ASSERT_EQ(sent.size(), 4u);
+  EXPECT_EQ(sent[3][0], static_cast<int32_t>(static_cast<uint32_t>(int64_t{3000000000})));
+  EXPECT_EQ(sent[3][1], static_cast<int32_t>(static_cast<uint32_t>(int64_t{-3000000000})));
   allowed = 0;
   call(SendCameraToEngine, object);
-  EXPECT_EQ(sent.size(), 3u);
+  EXPECT_EQ(sent.size(), 4u);
 }
 
 
