@@ -91,6 +91,9 @@ uint32_t delete_track(GuestContext& ctx, uint32_t self, uint32_t flags, uint32_t
   return self - kTrackStreamable;
 }
 
+// The key reads keep no unwind frame: the array block a throwing key
+// constructor would leave, and the two name strings, are only freed by it
+// after a throw, and a throw ends the run (see DeleteStreamableObject).
 uint32_t set_keys_from_list(GuestContext& ctx, uint32_t self, uint32_t list, const TrackClass& t) {
   const uint32_t count = tk::list_count(ctx, list);
   ctx.write32(self + kTrackKeyCount, count);
@@ -169,7 +172,8 @@ uint32_t write_track(GuestContext& ctx, uint32_t self, uint32_t stream, const Tr
   WriteU16(ctx, stream, 1);
   const uint32_t count = ctx.read32(track + kTrackKeyCount), keys = ctx.read32(track + kTrackKeys);
   WriteU32(ctx, stream, count);
-  // A count without an array (its block was refused) has no keys to write.
+  // A count without an array (its block was refused) has no keys to write:
+  // the game's code would call the first key's table at guest address 0.
   if (keys != 0)
     for (uint32_t i = 0; i < count; ++i)
       call_virtual<uint32_t(uint32_t, uint32_t)>(ctx, keys + i * t.key.size, i == 0 ? kStreamableWriteObject : kStreamableWrite,

@@ -55,7 +55,8 @@ bool walk_scenes(GuestContext& ctx, uint32_t root, Visit&& visit) {
 }
 
 // A new list cell holding `element` at the end of `list`; false when no
-// memory was left for the cell.
+// memory was left for the cell, which would otherwise be built and linked
+// at guest address 0.
 bool append_new_cell(GuestContext& ctx, uint32_t list, uint32_t element) {
   const uint32_t cell = OperatorNew(ctx, tk::kCellSize);
   if (cell == 0) return false;

@@ -200,6 +200,11 @@ void report_not_held(GuestContext& ctx, uint32_t object_interface, uint32_t own_
 
 // ---- construction, creation and removal ----
 
+// None of these keeps the game's unwind frame: no guest exception is ever
+// dispatched in this runtime (see DeleteStreamableObject), so the members,
+// messages and handle copies that frame would take down after a throw never
+// need it.
+
 GUEST_BODY(ConstructLibraryScene)(GuestContext& ctx, uint32_t self, uint32_t name) {
   ctx.write32(self, kInterfaceRootTable);
   ctx.write32(self, kSceneBaseTable);
@@ -302,7 +307,10 @@ GUEST_BODY(LibrarySceneCreateByClass)(GuestContext& ctx, uint32_t self, uint32_t
   const uint32_t object = call_virtual<uint32_t(uint32_t)>(ctx, descriptor, kDescriptorCreateObjectSlot);
   if (object == 0) return 0;
   attach_if_clocked(ctx, self, object);
-  return init_or_remove(ctx, self, object, 0u, name, descriptor);  // a null source handle
+  GuestFrame frame(ctx);
+  const uint32_t null_source = frame.alloc(4);
+  ConstructNullRefHandle(ctx, null_source);
+  return init_or_remove(ctx, self, object, ctx.read32(null_source), name, descriptor);
 }
 
 GUEST_BODY(LibrarySceneRemoveObject)(GuestContext& ctx, uint32_t self, uint32_t object, uint32_t remove_children) {
@@ -312,7 +320,17 @@ GUEST_BODY(LibrarySceneRemoveObject)(GuestContext& ctx, uint32_t self, uint32_t 
   if (view == ctx.read32(self + kSceneViewObject))
     call_virtual<void(uint32_t, uint32_t)>(ctx, self, kSceneSetViewObjectSlot, 0u);
   const uint32_t clocked = DynamicCast(ctx, object, 0, kComponentInterfaceType, kClockedObjectType, 0);
-  if (clocked != 0) remove_first_holding(ctx, self + kSceneAttached, clocked, [](uint32_t) {});
+  if (clocked != 0) {
+    GuestFrame frame(ctx);
+    const uint32_t it = frame.alloc(kIteratorSize);
+    toolkit::construct_iterator(ctx, it, self + kSceneAttached);
+    for (; !toolkit::iterator_at_end(ctx, it); toolkit::iterator_next(ctx, it)) {
+      if (toolkit::iterator_element(ctx, it) != clocked) continue;
+      toolkit::iterator_remove(ctx, it);
+      break;
+    }
+    DestroyAttachedListIterator(ctx, it);
+  }
   // An object that never went through InitComponent has no descriptor as
   // its context (its constructor leaves 0 there); handing it back would
   // call through a null table.
@@ -446,6 +464,9 @@ GUEST_BODY(SetSceneViewObject)(GuestContext& ctx, uint32_t self, uint32_t object
 
 // ---- subscriptions ----
 
+// The subscription routines keep no unwind frame either: the block being
+// built, the iterators and the report's strings would only be taken down by
+// it after a throw, and a throw ends the run (see DeleteStreamableObject).
 GUEST_BODY(AddClockSubscription)(GuestContext& ctx, uint32_t self, uint32_t tag, uint32_t source,
                                  uint32_t listener) {
   const uint32_t record = OperatorNew(ctx, kSubscriptionSize);
@@ -456,6 +477,8 @@ GUEST_BODY(AddClockSubscription)(GuestContext& ctx, uint32_t self, uint32_t tag,
   ctx.write32(record + kSubscriptionSource, source);
   ctx.write32(record + kSubscriptionListener, listener);
   const uint32_t cell = OperatorNew(ctx, toolkit::kCellSize);
+  // No memory for the cell: it would be built at guest address 0, and a
+  // record no list holds could never be removed, so it goes too.
   if (cell == 0) {
     OperatorDelete(ctx, record);
     return;

@@ -16,6 +16,7 @@
 #include "exe/objects/value_components.h"
 #include "exe/objects/wide_component.h"
 #include "exe/shell/crt_entries.h"
+#include "exe/shell/memory_helpers.h"
 
 namespace game::exe {
 
@@ -56,9 +57,11 @@ void evaluate_driver(GuestContext& ctx, uint32_t driver, float time, uint32_t ou
 float f32_at(const GuestContext& ctx, uint32_t at) { return ctx.read_f32(at); }
 // Element (r, c) of a Matrix4.
 uint32_t element(uint32_t m, uint32_t r, uint32_t c) { return m + 16 * r + 4 * c; }
-// A float times a scale constant, truncated toward zero.
-int32_t scaled(const GuestContext& ctx, uint32_t at, uint32_t scale) {
-  return trunc_to_i32(static_cast<double>(ctx.read_f32(at)) * static_cast<double>(ctx.read_f32(scale)));
+// A float times a scale constant, truncated toward zero by the C runtime's
+// conversion, whose low dword is kept (a product past the 32-bit range keeps
+// the low bits of its 64-bit truncation).
+int32_t scaled(GuestContext& ctx, uint32_t at, uint32_t scale) {
+  return crt_ftol(ctx, static_cast<double>(ctx.read_f32(at)) * static_cast<double>(ctx.read_f32(scale)));
 }
 
 // Position P of AnimateNode from driver 0 under a parent that is the root:
@@ -144,6 +147,8 @@ GUEST_BODY(GetNodeDriver)(GuestContext& ctx, uint32_t self, uint32_t code) {
   return word != 0 ? ctx.read32(word) : 0;
 }
 
+// No unwind frame to let go of S after a throw: none is ever dispatched in
+// this runtime (see DeleteStreamableObject), and S is let go of on the way out.
 GUEST_BODY(AnimateNode)(GuestContext& ctx, uint32_t self, float time) {
   const uint32_t node = node_of_values(self);
   const uint32_t nodes = nodes_of(ctx, node);
@@ -295,6 +300,10 @@ GUEST_BODY(DestroyInterfaceNameC)(GuestContext& ctx) { destroy_guarded_string(ct
 
 namespace {
 // The constructors' common steps around the base part's constructor.
+// The two source constructors, their node source's Read and the model's
+// bind keep no unwind frame: what it would take down (the parts built, the
+// local string, the new block and the handle copies) matters only after a
+// throw, which ends the run (see DeleteStreamableObject).
 template <class Base>
 uint32_t construct_source(GuestContext& ctx, uint32_t self, uint32_t most_derived, uint32_t vb_table,
                           uint32_t streamable_at, uint32_t table, uint32_t streamable_table, uint32_t class_text,
@@ -402,7 +411,9 @@ GUEST_BODY(DrawModelInstance)(GuestContext& ctx, uint32_t self) {
   if (call_virtual<uint32_t(uint32_t, uint32_t)>(ctx, virtual_base(ctx, object, 4, 1), 12, kHiddenPropertyName) != 0)
     return;
   const uint32_t node = DynamicCast(ctx, ctx.read32(object + kModelRootNode), 0, kNodeInterfaceType, kSceneNodeType, 0);
-  if (node != 0) engine_call(ctx, kDrawObjectTreeSlot, node + kSceneNodeRecord);  // no root node: nothing to draw
+  // Without a root node the cast gives 0 and the engine would be handed
+  // guest address 208 as a record tree: there is nothing to draw.
+  if (node != 0) engine_call(ctx, kDrawObjectTreeSlot, node + kSceneNodeRecord);
 }
 
 GUEST_BODY(GetModelProperty)(GuestContext& ctx, uint32_t self, uint32_t name) {

@@ -49,6 +49,10 @@ void copy_value(GuestContext& ctx, uint32_t self, uint32_t out, uint32_t words) 
 
 // ---- the game's entries ----
 
+// Kept without the game's unwind frames: the strings, blocks and handle
+// copies they would take down after a throw never need it, since a throw
+// ends the run (see DeleteStreamableObject).
+
 GUEST_BODY(CastObjectPartA)(GuestContext& ctx, uint32_t owner, uint32_t first, uint32_t second, uint32_t code) {
   return cast_object_part(ctx, owner, first, second, code, kScalarComponentClassText, kScalarComponentType);
 }
@@ -75,6 +79,8 @@ GUEST_BODY(FindOrCreateValueComponent)(GuestContext& ctx, uint32_t owner, uint32
   uint32_t component = call_virtual<uint32_t(uint32_t, uint32_t)>(ctx, group, kGroupFindSlot, name);
   if (component == 0) {
     const uint32_t block = OperatorNew(ctx, kValueSourceSize);
+    // A heap that can answer 0 leaves no source to build at guest address 0;
+    // nothing is made and 0 answered, as when the scene makes nothing.
     if (block != 0) {
       ConstructKeyTrackBase(ctx, block, 1u);
       HeldHandle source(ctx, block, false);
@@ -103,7 +109,8 @@ GUEST_BODY(FindOrCreateComponentGroup)(GuestContext& ctx, uint32_t owner) {
   const uint32_t found = find_group(ctx, owner);
   if (found != 0) return found;
   const uint32_t block = OperatorNew(ctx, kComponentGroupSize);
-  // No memory: the group would be built at guest address 0.
+  // No memory: the group would be built at guest address 0, so there is
+  // no group to answer.
   if (block == 0) return 0;
   ConstructObjectGroupA(ctx, block, 1u);
   toolkit::assign_string(ctx, block + kComponentGroupNameMember, kComponentGroupName);

@@ -63,7 +63,9 @@ SOFTWARE_TEST_F(PerspectiveSpans, OneDepthStepsAffinelyOverEveryRun) {
 // Lines of several runs, drawn and hidden in turn, at one depth: each drawn
 // pixel shows its own texel, u and v stepping together.
 SOFTWARE_TEST_F(PerspectiveSpans, LinesOfSeveralRunsStepOverTheHiddenOnes) {
-  const std::vector<int32_t> lists[] = {{-5, 3, -6}, {4, -5, 3, -6}, {-20, 2, -3, 1, -4}};
+  // (The last list ends with a hidden run: stepped over, a stretch of 0
+  // evaluated, and the line ends.)
+  const std::vector<int32_t> lists[] = {{-5, 3, -6}, {4, -5, 3, -6}, {-20, 2, -3, 1, -4}, {-21, 3}};
   for (uint32_t head : {Software::kDrawSpansPerspectiveA, Software::kDrawSpansPerspectiveG}) {
     const uint32_t insert = head == Software::kDrawSpansPerspectiveA ? Software::kSpanBufferInsert6 : Software::kSpanBufferTestDepth;
     for (const auto& runs : lists) {

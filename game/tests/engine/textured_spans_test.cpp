@@ -326,6 +326,7 @@ SOFTWARE_TEST_F(TexturedSpans, Blends) {
       {"J", 0x7C00, 0x0400, static_cast<uint16_t>(0x8000 | ctx.read32(Software::kBlendTableH + 4 * 0x400))},
       {"K", 0x7FFF, 0x0001, 0x7FFD}, {"K", 0xFFFF, 0x0001, 0x7FFD}, {"K", 0x03E0, 0x0400, 0x03C0},
       {"K", 0x1234, 0x7FFF, 0x0000},
+      {"K", 0x8123, 0x0000, 0x8123},  // transparent: the spare bit stays too
   };
   for (const Case& c : add555)
     for (int32_t x : {8, 9}) EXPECT_EQ(blend_one(c.family, c.under, c.texel, x), c.result) << c.family << " " << c.under;

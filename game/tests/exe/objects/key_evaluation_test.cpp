@@ -390,6 +390,11 @@ TEST_F(KeyEvaluationTest, RotationTracks) {
   const Quat blended = ref_blend(q, r, 0.25f);
   call(MatrixInitFromQuaternion, expected, quat(blended));
   EXPECT_EQ(evaluate(EvaluateQuaternionTrack, instance, 16), words(expected, 16));
+  // Written over the previous key's quaternion (a third key leaves the
+  // array room for the whole matrix): both keys are read first.
+  instance = instance_on(2, {{0, q[0], q[1], q[2], q[3]}, {2, r[0], r[1], r[2], r[3]}, {4, 0, 0, 0, 1}}, 0, 1, 0.5f);
+  EXPECT_EQ(evaluate(EvaluateQuaternionTrack, instance, 16, ctx.read32(instance + kInstancePrevKey) + 8),
+            words(expected, 16));
   // Equal keys take the linear branch: (ONE - u) q + u q.
   instance = instance_on(2, {{0, q[0], q[1], q[2], q[3]}, {2, q[0], q[1], q[2], q[3]}}, 0, 1, 0.5f);
   Quat mixed;

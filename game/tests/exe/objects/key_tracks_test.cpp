@@ -105,6 +105,28 @@ TEST_F(KeyTracksTest, EveryTrackClassRoundTripsItsKeysBitForBit) {
   }
 }
 
+// Track F works out its control quaternions after a read of either
+// version, and not after a read that fails.
+TEST_F(KeyTracksTest, TrackFComputesItsControlsOnlyAfterARead) {
+  std::vector<uint32_t> computed;
+  stand_in(ComputeTrackFControlQuaternions, [&](GuestContext&, uint32_t track) { computed.push_back(track); });
+  struct Case {
+    const char* name;
+    Record record;
+    uint32_t result;
+  } cases[] = {{"version 1", scalar_track({}), 1},
+               {"version 0", Record().u16(0).add(track_tail()), 1},
+               {"version 2", Record().u16(2).add(track_tail()), 0},
+               {"another key class", Record().u16(1).u32(1).str("ScalarKey").u16(0).f32(0).f32(0), 0}};
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    computed.clear();
+    const uint32_t track = make_track(5, {});
+    EXPECT_EQ(call(ReadKeyTrackF, track + kTrackStreamable, make_stream(c.record.bytes)), c.result);
+    EXPECT_EQ(computed, c.result ? std::vector<uint32_t>{track} : std::vector<uint32_t>{});
+  }
+}
+
 TEST_F(KeyTracksTest, AnEmptyTrackWritesNoClassName) {
   const Record image = scalar_track({});
   const uint32_t track = read_track(0, image.bytes);

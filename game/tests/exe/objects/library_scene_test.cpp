@@ -245,8 +245,14 @@ TEST_F(SceneTest, CreateByClassReportsAnUnknownClassAndPassesANullHandle) {
   const Component a = component("a");
   next_object = a.interface;
   handles_taken.clear();
+  int null_handles = 0;
+  stand_in(ConstructNullRefHandle, [&](GuestContext& c, uint32_t self) {
+    ++null_handles;
+    return ConstructNullRefHandle.call_original(c, self);
+  });
   EXPECT_EQ(call(LibrarySceneCreateByClass, scene, name, class_name, 0u), a.interface);
   EXPECT_EQ(handles_taken, std::vector<uint32_t>{0});
+  EXPECT_EQ(null_handles, 1);  // the null handle is built by its own constructor
   EXPECT_EQ(attached(), std::vector<uint32_t>{a.object});
 }
 
@@ -270,6 +276,27 @@ TEST_F(SceneTest, RemovalClearsTheViewUnlinksOnceAndHandsTheObjectBack) {
 
   log.clear();
   call(LibrarySceneRemoveObject, scene, 0u, 1u);  // nothing to remove
+  EXPECT_TRUE(log.empty());
+}
+
+// What the scene cannot do without crashing: describe an empty source,
+// find a descriptor with no root, or hand back an object never initialised.
+TEST_F(SceneTest, AnEmptySourceNoRootOrNoContextEndsQuietly) {
+  EXPECT_EQ(call(LibrarySceneCreateFromSource, scene, 0u, 0u), 0u);
+  EXPECT_TRUE(errors.empty());
+
+  plant32(kLibraryRootPointer, 0);
+  const uint32_t s = source("n", "C", 3);
+  EXPECT_EQ(call(LibrarySceneCreateFromSource, scene, s, 0u), 0u);
+  const uint32_t name = make_string("obj"), class_name = make_string("Cls");
+  EXPECT_EQ(call(LibrarySceneCreateByClass, scene, name, class_name, 0u), 0u);
+  EXPECT_EQ(errors, (std::vector<std::string>{"[none:n/C/kind3]", "[class:Cls]"}));
+  EXPECT_EQ(ctx.read32(s + 8), 4u);
+
+  const Component a = component("a");
+  ctx.write32(a.object + 0x34, 0);  // no descriptor as its context
+  log.clear();
+  call(LibrarySceneRemoveObject, scene, a.interface, 0u);
   EXPECT_TRUE(log.empty());
 }
 
@@ -686,8 +713,10 @@ TEST_F(ClockTest, WalksDestroyTheirIteratorsThroughTheirListClasses) {
   EXPECT_EQ(call(CountClockedObjects, scene), 1u);
   EXPECT_EQ(call(GetClockedObject, scene, 0u), stepper.object);
   call(RunClockedObjectPasses, scene);
+  call(LibrarySceneRemoveObject, scene, stepper.interface, 0u);
   EXPECT_EQ(destroyed, (std::vector<std::string>{"attached", "events", "subscriptions", "subscriptions", "attached",
-                                                 "attached", "attached"}));
+                                                 "attached", "attached", "attached", "subscriptions"}));
+  EXPECT_EQ(call(CountClockedObjects, scene), 0u);
   EXPECT_EQ(live_iterators(), 0u);
 }
 

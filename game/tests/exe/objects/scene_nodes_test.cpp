@@ -358,6 +358,15 @@ TEST_F(NodeTest, PositionUnderTheRootIsScaledAndMovedByTheOwners) {
   EXPECT_EQ(ctx.read_f32(a + kSceneNodeCurrent + 12), 0.5f);
   EXPECT_EQ(ctx.read_f32(a + kSceneNodeCurrent + 28), 0.25f);
   EXPECT_EQ(ctx.read_f32(a + kSceneNodeCurrent + 44), 11.0f);
+
+  // No owner to scale it and a driver with no owner to move it: the
+  // position stays as the driver gave it.
+  ctx.write32(a + kSceneNodeOwner, 0);
+  ctx.write32(a + kSceneNodeDrivers, driver(1, {1, 2, 3}));
+  call(AnimateNode, a + kSceneNodeValues, 0.0f);
+  EXPECT_EQ(ctx.read_f32(a + kSceneNodeCurrent + 12), 1.0f);
+  EXPECT_EQ(ctx.read_f32(a + kSceneNodeCurrent + 28), 2.0f);
+  EXPECT_EQ(ctx.read_f32(a + kSceneNodeCurrent + 44), 3.0f);
 }
 
 TEST_F(NodeTest, SetNodeMatrixWritesTheWorldPartOfARootNode) {
@@ -607,9 +616,15 @@ TEST_F(NodeTest, CameraWordsAreTheTransposedInverseAndTheScaledTranslation) {
   call(SendCameraToEngine, object);
   ASSERT_EQ(sent.size(), 3u);
   EXPECT_EQ(sent[2], (std::vector<int32_t>{400, 500, 600, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  // A product past the 32-bit range: the conversion's low dword, unchecked.
+  set_matrix(object + 48, {1, 0, 0, 3.0e7f, 0, 1, 0, -3.0e7f, 0, 0, 1, 0, 0, 0, 0, 1});
+  call(SendCameraToEngine, object);
+  ASSERT_EQ(sent.size(), 4u);
+  EXPECT_EQ(sent[3][0], static_cast<int32_t>(static_cast<uint32_t>(int64_t{3000000000})));
+  EXPECT_EQ(sent[3][1], static_cast<int32_t>(static_cast<uint32_t>(int64_t{-3000000000})));
   allowed = 0;
   call(SendCameraToEngine, object);
-  EXPECT_EQ(sent.size(), 3u);
+  EXPECT_EQ(sent.size(), 4u);
 }
 
 

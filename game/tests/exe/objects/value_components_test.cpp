@@ -180,6 +180,40 @@ TEST_F(ValueComponentsTest, AComponentWhoseBindFailsIsReturnedButNotKept) {
   EXPECT_EQ(created_from.size(), 2u);
 }
 
+// A scene that makes nothing, or an owner in no scene: 0, the source gone
+// and nothing added, but the group stays with the owner.
+TEST_F(ValueComponentsTest, NoComponentFromTheSceneAnswersZeroAndKeepsTheGroup) {
+  using Create = uint32_t(uint32_t, uint32_t, uint32_t);
+  ctx.write32(scene, table({{7, this_method<Create>([this](GuestContext& c, uint32_t, uint32_t source, uint32_t) {
+                               drop(c, source);
+                               return 0u;
+                             })}}));
+  const uint32_t first = make_string("a"), second = make_string("b");
+  EXPECT_EQ(call(CastObjectPartA, owner, first, second, 101u), 0u);
+  ASSERT_EQ(owner_children.size(), 1u);
+  EXPECT_TRUE(group_members[group()].empty());
+  EXPECT_EQ(deleted, sources);
+
+  ctx.write32(owner + 0x20, table({{7, this_method<uint32_t(uint32_t)>([](GuestContext&, uint32_t) { return 0u; })}}));
+  EXPECT_EQ(call(CastObjectPartB, owner, first, second, 101u), 0u);
+  EXPECT_EQ(owner_children.size(), 1u);
+  EXPECT_TRUE(group_members[group()].empty());
+  ASSERT_EQ(sources.size(), 2u);
+  EXPECT_EQ(deleted, sources);
+}
+
+// An owner that takes no group gives nowhere to find or keep a component:
+// nothing is made.
+TEST_F(ValueComponentsTest, AnOwnerThatTakesNoGroupGetsNoComponent) {
+  using Add = uint32_t(uint32_t, uint32_t, uint32_t, uint32_t);
+  const uint32_t find = ctx.read32(ctx.read32(owner) + 24);
+  ctx.write32(owner, table({{1, this_method<Add>([](GuestContext&, uint32_t, uint32_t, uint32_t, uint32_t) { return 0u; })},
+                            {6, find}}));
+  EXPECT_EQ(call(CastObjectPartA, owner, make_string("a"), make_string("b"), 101u), 0u);
+  EXPECT_TRUE(sources.empty());
+  EXPECT_TRUE(created_from.empty());
+}
+
 TEST_F(ValueComponentsTest, QueryObjectStaticDropsTheGroupWhenItEmpties) {
   call(QueryObjectStatic, owner, 0x1234u);  // no group: nothing
   EXPECT_TRUE(owner_children.empty());
