@@ -282,8 +282,8 @@ TEST_F(ValueComponentsTest, StaticNamesAreBuiltRegisteredAndDestroyedOnce) {
   EXPECT_EQ(ctx.read8(kInterfaceNameBGuard), 0x81);
   EXPECT_EQ(ctx.read8(kInterfaceNameAGuard), 0xf1);
 
-  // The group name has no guard: its destructor destroys whatever the
-  // guard bytes hold.
+  // The group name has no guard of its own: its destructor destroys the
+  // string even with both names' guard bits set.
   exit_routines.clear();
   plant8(kInterfaceNameAGuard, 0xff);
   plant8(kInterfaceNameBGuard, 0xff);
