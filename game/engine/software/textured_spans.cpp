@@ -138,11 +138,15 @@ class AffineSpans {
   }
 
   // The runs from the entry at `at` on; false when a jump left the routine.
+  // The cursor moves onto every entry read, the closing 0 included. A line
+  // whose first entry is 0 (the insert said it wrote a run and wrote none)
+  // ends there: taken as a visible run of no pixel, as the game takes it, the
+  // walk would read on past the list's end into what an earlier line left.
   bool walk(uint32_t at) {
     for (;;) {
+      set_cursor(at);
       const int32_t entry = ctx_.read_i32(at);
       if (entry == 0) return true;
-      set_cursor(at);
       if (!(entry < 0 ? draw_run(static_cast<uint32_t>(-entry)) : skip_run(static_cast<uint32_t>(entry)))) return false;
       at = cursor() + 4;
     }

@@ -196,6 +196,8 @@ int32_t DPlayErrorText(GuestContext& ctx, uint32_t buffer, uint32_t result) {
   const auto& texts = net_image_data().result_texts;
   size_t n = 0;
   while (n < kDPlayResultCodes.size() && kDPlayResultCodes[n] != result) ++n;
+  // The texts come with the user's copy of the game: one longer than the
+  // buffer is cut at its end rather than run on over the globals behind it.
   copy_text(ctx, buffer, image_word(texts[n]), kNetErrorTextSize);
   return n < kDPlayResultCodes.size() ? 1 : 0;
 }

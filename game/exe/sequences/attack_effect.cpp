@@ -482,6 +482,9 @@ void load_sounds(GuestContext& ctx, AttackContext& a) {
   const uint8_t type = ctx.read8(unit + kUnitTypeIndex);
   if (voice.name == 0 || type == 22 || type == 25 || type == 26) return;
   const uint32_t voice_name = image_word(sequence_image_data().voice_names[static_cast<size_t>(voice.name - 1)]);
+  // The game copies the name with wsprintfA, the name as the format: a '%'
+  // in the user's copy of the name would read arguments never passed. A
+  // plain copy gives the game's file name for every name without one.
   copy_guest_text(ctx, name, voice_name, kFileNameSize);
   load_sound(ctx, a, kVoiceSound, name, voice.level, "PlayAttackEffect: voice");
 }

@@ -422,6 +422,20 @@ SOFTWARE_TEST_F(TexturedSpans, EveryEntryContinuesTheRoutine) {
   }
 }
 
+// The run cursor in memory ends on the line's closing 0, which the last run
+// advance loaded.
+SOFTWARE_TEST_F(TexturedSpans, TheRunCursorEndsOnTheClosingEntry) {
+  for (const char* name : {"H", "I", "J", "K"}) {
+    const FamilyCase& f = family(name);
+    build_blend_tables(f);
+    fill_frame(frame_under(f), 2);
+    answer(f.insert, {-3, 2, -4});
+    one_line(1, 8, 16, 0, 5);
+    run(f.head);
+    EXPECT_EQ(ctx.read32(f.cursor), Software::kRunList + 12) << name;
+  }
+}
+
 SOFTWARE_TEST_F(TexturedSpans, RemainderEntryChosen) {
   struct Case {
     const char* family;

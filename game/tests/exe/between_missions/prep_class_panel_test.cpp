@@ -62,7 +62,9 @@ class UnitClassPanel : public UnitPageTest {
       return 1;
     });
     stand_in(IsRgb565, [](GuestContext&) { return 1; });
-    stand_in(FreeMemBlock, [this](GuestContext&, int32_t n) { return logged("free " + std::to_string(n), free_ok); });
+    stand_in(FreeMemBlock, [this](GuestContext&, int32_t n) {
+      return logged("free " + std::to_string(n), n == failing_block ? 0 : free_ok);
+    });
     stand_in(DrawEventMessage, [this](GuestContext&, uint32_t, int32_t, int32_t) { return logged("event message"); });
     stand_in(DismissEventMessage, [this](GuestContext&) { return logged("event script"); });
     stand_in(DrawUnitStateTexts, [](GuestContext&, int32_t, int32_t, int32_t, uint32_t, uint32_t, uint32_t, uint32_t,
@@ -95,6 +97,7 @@ class UnitClassPanel : public UnitPageTest {
 
   int32_t file_exists = 1;
   int32_t free_ok = 1;
+  int32_t failing_block = -1;
   int32_t read_ok = 1;
 };
 
@@ -284,7 +287,16 @@ TEST_F(UnitClassPanel, FreeingStopsAtAFailedFree) {
   EXPECT_EQ(get32(kPrepAnimationSet), 7);
   EXPECT_EQ(recomp::read_guest_cstr(ctx, kPrepPictureName), "OLD");
 
+  // A failed free of the palette stops there too.
   free_ok = 1;
+  failing_block = 8;
+  calls.clear();
+  call(FreeUnitPagePicture);
+  EXPECT_EQ(calls, (std::vector<std::string>{"free 7", "free 8"}));
+  EXPECT_EQ(get32(kPrepAnimationSet), 7);
+  EXPECT_EQ(recomp::read_guest_cstr(ctx, kPrepPictureName), "OLD");
+
+  failing_block = -1;
   call(FreeUnitPagePicture);
   EXPECT_EQ(get32(kPrepAnimationSet), -1);
   EXPECT_EQ(recomp::read_guest_cstr(ctx, kPrepPictureName), "");

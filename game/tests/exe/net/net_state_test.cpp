@@ -138,6 +138,14 @@ TEST_F(NetState, ResultTextsCoverTheListedCodesAndNothingElse) {
     EXPECT_EQ(DPlayErrorText(ctx, kNetScratch, code), 0) << std::hex << code;
     EXPECT_EQ(read_text(kNetScratch), "general");
   }
+  // A text longer than the buffer is cut at its end.
+  const uint32_t long_text = kNetScratch + 0x1000;
+  plant_cstr(long_text, std::string(600, 'L'));
+  net_image_data().result_texts[0] = long_text;
+  plant8(kNetScratch + kNetErrorTextSize, 0x5A);
+  EXPECT_EQ(DPlayErrorText(ctx, kNetScratch, kDPlayResultCodes[0]), 1);
+  EXPECT_EQ(read_text(kNetScratch), std::string(kNetErrorTextSize - 1, 'L'));
+  EXPECT_EQ(ctx.read8(kNetScratch + kNetErrorTextSize), 0x5A);
 }
 
 TEST_F(NetState, AWordLeftZeroStopsTheRunNamingItsEntry) {

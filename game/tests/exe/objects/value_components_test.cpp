@@ -309,6 +309,25 @@ TEST_F(ValueComponentsTest, StaticNamesAreBuiltRegisteredAndDestroyedOnce) {
   EXPECT_EQ(text_of(kInterfaceNameB), "ScaleControl");
   EXPECT_EQ(exit_routines, std::vector<uint32_t>{DestroyInterfaceNameB.address});
   EXPECT_EQ(live_strings(), live);
+  plant8(kInterfaceNameBGuard, 0x80);
+  call(DestroyInterfaceNameB);
+  call(DestroyInterfaceNameB);
+  EXPECT_EQ(live_strings(), live - 1);
+  EXPECT_EQ(ctx.read8(kInterfaceNameBGuard), 0x81);
+  EXPECT_EQ(ctx.read8(kInterfaceNameAGuard), 0xf1);
+
+  // The group name has no guard of its own: its destructor destroys the
+  // string even with both names' guard bits set.
+  exit_routines.clear();
+  plant8(kInterfaceNameAGuard, 0xff);
+  plant8(kInterfaceNameBGuard, 0xff);
+  plant_cstr(kComponentGroupNameText, "Components");
+  call(InitComponentGroupName);
+  EXPECT_EQ(text_of(kComponentGroupName), "Components");
+  EXPECT_EQ(exit_routines, std::vector<uint32_t>{DestroyComponentGroupName.address});
+  const size_t with_group = live_strings();
+  call(DestroyComponentGroupName);
+  EXPECT_EQ(live_strings(), with_group - 1);
 }
 
 TEST_F(ValueComponentsTest, SmallAccessors) {

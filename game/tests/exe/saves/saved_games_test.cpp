@@ -359,8 +359,14 @@ TEST_F(SavedGames, ADamagedFileChangesNothingOfTheGameInPlay) {
   EXPECT_EQ(call(LoadGame, 5), 0);
   EXPECT_EQ(engine_starts, (std::vector<std::string>{"alt", "eng"}));
   EXPECT_TRUE(game() == before);
-  // Outside a network session any game mode loads.
+  // A network game's file saved in this session loads.
   resource("S100.obj", 62);
+  std::string own = foreign;
+  own[kSavePlayerBlockAt + 466] = static_cast<char>(150);
+  write_file("game05.sav", own);
+  plant_game(42);
+  EXPECT_EQ(call(LoadGame, 5), 1);
+  // Outside a network session any game mode loads.
   write_file("game05.sav", foreign);
   plant32(kVersionNumber, 0);
   EXPECT_EQ(call(LoadGame, 5), 1);

@@ -498,7 +498,7 @@ TEST_F(PlayAttackEffectTest, TheLabelsStandWhereTheirCellsProject) {
 }
 
 TEST_F(PlayAttackEffectTest, OneCellAttacksHaveNoActingUnit) {
-  for (const auto& [decoration, expected_class] : {std::pair{0, 36}, {2, 37}}) {
+  for (const auto& [decoration, expected_class] : {std::pair{0, 36}, {2, 37}, {3, 36}}) {
     journal.clear();
     sounds.clear();
     set_byte(4, 2, kCellDecorKind, static_cast<uint8_t>(decoration));
