@@ -14,7 +14,9 @@ constexpr uint8_t kTypeNamedAsZero = 23;
 constexpr uint8_t kLastType = 68;
 constexpr uint8_t kClassCount = 48;
 constexpr uint8_t kOwnerCount = 4;
-// Any chain of blocks reaches a body well within this many steps.
+// The game's tables reach a body within a few blocks. A longer chain means
+// tables that lead round in a circle, where the game would spin for ever:
+// the walk stops the run instead.
 constexpr int kMaxSteps = 8;
 
 // What the code at a table's target does.
@@ -150,7 +152,9 @@ uint32_t switch_target(const GuestContext& ctx, uint32_t index_table, uint32_t j
 }
 
 uint32_t copy_name(GuestContext& ctx, uint32_t name, uint32_t buffer) {
-  // The texts are the executable's own data, each a few characters long.
+  // The texts are the executable's own data, each a few characters long;
+  // the bound only keeps an image whose text has lost its end from being
+  // read on through the whole of guest memory.
   const std::string text = read_guest_bytes_until_nul(ctx, name, 0x10000);
   copy_to_guest(ctx, buffer, text.data(), static_cast<uint32_t>(text.size()));
   ctx.write8(buffer + static_cast<uint32_t>(text.size()), 0);

@@ -183,6 +183,9 @@ GUEST_BODY(HandleChatKey)(GuestContext& ctx, uint32_t message, uint32_t, uint32_
       // the game's store would then land in the word before the flags or on
       // slot 0's recipient number, so only one of the four flags is cleared.
       if (local >= 0 && local < kChatSlots) ctx.write32(recipient_flag(local), 0);
+      // The marks' field is 8 bytes, which the mark texts of three chosen
+      // players in a session of five need not fit: the game's append would
+      // run on over the out flag, so the marks are cut at the field.
       for (int32_t s = 0; s < kChatSlots; ++s) {
         if (ctx.read32(recipient_flag(s)) != 0)
           append_guest_text(ctx, msg + kNetChatMarks, kChatMarkTexts[s], kNetChatMarksSize);

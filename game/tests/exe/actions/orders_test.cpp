@@ -234,6 +234,37 @@ TEST_F(RulesReactionTest, RemoteCameraFollowsInTheTurnScreen) {
   EXPECT_EQ(react(), 1);
   EXPECT_EQ(journal, (Journal{"View(1,1)", "View(5,5)", "ClearWait()", "Follow(5,5)", "Fire(2,5,5,1)", "Restore()",
                               "Facing(2)"}));
+
+  // Without the wait word the camera is restored with no view test; with it
+  // and neither cell in view, or outside the turn screen, it is left alone.
+  struct Case {
+    uint8_t mode;
+    int32_t screen;
+    uint32_t waiting;
+    uint32_t shown_x;
+    Journal expected;
+  };
+  const Case cases[] = {
+      {2, 6, 0, 5, {"Fire(2,5,5,1)", "Restore()", "Facing(2)"}},
+      {2, 6, 1, 99, {"View(1,1)", "View(5,5)", "Fire(2,5,5,1)", "Facing(2)"}},
+      {2, 5, 0, 5, {"Fire(2,5,5,1)", "Facing(2)"}},
+      {3, 6, 0, 5, {"Fire(2,5,5,1)", "Facing(2)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int{c.mode} << " " << c.screen << " " << c.waiting);
+    plant8(kGameMode, c.mode);
+    plant32(kScreenState, static_cast<uint32_t>(c.screen));
+    plant32(kReplaySoundMuted, c.waiting);
+    plant32(kCameraRestoreFlag, 7);
+    plant8(unit(2) + 62, 0);  // shots left
+    stand_in(IsCellInLocalView, [this, &c](GuestContext&, uint32_t x, uint32_t y) {
+      note("View", x, y);
+      return x == c.shown_x ? 1 : 0;
+    });
+    journal.clear();
+    EXPECT_EQ(react(), 1);
+    EXPECT_EQ(journal, c.expected);
+  }
 }
 
 // ---- the jump and the heal order ----

@@ -123,6 +123,18 @@ TEST_F(NetworkChatTest, ALineToChosenPlayersCarriesTheirMarks) {
   EXPECT_EQ(text_at(chat_line(0)), "Ann[bd]: hi");
 }
 
+TEST_F(NetworkChatTest, MarksLongerThanTheirFieldAreCutBeforeTheOutFlag) {
+  // Three players chosen out of five, each mark four letters: twelve
+  // letters for a field of eight bytes.
+  for (int s = 1; s < kChatSlots; ++s) plant_cstr(kChatMarkTexts[s], std::string(4, static_cast<char>('a' + s)));
+  session_players = 5;
+  send_line("hi");
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_EQ(sent[0].text_at(kNetChatMarks), "bbbbccc");
+  EXPECT_EQ(sent[0].bytes[kNetChatOut], 0);
+  EXPECT_EQ(text_at(chat_line(0)), "Ann[bbbbccc]: hi");
+}
+
 TEST_F(NetworkChatTest, ALineGoesToEverybodyOnlyWhenEveryPlayerIsChosen) {
   // The sender and the three others chosen: as many as the session holds.
   for (const auto& [players, everyone] : {std::pair{4, true}, std::pair{5, false}, std::pair{3, true}}) {
