@@ -1,6 +1,5 @@
 // In-game command 9 gives the mission up at once; this fix asks first.
 #include <algorithm>
-#include <cctype>
 
 #include "game_font/game_font.h"
 #include "video/dialog.h"

@@ -45,7 +45,6 @@ using DcFn = uint32_t(uint32_t dc);
 
 constexpr uint32_t kPaintStructSize = 64;
 constexpr int32_t kLastCommandCode = 0x77;
-constexpr uint32_t kCodeTargets = 39;
 constexpr uint32_t kHandlerEnd = kEditorCodeTable;  // the code table follows the handler
 constexpr uint32_t kUnitEditTemplate = 112;
 constexpr uint32_t kSaveLoadTemplate = 120;
