@@ -148,6 +148,9 @@ GUEST_BODY(SetCursorKind)(GuestContext& ctx, uint8_t kind) {
     return 1;
   }
   const uint32_t frames = GetPictureWord1(ctx, block_data(ctx, kCursorPictureBlock));
+  // The count is read as signed: a word of 2^31 or more is no real set's
+  // count but a broken file's, and then every kind is refused rather than
+  // let through to frames the set doesn't have.
   if (static_cast<int32_t>(kind) < static_cast<int32_t>(frames) || kind == kNoCursor) {
     ctx.write8(kCursorKind, kind);
     return 1;

@@ -49,7 +49,9 @@ GUEST_BODY(CanUnitActOn)(GuestContext& ctx, uint32_t unit, uint32_t target, uint
                           ? GetMapCell(ctx, ctx.read8(target + kUnitTurnStartX), ctx.read8(target + kUnitTurnStartY))
                           : GetMapCell(ctx, ctx.read8(target + kUnitCellX), ctx.read8(target + kUnitCellY));
   if (from == 0 || to == 0) {
-    // A unit off the map has no cell to measure from: out of reach.
+    // A unit off the map has no cell to measure from (the game would read
+    // the cell at address 0): out of reach, a chance of 0 as for any target
+    // out of range, and no distance, so the distance word is left as it was.
     debug_log(ctx, "CanUnitActOn: unit off the map");
     ctx.write32(chance_out, 0);
     return 0;

@@ -141,6 +141,9 @@ GUEST_BODY(ScriptShowMessageA)(GuestContext& ctx) {
     debug_log(ctx, "event message not opened");
 }
 
+// The game also pushes numeric argument 5 as a ninth argument, which the
+// queue never reads; the queue takes eight, and the caller removes its own
+// arguments, so leaving it out changes nothing.
 GUEST_BODY(ScriptQueueEventMessage)(GuestContext& ctx) {
   if (QueueEventMessage(ctx, script_num(ctx, 0), script_text_arg(0), script_num(ctx, 1), script_num(ctx, 2),
                         script_num(ctx, 3), script_num(ctx, 4), script_letter(ctx, 1), script_letter(ctx, 2)) == 0)

@@ -247,6 +247,20 @@ TEST_F(ToolkitStringTest, TrimStripsOnlyTheSetAtItsEnd) {
   call(TrimToolkitTextStart, s, text("x"));
   call(TrimToolkitTextEnd, s, text(""));
   EXPECT_EQ(string_text(ctx, s), block);
+
+  // A start that matches nothing doesn't erase at all, not even nothing.
+  uint32_t erases = 0;
+  install_function(EraseToolkitText.address, [&](GuestContext& c) {
+    ++erases;
+    EraseToolkitText_routine::Shape::serve(c, [](GuestContext& g, uint32_t self, uint32_t position, uint32_t count) {
+      return EraseToolkitText.call_original(g, self, position, count);
+    });
+  });
+  call(TrimToolkitTextStart, s, text("x"));
+  EXPECT_EQ(erases, 0u);
+  call(TrimToolkitTextStart, s, text("a"));
+  EXPECT_EQ(erases, 1u);
+  EXPECT_EQ(text_of(s), "bc");
 }
 
 TEST_F(ToolkitStringTest, FindCountsFromTheStartOfTheText) {

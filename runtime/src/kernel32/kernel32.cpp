@@ -283,7 +283,9 @@ uint32_t GetCPInfo(GuestContext& ctx, uint32_t /*CodePage*/, uint32_t lpCPInfo) 
 
 // Character counts of the text functions: -1 is a zero-terminated source,
 // any other negative count is refused as Windows does (taken as unsigned it
-// would have the copy run over some four billion characters).
+// would have the copy run over some four billion characters). A negative
+// destination size is refused the same way: taken as unsigned it would let
+// the copy write past any buffer the caller has.
 constexpr int32_t kZeroTerminated = -1;
 
 uint32_t byte_length(const GuestContext& ctx, uint32_t at) {
@@ -546,6 +548,10 @@ GuestFn kernel32_resolve(std::string_view name) {
   return find_export(own, name);
 }
 
+// The idle total is kept in whole nanoseconds rather than as seconds in a
+// double: the thousands of 0.2 ms yields of a busy second then add up
+// exactly, where a floating sum would round at every step. Its reader
+// divides by 1e9.
 void sleep_idle(HostState& host, uint64_t ns) {
   const uint64_t before = sys::monotonic_ns();
   sys::sleep_ns(ns);

@@ -54,6 +54,7 @@ TEST_F(Kernel32TextTest, MultiByteToWideCharWidensLatin1WithinTheBuffer) {
       {kZeroTerminated, 2, 0, kErrorInsufficientBuffer, {'a', 'b'}},  // what fits, then a failure
       {kZeroTerminated, 4, 4, 0, {'a', 'b', 0xE9, 0}},
       {0xFFFFFFFE, 10, 0, kErrorInvalidParameter, {}},
+      {kZeroTerminated, 0xFFFFFFFE, 0, kErrorInvalidParameter, {}},  // a destination without end
   };
   for (const Case& c : cases) {
     guest_memset(ctx, kDest, 64, 0xEE);

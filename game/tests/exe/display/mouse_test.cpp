@@ -120,6 +120,12 @@ TEST_F(MouseTest, SoftwareKindsFollowTheFrameCount) {
   }
   EXPECT_TRUE(cursors.empty());
 
+  // A count no set has refuses every kind but 255.
+  plant32(kCursorSet + kPictureFrameCount, 0x80000000u);
+  EXPECT_EQ(call(SetCursorKind, uint8_t{1}), 0);
+  EXPECT_EQ(call(SetCursorKind, uint8_t{255}), 1);
+  plant32(kCursorSet + kPictureFrameCount, 3);
+
   // Kind 255: nothing to draw, and that is no failure.
   EXPECT_EQ(call(DrawCursor), 1);
   EXPECT_TRUE(blits.empty());

@@ -204,6 +204,7 @@ TEST_F(RulesChecksTest, UnitOffTheMapIsOutOfReach) {
   const uint32_t t = add_unit(2, 40, 1);
   EXPECT_EQ(act(a, t, 1), 0u);
   EXPECT_EQ(chance(), 0);
+  EXPECT_EQ(ctx.read32(kDistance), kUntouchedCheck);  // nothing was measured
   EXPECT_TRUE(lines.empty());
 }
 
