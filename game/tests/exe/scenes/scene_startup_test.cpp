@@ -178,6 +178,42 @@ TEST_F(SceneStartupTest, ADataFileWithObjectsJoinsTheLoadedList) {
   EXPECT_EQ(toolkit_calls, (std::vector<std::string>{"list", "clear", "~list"}));
 }
 
+TEST_F(SceneStartupTest, UnloadingAModelLoadedTwiceRemovesOnlyItsFirstElement) {
+  const uint32_t model = library_object(4, 2);
+  auto& find = fake(FindObjectByKindAndName.address).pops(8).does([model](GuestContext& c) {
+    c.write32(c.read32(c.esp + 4), model);
+    c.write32(model + 8, c.read32(model + 8) + 1);
+  });
+  // Three cells: another object, then the model twice (its file loaded twice).
+  constexpr uint32_t kCells = 0x09340000u;
+  plant32(kCells + 8, 0x1234);
+  plant32(kCells + 0x10 + 8, model);
+  plant32(kCells + 0x20 + 8, model);
+  uint32_t at = 0;
+  std::vector<uint32_t> removed;
+  toolkit(0x525738, "iterator", 4, [&](GuestContext& c) {
+    at = 0;
+    c.write32(c.ecx + 4, kCells);
+  });
+  toolkit(0x52573c, "at end?", 0, [&](GuestContext& c) { c.eax = at >= 3 ? 1 : 0; });
+  toolkit(0x525734, "next", 0, [&](GuestContext& c) { c.write32(c.ecx + 4, kCells + 0x10 * ++at); });
+  toolkit(0x52570c, "remove", 0, [&](GuestContext&) { removed.push_back(at); });
+  toolkit(0x525708, "~iterator", 0);
+
+  EXPECT_EQ(UnloadModelObject(ctx, plant_cstr(kText, "walk")), 1);
+  EXPECT_EQ(removed, std::vector<uint32_t>{1});
+  EXPECT_EQ(ctx.read32(model + 8), 2u);  // the search's reference dropped again
+  EXPECT_EQ(toolkit_calls.back(), "~iterator");
+
+  // No model of kind 2 by that name: 0, the list is not walked.
+  find.does([](GuestContext& c) { c.write32(c.read32(c.esp + 4), 0); });
+  removed.clear();
+  toolkit_calls.clear();
+  EXPECT_EQ(UnloadModelObject(ctx, plant_cstr(kText, "walk")), 0);
+  EXPECT_TRUE(removed.empty());
+  EXPECT_EQ(toolkit_calls, (std::vector<std::string>{"string", "~string"}));
+}
+
 TEST_F(SceneStartupTest, ReleasingAUnitsModel) {
   const uint32_t model = library_object(4, 2);
   auto& find = fake(FindObjectByKindAndName.address).pops(8).does([model](GuestContext& c) {
