@@ -43,6 +43,8 @@ GUEST_BODY(DrawBitmapFile)(GuestContext& ctx, uint32_t name, uint32_t pixels, in
   const uint32_t handle = ctx.read32(handle_word);
   if (FileSize(ctx, handle, size_word) == 0) {
     debug_log(ctx, "bitmap_files", "size");
+    // Closed all the same: left open, each picture whose size can't be
+    // learnt would keep a file handle for the rest of the run.
     CloseFileHandle(ctx, handle);
     return 0;
   }

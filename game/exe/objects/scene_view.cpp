@@ -277,7 +277,8 @@ GUEST_BODY(ConstructSceneView)(GuestContext& ctx, uint32_t self, int32_t x, int3
   ctx.write32(self + kViewStopped, 1);
   call_guest<Cdecl, void(uint32_t, uint32_t, uint32_t)>(ctx, ctx.read32(kSetFogColourSlot), 0, 0, 0);
 
-  // The scene of the game's name: without a running library there is none.
+  // The scene of the game's name. Without a running library the game would
+  // call through a null root; the view is left without a scene instead.
   const uint32_t scene_name = frame.local(kCtorSceneName);
   toolkit::construct_string(ctx, scene_name, kSceneNameText);
   frame.state(1);
@@ -303,7 +304,8 @@ GUEST_BODY(ConstructSceneView)(GuestContext& ctx, uint32_t self, int32_t x, int3
   toolkit::destroy_string(ctx, second);
 
   // No scene, or a made object that is not a camera, leaves the view
-  // without one: the calls on the camera would go through guest address 0.
+  // without one: the calls on the camera would go through guest address 0,
+  // and the scene is not handed a null camera to add.
   const uint32_t matrix = frame.local(kCtorMatrix), vector = frame.local(kCtorSecondName);
   if (camera != 0) call_virtual<uint32_t(uint32_t, uint32_t)>(ctx, camera, 0, 0u);  // a null handle
   MatrixInit(ctx, matrix, 1);

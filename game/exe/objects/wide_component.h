@@ -43,7 +43,8 @@ uint32_t AddCreatedObject(GuestContext& ctx, uint32_t self, uint32_t handle, uin
 void RemoveCreatedObject(GuestContext& ctx, uint32_t self, uint32_t object);
 void RemoveAllCreatedObjects(GuestContext& ctx, uint32_t self);
 uint32_t GetCreatedObjectCount(GuestContext& ctx, uint32_t self);
-// The object at the index, from the oldest; 0 past the newest.
+// The object at the index, from the oldest; 0 past the newest, where the
+// game's walk would read the object of a cell that is not there.
 uint32_t GetCreatedObject(GuestContext& ctx, uint32_t self, uint32_t index);
 uint32_t FindCreatedObject(GuestContext& ctx, uint32_t self, uint32_t key);
 void RefreshCreatedObjects(GuestContext& ctx, uint32_t self);

@@ -48,6 +48,8 @@ int32_t load_data_file(GuestContext& ctx, uint32_t name, const uint32_t& folder,
     GuestFrame scratch_frame(ctx);
     const uint32_t scratch = scratch_frame.alloc(kFormatScratch);
     const uint32_t length = guest_wsprintf(ctx, scratch, image_word(pattern), folder_path, name);
+    // A longer path would overrun the game's 260-byte buffer on the stack;
+    // it is treated as a file that yielded no object.
     if (length >= kPathBufferSize) {
       debug_log(ctx, "data file: path too long", name);
       return 0;

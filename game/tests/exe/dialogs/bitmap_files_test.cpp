@@ -192,6 +192,17 @@ TEST_F(BitmapFiles, AFailedStepFreesWhatItTookAndNothingElse) {
   stand_in(CloseFileHandle, [](GuestContext&, uint32_t) { return 0u; });
   EXPECT_EQ(draw(8, 8, 0, 0, kBitmapKeyOpaque), 0) << "the size's handle would not close";
   EXPECT_TRUE(freed.empty());
+  // A size that can't be learnt still closes the file it was asked of.
+  int closes = 0;
+  stand_in(CloseFileHandle, [&](GuestContext& c, uint32_t h) {
+    ++closes;
+    return CloseFileHandle.call_original(c, h);
+  });
+  stand_in(FileSize, [](GuestContext&, uint32_t, uint32_t) { return 0; });
+  EXPECT_EQ(draw(8, 8, 0, 0, kBitmapKeyOpaque), 0) << "no size";
+  EXPECT_EQ(closes, 1);
+  EXPECT_TRUE(freed.empty());
+  stand_in(FileSize, [](GuestContext& c, uint32_t h, uint32_t out) { return FileSize.call_original(c, h, out); });
   stand_in(CloseFileHandle, [](GuestContext& c, uint32_t h) { return CloseFileHandle.call_original(c, h); });
 
   stand_in(LoadBitmapPalette, [](GuestContext&, uint32_t, uint32_t, int32_t, int32_t) { return 0; });

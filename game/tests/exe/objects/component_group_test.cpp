@@ -593,6 +593,20 @@ TEST_F(WideTest, CreatedObjectsComeAndGo) {
   EXPECT_EQ(FindCreatedObject(ctx, wide, make_string("twin")), older);
 }
 
+// Nothing made, or an object whose init fails (given back with the flag 0):
+// no object, and the list stays as it was.
+TEST_F(WideTest, AnObjectThatIsNotMadeOrRefusesItsInitIsNotKept) {
+  const uint32_t kept = add("kept");
+  log.clear();
+  EXPECT_EQ(AddCreatedObject(ctx, wide, library_object("none"), 1u, 0u), 0u);
+  EXPECT_EQ(log, std::vector<std::string>{"create none"});
+  log.clear();
+  const uint32_t refused = child("refused", 0);
+  EXPECT_EQ(AddCreatedObject(ctx, wide, library_object("r", refused), 1u, 0u), 0u);
+  EXPECT_EQ(log, (std::vector<std::string>{"create r", "refused.init", "release refused 0"}));
+  EXPECT_EQ(elements_of(wide + kWideCreatedObjects), std::vector<uint32_t>{kept});
+}
+
 // Each object in turn is told of the change (slot 13) and asked whether it
 // runs (slot 10); only one that runs is started again (slot 11).
 TEST_F(WideTest, RefreshTellsEachObjectAndRestartsTheRunningOnes) {

@@ -188,6 +188,15 @@ TEST_F(SceneViewTest, WithoutALibraryTheViewMakesNoCalls) {
   EXPECT_EQ(freed, std::vector<uint32_t>{kSceneView});
 }
 
+TEST_F(SceneViewTest, ASceneThatMakesNoCameraLeavesTheViewWithoutOne) {
+  object(kViewedScene, {{6, logged("scene.camera", 12, 0)}, {19, logged("scene.add_camera", 4, 0)}});
+  construct();
+  EXPECT_EQ(field(kViewScene), kViewedScene);
+  EXPECT_EQ(field(kViewCamera), 0u);
+  EXPECT_EQ(log, (std::vector<std::string>{"fog", "root.scene", "scene.camera"}));
+  EXPECT_EQ(ctx.read32(ctx.fs_base), 0xFFFFFFFFu);
+}
+
 TEST_F(SceneViewTest, ProcessFailuresAreReportedAndAnswerNine) {
   construct();
   add_element("model", 0);

@@ -111,6 +111,15 @@ TEST_F(StreamablesTest, ObjectRecordFailures) {
   r.u16(0).str("c").str("n").u16(1).u32(3).str("Object").object("x", "first", 7).str("ScalarKey").u16(0).f32(0).f32(0);
   EXPECT_EQ(call(ReadStreamableObject, object + 52, make_stream(r.bytes)), 0u);
   EXPECT_EQ(elements_of(object + kObjectChildren).size(), 1u);
+  // The child of another class is deleted, not left with nothing to hold it.
+  {
+    const size_t blocks = host().heap.live_blocks.size(), strings = live_strings();
+    Record other;
+    other.u16(0).str("c").str("n").u16(1).u32(1).str("ScalarKey").u16(0).f32(0).f32(0);
+    EXPECT_EQ(call(ReadStreamableObject, object + 52, make_stream(other.bytes)), 0u);
+    EXPECT_EQ(host().heap.live_blocks.size(), blocks);
+    EXPECT_EQ(live_strings(), strings);
+  }
   // A huge child count on a dry stream ends at the first missing child.
   stream_calls.clear();
   EXPECT_EQ(call(ReadStreamableObject, object + 52, make_stream(Record().u16(0).str("").str("").u16(0).u32(~0u).bytes)),

@@ -43,8 +43,22 @@ class SceneStartupTest : public PlantedScenesTest {
     plant32(slot, at);
   }
 
+  // The loaded-object list's iterator over `count` cells of 16 bytes at
+  // `cells` (the object at +8); a removal is told the cell's index.
+  void plant_cell_walk(uint32_t cells, uint32_t count, std::function<void(uint32_t)> removed) {
+    toolkit(0x525738, "iterator", 4, [this, cells](GuestContext& c) {
+      walk_at_ = 0;
+      c.write32(c.ecx + 4, cells);
+    });
+    toolkit(0x52573c, "at end?", 0, [this, count](GuestContext& c) { c.eax = walk_at_ >= count ? 1 : 0; });
+    toolkit(0x525734, "next", 0, [this, cells](GuestContext& c) { c.write32(c.ecx + 4, cells + 0x10 * ++walk_at_); });
+    toolkit(0x52570c, "remove", 0, [this, removed](GuestContext&) { removed(walk_at_); });
+    toolkit(0x525708, "~iterator", 0);
+  }
+
   std::vector<std::string> toolkit_calls;
   std::vector<std::string> strings;  // the texts of the toolkit strings made
+  uint32_t walk_at_ = 0;
 };
 
 TEST_F(SceneStartupTest, StartUpAllocatesTheTablesInOrder) {
@@ -178,6 +192,34 @@ TEST_F(SceneStartupTest, ADataFileWithObjectsJoinsTheLoadedList) {
   EXPECT_EQ(toolkit_calls, (std::vector<std::string>{"list", "clear", "~list"}));
 }
 
+TEST_F(SceneStartupTest, UnloadingAModelLoadedTwiceRemovesOnlyItsFirstElement) {
+  const uint32_t model = library_object(4, 2);
+  auto& find = fake(FindObjectByKindAndName.address).pops(8).does([model](GuestContext& c) {
+    c.write32(c.read32(c.esp + 4), model);
+    c.write32(model + 8, c.read32(model + 8) + 1);
+  });
+  // Three cells: another object, then the model twice (its file loaded twice).
+  constexpr uint32_t kCells = 0x09340000u;
+  plant32(kCells + 8, 0x1234);
+  plant32(kCells + 0x10 + 8, model);
+  plant32(kCells + 0x20 + 8, model);
+  std::vector<uint32_t> removed;
+  plant_cell_walk(kCells, 3, [&](uint32_t at) { removed.push_back(at); });
+
+  EXPECT_EQ(UnloadModelObject(ctx, plant_cstr(kText, "walk")), 1);
+  EXPECT_EQ(removed, std::vector<uint32_t>{1});
+  EXPECT_EQ(ctx.read32(model + 8), 2u);  // the search's reference dropped again
+  EXPECT_EQ(toolkit_calls.back(), "~iterator");
+
+  // No model of kind 2 by that name: 0, the list is not walked.
+  find.does([](GuestContext& c) { c.write32(c.read32(c.esp + 4), 0); });
+  removed.clear();
+  toolkit_calls.clear();
+  EXPECT_EQ(UnloadModelObject(ctx, plant_cstr(kText, "walk")), 0);
+  EXPECT_TRUE(removed.empty());
+  EXPECT_EQ(toolkit_calls, (std::vector<std::string>{"string", "~string"}));
+}
+
 TEST_F(SceneStartupTest, ReleasingAUnitsModel) {
   const uint32_t model = library_object(4, 2);
   auto& find = fake(FindObjectByKindAndName.address).pops(8).does([model](GuestContext& c) {
@@ -188,16 +230,8 @@ TEST_F(SceneStartupTest, ReleasingAUnitsModel) {
   constexpr uint32_t kCells = 0x09340000u;
   plant32(kCells + 8, 0x1234);
   plant32(kCells + 0x10 + 8, model);
-  uint32_t at = 0;
   bool removed = false;
-  toolkit(0x525738, "iterator", 4, [&](GuestContext& c) {
-    at = 0;
-    c.write32(c.ecx + 4, kCells);
-  });
-  toolkit(0x52573c, "at end?", 0, [&](GuestContext& c) { c.eax = at >= 2 ? 1 : 0; });
-  toolkit(0x525734, "next", 0, [&](GuestContext& c) { c.write32(c.ecx + 4, kCells + 0x10 * ++at); });
-  toolkit(0x52570c, "remove", 0, [&](GuestContext&) { removed = true; });
-  toolkit(0x525708, "~iterator", 0);
+  plant_cell_walk(kCells, 2, [&](uint32_t) { removed = true; });
 
   const uint32_t object = library_object(0);
   auto wear = [&](int32_t n, uint32_t id) {
