@@ -20,6 +20,7 @@ namespace {
 struct FakeGl {
   gl::GLuint next = 1;
   std::set<gl::GLuint> shaders, programs, bad;
+  std::set<gl::GLenum> asked;  // what glGetShaderiv and glGetProgramiv were asked
   bool link_fails = false;
 };
 FakeGl* fake = nullptr;
@@ -34,7 +35,10 @@ GlTable fake_table() {
     if (std::string(*text, static_cast<size_t>(*length)) == "bad") fake->bad.insert(shader);
   };
   t.glCompileShader = [](gl::GLuint) {};
-  t.glGetShaderiv = [](gl::GLuint shader, gl::GLenum, gl::GLint* value) { *value = fake->bad.count(shader) ? 0 : 1; };
+  t.glGetShaderiv = [](gl::GLuint shader, gl::GLenum what, gl::GLint* value) {
+    fake->asked.insert(what);
+    *value = fake->bad.count(shader) ? 0 : 1;
+  };
   t.glGetShaderInfoLog = [](gl::GLuint, gl::GLsizei size, gl::GLsizei* written, gl::GLchar* log) {
     *written = 7;
     std::copy_n("syntax!", 7, log);
@@ -47,7 +51,10 @@ GlTable fake_table() {
   t.glAttachShader = [](gl::GLuint, gl::GLuint) {};
   t.glBindAttribLocation = [](gl::GLuint, gl::GLuint, const gl::GLchar*) {};
   t.glLinkProgram = [](gl::GLuint) {};
-  t.glGetProgramiv = [](gl::GLuint, gl::GLenum, gl::GLint* value) { *value = fake->link_fails ? 0 : 1; };
+  t.glGetProgramiv = [](gl::GLuint, gl::GLenum what, gl::GLint* value) {
+    fake->asked.insert(what);
+    *value = fake->link_fails ? 0 : 1;
+  };
   t.glGetProgramInfoLog = [](gl::GLuint, gl::GLsizei, gl::GLsizei* written, gl::GLchar* log) {
     *written = 8;
     std::copy_n("no link!", 8, log);
@@ -74,6 +81,10 @@ TEST(GlProgram, FailuresLeaveNothingBehind) {
     EXPECT_EQ(std::get<std::string>(result), c.error);
     EXPECT_TRUE(state.shaders.empty()) << c.error;
     EXPECT_TRUE(state.programs.empty()) << c.error;
+    // The log is read into its fixed buffer: only the status is asked for.
+    EXPECT_EQ(state.asked, (std::set<gl::GLenum>{c.link_fails ? gl::kLinkStatus : gl::kCompileStatus,
+                                                 gl::kCompileStatus}))
+        << c.error;
   }
   fake = nullptr;
 }
