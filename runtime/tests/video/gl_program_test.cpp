@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <string>
 #include <type_traits>
@@ -170,6 +171,35 @@ TEST_F(GlPictureTest, TheLastPictureIsDrawnAgainAndTheOverlayOnlyWhenAsked) {
   EXPECT_EQ(drawn(GlPicture{}, true), (V{"bind 5", "draw", "flush", "bind 6", "upload 6", "bind 6", "draw"}));
   EXPECT_TRUE(video.overlay_on_last);
   video.overlay = nullptr;
+}
+
+TEST_F(GlPictureTest, AWindowWithoutPixelsReadsBackNothing) {
+  // A minimised window has a size of 0 on a side: nothing to read.
+  static int window_w = 0, window_h = 0;
+  video.window = reinterpret_cast<sdl3::Window*>(&window_w);
+  video.sdl.SDL_GetWindowSizeInPixels = [](sdl3::Window*, int* w, int* h) {
+    *w = window_w;
+    *h = window_h;
+    return true;
+  };
+  static int reads = 0;
+  video.gl->glReadPixels = [](gl::GLint, gl::GLint, gl::GLsizei, gl::GLsizei, gl::GLenum, gl::GLenum, void*) {
+    ++reads;
+  };
+  const struct {
+    int w, h;
+    bool picture;
+  } cases[] = {{0, 0, false}, {640, 0, false}, {0, 480, false}, {2, 1, true}};
+  for (const auto& c : cases) {
+    window_w = c.w, window_h = c.h, reads = 0;
+    const std::optional<RgbPicture> read = read_window_pixels(video);
+    EXPECT_EQ(read.has_value(), c.picture) << c.w << "x" << c.h;
+    EXPECT_EQ(reads, c.picture ? 1 : 0) << c.w << "x" << c.h;
+    if (read) {
+      EXPECT_EQ(read->pixels.size(), size_t(c.w) * c.h * 3);
+    }
+  }
+  video.window = nullptr;
 }
 
 }  // namespace
