@@ -220,8 +220,9 @@ GUEST_BODY(PasswordScreenHandler)(GuestContext& ctx, uint32_t message, uint32_t 
   if (!ready(ctx)) {
     // A failed entry leaves the state at 8 with nothing drawn and the editor
     // not armed: in modes 0 and 2 no press would ever end the prompt. Any
-    // press leaves it, as after a wrong password; with no entry taken, no
-    // password can be set or passed through it.
+    // press leaves it with the wrong password's code 4, and nothing is
+    // edited, so no password can be set or passed through a prompt that
+    // never opened.
     if (press) ctx.write32(code, 4);
     return press ? 1 : 0;
   }
