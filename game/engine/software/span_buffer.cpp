@@ -205,7 +205,10 @@ class LineInsert {
         }
       } else if (pool_room() >= (xr_ == rec.x1() ? 1u : 2u)) {
         // r is split: its left remainder, the span, and (unless the span
-        // reaches r's end) its right remainder.
+        // reaches r's end) its right remainder. The pool must hold every new
+        // record of the split before the first is made: a split made by half
+        // would leave r's columns in the line twice (a left remainder and r
+        // whole) or lose its left remainder (r taken over without it).
         const uint32_t left = new_record(r, rec.x0(), a_ - 1, rec.key0(), rec.key_at(a_));
         ctx_.write32(left + kRecStamp, rec.stamp());
         if (xr_ == rec.x1()) {

@@ -151,6 +151,10 @@ GUEST_BODY(CreateInstance)(GuestContext& ctx, uint32_t unit, int32_t x, int32_t 
 
 // ---- unit models ----
 
+// The local reference to the model object is dropped on every return, with
+// no unwind frame to drop it when the object library throws: no guest
+// exception is ever dispatched in this runtime, a throw ends the run (see
+// DeleteStreamableObject), so that way out can never be taken.
 GUEST_BODY(CreateUnitModel)(GuestContext& ctx, int32_t slot_number, uint32_t unit, uint32_t kind) {
   // Slot 0 is no unit's and the loaded-object list lies behind slot 19.
   if (slot_number < 1 || slot_number >= kModelSlotCount) {

@@ -191,6 +191,10 @@ uint32_t DeleteErrorBoxReporter(GuestContext& ctx, uint32_t self, uint32_t flags
   return self;
 }
 
+// The strings are made and destroyed straight through, with no unwind frame
+// to destroy those made so far when the toolkit throws while formatting: no
+// guest exception is ever dispatched in this runtime, a throw ends the run
+// (see DeleteStreamableObject), so that way out can never be taken.
 void ReportError(GuestContext& ctx, uint32_t self, uint32_t error) {
   const auto code = static_cast<int32_t>(ctx.read32(error + kErrorCode));
   GuestFrame frame(ctx);

@@ -231,6 +231,11 @@ void local_view(GuestContext& ctx, int line) {
   }
 }
 
+// Both views draw the 3D map and the cell icons into the turn screen's view
+// area itself, not into the rectangle the state's view words hold: the game
+// reads those words, which EnterTurnScreen sets to this same area, but a saved
+// game carries the state block raw, and a rectangle loaded with it would aim
+// the engine's drawing past the locked screen.
 void player_view(GuestContext& ctx, GuestFrame& frame, uint32_t pixels, int32_t pitch) {
   SaveUnitDisplayStates(ctx);
   local_view(ctx, 1051);

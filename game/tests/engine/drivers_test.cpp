@@ -281,7 +281,7 @@ SOFTWARE_TEST_F(Drivers, TheQueueTakesWholeRecordsInsideItAndSaysSo) {
     bool queued;
   } cases[] = {{base, 3, true},        {base + 4, 3, false},          {base - kQueueUnit, 3, false},
                {base, 0, false},       {base, 49, false},             {base, 48, true},
-               {base + kQueueUnit * 2500, 3, false}};
+               {base + kQueueUnit * 2499, 48, true}, {base + kQueueUnit * 2500, 3, false}};
   for (auto c : cases) {
     plant32(Queue::kMainQueueWritePos, c.at);
     const uint32_t header = c.at + kQueueUnit * static_cast<uint32_t>(std::max(c.n, 0));

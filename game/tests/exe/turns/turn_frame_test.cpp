@@ -339,6 +339,18 @@ TEST_F(TurnFrameTest, PhaseThreeDrawsTheMapAsTheLocalPlayerSeesIt) {
   out = 1;
   EXPECT_EQ(call(UpdateTurnScreen), 1);
   EXPECT_EQ(steps, (std::vector<std::string>{"save", "unmarked", "redraw", "restore"}));
+  // The view area is the turn screen's own, whatever rectangle a loaded
+  // saved game left in the state's view words.
+  plant_dwords(kTurnViewRect, {5000, 7000, 90000, 90000});
+  auto& redraw = fake(RedrawView.address).returns(1);
+  auto& icons = fake(DrawCellInfo.address).returns(0);
+  EXPECT_EQ(call(UpdateTurnScreen), 1);
+  ASSERT_EQ(redraw.count(), 1u);
+  ASSERT_EQ(icons.count(), 1u);
+  const auto& r = redraw.last();
+  const auto& i = icons.last();
+  EXPECT_EQ((std::vector<uint32_t>{r.arg(3), r.arg(4), r.arg(5), r.arg(6)}), (std::vector<uint32_t>{60, 34, 520, 340}));
+  EXPECT_EQ((std::vector<uint32_t>{i.arg(4), i.arg(5), i.arg(6), i.arg(7)}), (std::vector<uint32_t>{60, 34, 520, 340}));
 }
 
 TEST_F(TurnFrameTest, ThePlayersViewNamesThePlayerInHisColourAndTheMission) {
