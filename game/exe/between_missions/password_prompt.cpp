@@ -86,6 +86,8 @@ void end_of_entry(GuestContext& ctx, uint32_t code) {
     ctx.write32(code, 11);
     return;
   }
+  // Mode 1 shows the wrong password with the editor disarmed, so no entry
+  // ends in it; the mode word holds no other value.
   if (mode != 2) return;
   std::string kept = text_at(ctx, stored, kPasswordLongest);
   if (kept == line) {
@@ -219,7 +221,11 @@ GUEST_BODY(PasswordScreenHandler)(GuestContext& ctx, uint32_t message, uint32_t 
   const bool press = m == wm::kWmKeyDown || m == wm::kWmChar || m == wm::kWmLButtonDown || m == wm::kWmRButtonDown ||
                      m == wm::kWmMButtonDown;
   if (!ready(ctx)) {
-    // Without its resources the prompt can only be left, never passed.
+    // A failed entry leaves the state at 8 with nothing drawn and the editor
+    // not armed: in modes 0 and 2 no press would ever end the prompt. Any
+    // press leaves it with the wrong password's code 4, and nothing is
+    // edited, so no password can be set or passed through a prompt that
+    // never opened.
     if (press) ctx.write32(code, 4);
     return press ? 1 : 0;
   }

@@ -149,6 +149,8 @@ GUEST_BODY(DrawEndingText)(GuestContext& ctx, uint32_t pixels, int32_t pitch) {
   GuestFrame frame(ctx);
   const uint32_t line = frame.alloc(kFormatRoom);
   const uint32_t width = frame.alloc(4);
+  // A font that is not loaded writes no width: the rule would take its
+  // length from whatever the stack held there.
   set(ctx, width, 0);
   const std::string end = read_guest_bytes_until_nul(ctx, kEndingEndMarker, kFormatRoom);
   int32_t y = 30, rule = 31;

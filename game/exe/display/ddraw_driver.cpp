@@ -471,8 +471,8 @@ GUEST_BODY(DDrawErrorText)(GuestContext& ctx, uint32_t code, uint32_t out) {
   for (const ErrorText& e : kErrorTexts)
     if (e.code == code) text = e.text;
   if (text == 0 && code - kTabledErrorFirst < kTabledErrorCount) text = tabled_error_text(ctx, code);
-  // The texts are the game's own and fit the 136-byte failure text, as the
-  // formatted code does: the bound only keeps the copy within it.
+  // Copied with the length of the driver's failure text, the buffer its
+  // callers hand in: a longer text in the image must not run past it.
   if (text != 0) {
     copy_guest_text(ctx, out, text, kDDrawErrorTextSize);
     return 1;

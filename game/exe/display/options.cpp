@@ -50,9 +50,12 @@ const WordRange kWordRanges[kOptionWordCount] = {
 
 // The file is outside input: a word it gives that the options cannot take is
 // put back to its default, and the name is kept terminated inside its field.
-// The game's readers pick table entries and cases by these words (the damage
-// factor by the difficulty, the cursor mode by word 8), and the name is read
-// as a text by the session screen.
+// The game keeps such a word, and its readers were written for the panel's
+// values only: the stereo sign multiplies a pan that a wild sign takes past
+// 32 bits, the volumes go to the sound device, which refuses a level outside
+// its range, the panel shows no choice picture for a value it does not know,
+// and the difficulty's switches only log one. The name is read as a text by
+// the session screen.
 void keep_record_in_range(GuestContext& ctx) {
   for (int32_t n = 0; n < kOptionWordCount; ++n) {
     const auto& allowed = kWordRanges[n].values;

@@ -50,30 +50,35 @@ uint32_t event_at(const GuestContext& ctx, uint32_t iterator) {
   return toolkit::iterator_cell(ctx, iterator) + toolkit::kCellElement;
 }
 
-// Whether `subscription` is still one of the scene's records, holding the
-// three words given. Events keep plain pointers to their subscriptions,
-// which a listener may have cancelled earlier in the step.
-bool subscription_is_live(GuestContext& ctx, uint32_t self, uint32_t subscription, uint32_t tag, uint32_t source,
-                          uint32_t listener) {
+// Whether a cell of the scene's subscription list holds `subscription`.
+// Events keep plain pointers to their subscriptions, which a listener may
+// have cancelled earlier in the step; the pointer alone is looked for, so
+// that a record already freed is never read.
+bool subscription_cell_listed(GuestContext& ctx, uint32_t self, uint32_t subscription) {
   const uint32_t list = self + kSceneSubscriptions;
   for (uint32_t cell = ctx.read32(list + 8), n = 0; cell != list + 4 && cell != 0; cell = ctx.read32(cell + 4), ++n) {
     // A chain whose links loop back short of the sentinel would keep this
     // walk going for ever; far more cells than any scene holds means one.
     if (n > (1u << 20)) return false;
-    if (ctx.read32(cell + toolkit::kCellElement) != subscription) continue;
-    return ctx.read32(subscription + kSubscriptionTag) == tag &&
-           ctx.read32(subscription + kSubscriptionSource) == source &&
-           ctx.read32(subscription + kSubscriptionListener) == listener;
+    if (ctx.read32(cell + toolkit::kCellElement) == subscription) return true;
   }
   return false;
 }
+
+// Whether `subscription` is still one of the scene's records, holding the
+// three words given: a record freed and taken again at once for a new
+// subscription is listed but is not the one the words came from.
+bool subscription_is_live(GuestContext& ctx, uint32_t self, uint32_t subscription, uint32_t tag, uint32_t source,
+                          uint32_t listener) {
+  return subscription_cell_listed(ctx, self, subscription) &&
+         ctx.read32(subscription + kSubscriptionTag) == tag &&
+         ctx.read32(subscription + kSubscriptionSource) == source &&
+         ctx.read32(subscription + kSubscriptionListener) == listener;
+}
 bool subscription_is_listed(GuestContext& ctx, uint32_t self, uint32_t subscription) {
-  // An event a source appended without its subscription: the three words
-  // would be read from guest address 0.
-  if (subscription == 0) return false;
-  return subscription_is_live(ctx, self, subscription, ctx.read32(subscription + kSubscriptionTag),
-                              ctx.read32(subscription + kSubscriptionSource),
-                              ctx.read32(subscription + kSubscriptionListener));
+  // An event a source appended without its subscription: its three words
+  // would then be read from guest address 0.
+  return subscription != 0 && subscription_cell_listed(ctx, self, subscription);
 }
 
 // Removes every subscription that `matches` accepts: the listener's slot 1,

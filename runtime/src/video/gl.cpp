@@ -36,10 +36,8 @@ namespace {
 
 constexpr gl::GLsizei kInfoLogSize = 2048;
 
-template <class Get, class Log>
-std::string info_log(gl::GLuint object, Get get_length, Log get_log) {
-  gl::GLint length = 0;
-  get_length(object, 0x8B84 /* GL_INFO_LOG_LENGTH */, &length);
+template <class Log>
+std::string info_log(gl::GLuint object, Log get_log) {
   std::vector<char> buffer(kInfoLogSize, '\0');
   gl::GLsizei written = 0;
   get_log(object, kInfoLogSize, &written, buffer.data());
@@ -52,7 +50,8 @@ std::string info_log(gl::GLuint object, Get get_length, Log get_log) {
 
 // Besides the presenter's functions the table holds the deleting ones and
 // glGetAttachedShaders, so that what the Glide screen makes can be given
-// back when it closes; all are core OpenGL 3.3, which any context that
+// back when it closes, and glFinish, with which the drawing benchmarks wait
+// for a frame to be drawn; all are core OpenGL 3.3, which any context that
 // opened has.
 std::shared_ptr<GlTable> gl_load(const std::function<void*(const char*)>& lookup) {
   auto table = std::make_shared<GlTable>();
@@ -82,7 +81,7 @@ GlResult<gl::GLuint> gl_compile_shader(const GlTable& gl, gl::GLenum kind, const
   gl::GLint ok = 0;
   gl.glGetShaderiv(shader, gl::kCompileStatus, &ok);
   if (ok) return shader;
-  std::string error = info_log(shader, gl.glGetShaderiv, gl.glGetShaderInfoLog);
+  std::string error = info_log(shader, gl.glGetShaderInfoLog);
   // Deleted, not kept: the Glide screen builds its programs again each time
   // it opens, and every failed try would leave its objects in the context
   // for the rest of the run.
@@ -115,7 +114,7 @@ GlResult<gl::GLuint> gl_link_program(const GlTable& gl, const std::string& verte
   gl::GLint ok = 0;
   gl.glGetProgramiv(program, gl::kLinkStatus, &ok);
   if (ok) return program;
-  std::string error = info_log(program, gl.glGetProgramiv, gl.glGetProgramInfoLog);
+  std::string error = info_log(program, gl.glGetProgramInfoLog);
   // As for a failed shader: nothing of a failed try stays in the context.
   gl.glDeleteProgram(program);
   return error;

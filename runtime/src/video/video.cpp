@@ -788,6 +788,8 @@ void draw_stats_panel(VideoState& video) {
 }
 
 LetterboxRect letterbox_rect(int32_t width, int32_t height, int32_t aspect_width, int32_t aspect_height) {
+  // In 64 bits: a window size near the 32-bit range would overflow the
+  // cross products, and the rectangle would come out of the wrong side.
   const int64_t w = std::max(width, 1), h = std::max(height, 1);
   int64_t rw, rh;
   if (w * aspect_height < h * aspect_width) {

@@ -187,6 +187,14 @@ TEST_F(DSoundTest, StepsOfLessThanAFrameAddUp) {
   EXPECT_TRUE(mix_after(10'000).empty());
 }
 
+TEST_F(DSoundTest, AClockBehindTheLastStepMakesNothing) {
+  EXPECT_EQ(mix_after(frames_ns(5)).size(), 10u);
+  now -= kSecond;
+  EXPECT_TRUE(mix_after(0).empty());
+  EXPECT_TRUE(mix_after(kSecond).empty());      // back where the last step was
+  EXPECT_EQ(mix_after(frames_ns(3)).size(), 6u);  // and on from there
+}
+
 TEST_F(DSoundTest, ALongPauseMakesAQuarterSecond) {
   const uint32_t b = buffer16(std::vector<int16_t>(2 * 44100, 100), 2, 44100);
   EXPECT_EQ(method(b, kPlay, 0u, 0u, 0u), 0u);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <string>
 #include <type_traits>
@@ -20,6 +21,7 @@ namespace {
 struct FakeGl {
   gl::GLuint next = 1;
   std::set<gl::GLuint> shaders, programs, bad;
+  std::set<gl::GLenum> asked;  // what glGetShaderiv and glGetProgramiv were asked
   bool link_fails = false;
 };
 FakeGl* fake = nullptr;
@@ -34,7 +36,10 @@ GlTable fake_table() {
     if (std::string(*text, static_cast<size_t>(*length)) == "bad") fake->bad.insert(shader);
   };
   t.glCompileShader = [](gl::GLuint) {};
-  t.glGetShaderiv = [](gl::GLuint shader, gl::GLenum, gl::GLint* value) { *value = fake->bad.count(shader) ? 0 : 1; };
+  t.glGetShaderiv = [](gl::GLuint shader, gl::GLenum what, gl::GLint* value) {
+    fake->asked.insert(what);
+    *value = fake->bad.count(shader) ? 0 : 1;
+  };
   t.glGetShaderInfoLog = [](gl::GLuint, gl::GLsizei size, gl::GLsizei* written, gl::GLchar* log) {
     *written = 7;
     std::copy_n("syntax!", 7, log);
@@ -47,7 +52,10 @@ GlTable fake_table() {
   t.glAttachShader = [](gl::GLuint, gl::GLuint) {};
   t.glBindAttribLocation = [](gl::GLuint, gl::GLuint, const gl::GLchar*) {};
   t.glLinkProgram = [](gl::GLuint) {};
-  t.glGetProgramiv = [](gl::GLuint, gl::GLenum, gl::GLint* value) { *value = fake->link_fails ? 0 : 1; };
+  t.glGetProgramiv = [](gl::GLuint, gl::GLenum what, gl::GLint* value) {
+    fake->asked.insert(what);
+    *value = fake->link_fails ? 0 : 1;
+  };
   t.glGetProgramInfoLog = [](gl::GLuint, gl::GLsizei, gl::GLsizei* written, gl::GLchar* log) {
     *written = 8;
     std::copy_n("no link!", 8, log);
@@ -74,6 +82,10 @@ TEST(GlProgram, FailuresLeaveNothingBehind) {
     EXPECT_EQ(std::get<std::string>(result), c.error);
     EXPECT_TRUE(state.shaders.empty()) << c.error;
     EXPECT_TRUE(state.programs.empty()) << c.error;
+    // The log is read into its fixed buffer: only the status is asked for.
+    EXPECT_EQ(state.asked, (std::set<gl::GLenum>{c.link_fails ? gl::kLinkStatus : gl::kCompileStatus,
+                                                 gl::kCompileStatus}))
+        << c.error;
   }
   fake = nullptr;
 }
@@ -159,6 +171,35 @@ TEST_F(GlPictureTest, TheLastPictureIsDrawnAgainAndTheOverlayOnlyWhenAsked) {
   EXPECT_EQ(drawn(GlPicture{}, true), (V{"bind 5", "draw", "flush", "bind 6", "upload 6", "bind 6", "draw"}));
   EXPECT_TRUE(video.overlay_on_last);
   video.overlay = nullptr;
+}
+
+TEST_F(GlPictureTest, AWindowWithoutPixelsReadsBackNothing) {
+  // A minimised window has a size of 0 on a side: nothing to read.
+  static int window_w = 0, window_h = 0;
+  video.window = reinterpret_cast<sdl3::Window*>(&window_w);
+  video.sdl.SDL_GetWindowSizeInPixels = [](sdl3::Window*, int* w, int* h) {
+    *w = window_w;
+    *h = window_h;
+    return true;
+  };
+  static int reads = 0;
+  video.gl->glReadPixels = [](gl::GLint, gl::GLint, gl::GLsizei, gl::GLsizei, gl::GLenum, gl::GLenum, void*) {
+    ++reads;
+  };
+  const struct {
+    int w, h;
+    bool picture;
+  } cases[] = {{0, 0, false}, {640, 0, false}, {0, 480, false}, {2, 1, true}};
+  for (const auto& c : cases) {
+    window_w = c.w, window_h = c.h, reads = 0;
+    const std::optional<RgbPicture> read = read_window_pixels(video);
+    EXPECT_EQ(read.has_value(), c.picture) << c.w << "x" << c.h;
+    EXPECT_EQ(reads, c.picture ? 1 : 0) << c.w << "x" << c.h;
+    if (read) {
+      EXPECT_EQ(read->pixels.size(), size_t(c.w) * c.h * 3);
+    }
+  }
+  video.window = nullptr;
 }
 
 }  // namespace

@@ -582,6 +582,14 @@ TEST_F(PrepBackdrop, TheBoardRendersOnTheScreenAndCopiesTheViewBack) {
   const std::string corner = n(57 * 1280 + 65 * 2);
   EXPECT_EQ(calls, (std::vector<std::string>{"camera 1 2 3 4 5 6", "view screen 1280", "objects", "render",
                                              "copy " + corner + " " + corner + " 1036 306", "dim", "dim"}));
+
+  // A failed lock of the board's picture copies nothing; the darkening runs
+  // all the same.
+  calls.clear();
+  stand_in(LockScreenAlt, [](GuestContext&) { return 0u; });
+  EXPECT_EQ(call(DrawDimmedMapView, 0), 1);
+  EXPECT_EQ(calls, (std::vector<std::string>{"camera 1 2 3 4 5 6", "view screen 1280", "objects", "render", "dim",
+                                             "dim"}));
 }
 
 }  // namespace

@@ -686,9 +686,10 @@ TEST_F(ResultScreen, FourSlotsTwoActivePlaceTheRowsAndRules) {
     texts.push_back(y);
     return 1;
   });
-  stand_in(CountActivePlayers, [](GuestContext&) { return 2; });
+  int32_t active = 2;
+  stand_in(CountActivePlayers, [&](GuestContext&) { return active; });
   plant8(kPlayerSlotCount, 4);
-  stand_in(GetPlayerSlotState, [](GuestContext&, int32_t n) { return n == 1 || n == 3 ? 1 : 0; });
+  stand_in(GetPlayerSlotState, [&](GuestContext&, int32_t n) { return n == 3 || (n == 1 && active == 2) ? 1 : 0; });
   stand_in(GetPlayerRank, [](GuestContext&, int32_t n) { return n == 3 ? 1 : 2; });
   stand_in(GetPlayerResultText, [](GuestContext&, int32_t) { return 0u; });
   stand_in(GetPlayerName, [](GuestContext&, int32_t) { return 0x08003000u; });
@@ -714,6 +715,16 @@ TEST_F(ResultScreen, FourSlotsTwoActivePlaceTheRowsAndRules) {
   // Names above their rows, then the rounds and the mission name and the
   // top units, all on the line 18 below the closing rule.
   EXPECT_EQ(texts, (std::vector<int32_t>{197, 117, 280, 280, 280, -280}));
+
+  // One active player of four: base 40, no rule between places, the closing
+  // rule at base + 182.
+  active = 1;
+  rows.clear();
+  rules.clear();
+  texts.clear();
+  call(DrawResultText);
+  EXPECT_EQ(rows, (std::vector<int32_t>{170}));
+  EXPECT_EQ(rules, (std::vector<int32_t>{222, 223}));
 }
 
 // Records each text the summary page draws: font, x, y, colours,
@@ -806,6 +817,40 @@ TEST_F(ResultTexts, AStatsRowDrawsItsPictureLabelsAndThreeOfItsNumbers) {
     EXPECT_EQ(drawn[0], "0 0,70 12256/7171 0 ");
     EXPECT_EQ(drawn[6], "0 0,50 65535/25388 0 ");
   }
+}
+
+TEST_F(ResultTexts, OneSlotDrawsTheResultBalanceCounterAndRules) {
+  mode = 1;
+  bank = {{45, "Balance"}, {46, "Counter"}};
+  use_bank();
+  plant_cstr(0x08004000u, "Won");
+  uint32_t result = 0x08004000u;
+  stand_in(GetPlayerResultText, [&](GuestContext&, int32_t) { return result; });
+  stand_in(DrawResultStatsRow, [](GuestContext&, int32_t, int32_t, uint32_t, int32_t, int32_t, int32_t, int32_t) { return 1; });
+  stand_in(GetPlayerValue, [](GuestContext&, int32_t) { return 500; });
+  stand_in(GetPlayerCounter, [](GuestContext&, int32_t) { return 7; });
+  stand_in(GetMissionValue, [](GuestContext&, uint32_t n) { return n == 10 ? 60 : 2; });
+  std::vector<std::string> rules;
+  stand_in(DrawLine, [&](GuestContext&, uint32_t, int32_t, int32_t y, uint32_t, int32_t, uint32_t colour, int32_t,
+                         int32_t) { rules.push_back(std::to_string(y) + " " + std::to_string(colour)); });
+  std::vector<int32_t> panel;
+  stand_in(DrawTopUnitList, [&](GuestContext&, int32_t x, int32_t y) { panel = {x, y}; });
+  guest_fill(ctx, ctx.esp - 0x4000, 0x5a, 0x4000);
+  call(DrawResultText);
+  EXPECT_EQ(drawn, (std::vector<std::string>{"2 320,90 65535/27501 1 Won", "0 320,147 52825/25388 2 Balance",
+                                             "1 329,147 65535/25388 0 500/60", "0 320,162 52825/25388 2 Counter",
+                                             "1 329,162 65535/25388 0 7/2"}));
+  EXPECT_EQ(panel, (std::vector<int32_t>{320, 320}));
+  EXPECT_EQ(rules, (std::vector<std::string>{"298 14823", "299 21130", "167 14823", "168 21130", "130 14823",
+                                             "131 21130"}));
+
+  // A player without a result text: the status line is empty, the rest is
+  // drawn.
+  result = 0;
+  drawn.clear();
+  call(DrawResultText);
+  ASSERT_EQ(drawn.size(), 5u);
+  EXPECT_EQ(drawn[0], "2 320,90 65535/27501 1 ");
 }
 
 TEST_F(ResultTexts, OnlyGameModesOneToFourDrawASummary) {

@@ -384,6 +384,19 @@ TEST_F(NodeTest, SetNodeMatrixWritesTheWorldPartOfARootNode) {
   EXPECT_EQ(words(r + kSceneNodeRecord + kRecordLocalRotation, 9),
             (std::vector<int32_t>{1000, 1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008}));
   for (uint32_t i = 0; i < 16; ++i) EXPECT_EQ(ctx.read32(r + kSceneNodeCurrent + 4 * i), ctx.read32(m + 4 * i));
+
+  // A node under a parent: the local part, transposed, the translation cut
+  // toward zero (-1.9 gives -1); the world part stays as it was.
+  const uint32_t c = node("c");
+  link(r, c);
+  for (uint32_t i = 0; i < 12; ++i) ctx.write32(c + kSceneNodeRecord + kRecordWorldPosition + 4 * i, 500 + i);
+  set_matrix(m, {1, 0.5f, 0, -0.019f, -0.25f, 1, 0, 0.2f, 0, 0, 1, 0.3f, 0, 0, 0, 1});
+  call(SetNodeMatrix, ni(c), m);
+  EXPECT_EQ(words(c + kSceneNodeRecord + kRecordLocalRotation, 9),
+            (std::vector<int32_t>{16384, -4096, 0, 8192, 16384, 0, 0, 0, 16384}));
+  EXPECT_EQ(words(c + kSceneNodeRecord + kRecordLocalPosition, 3), (std::vector<int32_t>{-1, 20, 30}));
+  for (uint32_t i = 0; i < 12; ++i)
+    EXPECT_EQ(ctx.read_i32(c + kSceneNodeRecord + kRecordWorldPosition + 4 * i), static_cast<int32_t>(500 + i)) << i;
 }
 
 TEST_F(NodeTest, InitialisationNamesTheEngineResourceOfANodeSource) {

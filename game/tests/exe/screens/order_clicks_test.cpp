@@ -280,6 +280,13 @@ TEST_F(OrderClicks, SecondButtonHandleDistance) {
   log.clear();
   EXPECT_EQ(call(HandleOrderAltClick), 1);
   EXPECT_TRUE(log.empty());
+  // Nor in the deployment round, whatever the frame's action.
+  set_turn(0);
+  set_word(selection::kCellAction, 1);
+  EXPECT_EQ(call(HandleOrderAltClick), 1);
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(word(selection::kCellAction), 1);
+  set_turn(1);
   // A finished unit in a rule-word session keeps the cell action.
   rule_word = 1;
   plant8(unit(1) + kUnitMovesLeft, 0);

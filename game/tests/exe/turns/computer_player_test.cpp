@@ -2,6 +2,7 @@
 // the cell ratings.
 #include <gtest/gtest.h>
 
+#include "crt/crt.h"
 #include "exe/actions/actions.h"
 #include "exe/map/map.h"
 #include "exe/rules/unit_rules.h"
@@ -12,6 +13,7 @@
 #include "exe/units/unit_targets.h"
 #include "exe/units/unit_values.h"
 #include "exe/units/units.h"
+#include "test_memory.h"
 #include "turns/turns_test.h"
 
 namespace game::exe::test {
@@ -539,17 +541,42 @@ TEST_F(ComputerPlayerTest, Ratings) {
   EXPECT_EQ(ctx.read32(best), 18u);
   plant8(beyond + kUnitInUse, 0);
 
+  // With no unit of another owner the distance part is 0: one terrain-2
+  // neighbour and the bonus of the differing y.
+  plant8(e + kUnitInUse, 0);
+  ctx.write32(best, 0);
+  EXPECT_EQ(call(RateCellByDistance, cell(4, 5), a, best), cell(4, 5));
+  EXPECT_EQ(ctx.read32(best), 6u);
+  plant8(e + kUnitInUse, 5);
+
   EXPECT_EQ(call(CountComputerUnits, 0u), 1);
   EXPECT_EQ(call(CountComputerUnits, 256u), 0);
+  auto& wake = fake(RestoreTaggedUnitKinds.address);
+  // The game's distance: a diagonal neighbour is the square root of 2,
+  // truncated to 1; two cells in a straight line are 2.
+  plant32(kFtolSlot, recomp::crt_install_for_tests(ctx, kTestCrtBase).at("_ftol"));
+  plant8(a + kUnitKindValue, 1);
+  plant8(e + kUnitCellX, 5);
+  plant8(e + kUnitCellY, 5);
+  EXPECT_EQ(call(MarkUnitsNearComputer, a), 1);
+  plant8(e + kUnitCellX, 4);
+  plant8(e + kUnitCellY, 6);
+  EXPECT_EQ(call(MarkUnitsNearComputer, a), 0);
+  EXPECT_EQ(wake.count(), 1u);
+  plant8(e + kUnitCellX, 9);
+  plant8(e + kUnitCellY, 9);
   stand_in(Distance, [](recomp::GuestContext&, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     return std::max(std::abs(x1 - x2), std::abs(y1 - y2));
   });
-  auto& wake = fake(RestoreTaggedUnitKinds.address);
   plant8(a + kUnitKindValue, 4);
   EXPECT_EQ(call(MarkUnitsNearComputer, a), 0);
   plant8(a + kUnitKindValue, 5);
   EXPECT_EQ(call(MarkUnitsNearComputer, a), 1);
-  EXPECT_EQ(wake.count(), 1u);
+  EXPECT_EQ(wake.count(), 2u);
+
+  // Presence, not a count: none once the last unit of the group is gone.
+  for (uint32_t u : {a, b, e}) plant8(u + kUnitInUse, 0);
+  EXPECT_EQ(call(CountComputerUnits, 0u), 0);
 }
 
 // ---- the turn ----
