@@ -46,6 +46,8 @@ void free_block(GuestContext& ctx, uint32_t index_word) {
 }
 
 // The editor armed from the start text; the line shows `shown` behind it.
+// The texts are the game's own (the empty text, the cursor mark) and fit:
+// they take the bounded copy the typed line takes, which never cuts them.
 void arm_editor(GuestContext& ctx, uint32_t line_text) {
   ctx.write32(kEditLineActive, 1);
   copy_guest_text(ctx, kEditLineSaved, texts::kEmptyText, kEditLineSize);
@@ -141,6 +143,7 @@ GUEST_BODY(EnterPasswordScreen)(GuestContext& ctx) {
   set(ctx, kEditLineMaxLength, kPasswordLongest);
   set(ctx, kEditLineFont, GetFont(ctx, 0));
   ctx.write32(kEditLineDigitsOnly, 0);
+  // The cursor mark behind the empty line: the game's own text, which fits.
   const auto length = static_cast<uint32_t>(text_at(ctx, kPasswordLine, kPasswordLineSize - 1).size());
   copy_guest_text(ctx, kPasswordLine + length, kEditCursorMark, kPasswordLineSize - length);
   return 1;

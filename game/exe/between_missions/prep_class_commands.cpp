@@ -89,6 +89,7 @@ void rename(GuestContext& ctx, uint32_t unit) {
   set(ctx, kEditLineFont, GetFont(ctx, 0));
   ctx.write32(kEditLineDigitsOnly, 0);
   const uint32_t field = GetTextWindowText(ctx, kNameWindow);
+  // The field's 64 bytes always fit the editor's buffers: the bound never cuts.
   copy_guest_text(ctx, kEditLineSaved, field, kEditLineBufferSize);
   copy_guest_text(ctx, kEditLineBuffer, field, kEditLineBufferSize);
   // The mark is appended within the field's 64 bytes, which the game's

@@ -166,6 +166,7 @@ GUEST_BODY(FreeUnitPagePicture)(GuestContext& ctx) {
     }
     set(ctx, kPrepAnimationSet, -1);
   }
+  // The empty text fits: the bounded copy the picture name takes.
   copy_guest_text(ctx, kPrepPictureName, texts::kEmptyText, kPrepPictureNameSize);
 }
 

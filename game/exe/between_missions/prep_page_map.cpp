@@ -40,6 +40,7 @@ GUEST_BODY(OpenPrepMapPage)(GuestContext& ctx) {
     debug_log(ctx, "OpenPrepMapPage: mission not ended");
     return 0;
   }
+  // The start mission names are the game's own and fit the field.
   switch (GetSessionByte2(ctx)) {
     case 1: copy_guest_text(ctx, kMissionFileName, kPrepMapMission1, kMissionFileNameSize); break;
     case 2: copy_guest_text(ctx, kMissionFileName, kPrepMapMission2, kMissionFileNameSize); break;

@@ -108,7 +108,9 @@ bool keyword_typed(GuestContext& ctx) {
          read_guest_bytes_until_nul(ctx, kPrepKeyword, kPrepEditTextSize);
 }
 
-// The append text goes behind the keyword as far as the 12 bytes allow.
+// The append text goes behind the keyword as far as the 12 bytes allow:
+// every press of the key appends it again, and the game's whole append would
+// soon run past the text into the screen's next global.
 void append_keyword(GuestContext& ctx) {
   const std::string text = read_guest_bytes_until_nul(ctx, kPrepEditText, kPrepEditTextSize - 1);
   const auto length = static_cast<uint32_t>(text.size());
@@ -145,6 +147,7 @@ int32_t key_message(GuestContext& ctx, uint32_t message, uint32_t code, uint32_t
     case 0x4551fc: run_active_window(ctx, code, true); return 1;
     case 0x45526a:
       set(ctx, kPrepEditFlag, 1);
+      // The start text is the game's own and fits; the same bounded copy as the append.
       copy_guest_text(ctx, kPrepEditText, kPrepKeywordStart, kPrepEditTextSize);
       return 1;
     case 0x4552a3:
@@ -327,6 +330,7 @@ GUEST_BODY(EnterPrepScreen)(GuestContext& ctx) {
   SetSequenceViewRect(ctx, kPrepViewLeft, kPrepViewTop, kPrepViewAcross, kPrepViewDown);
   SetSequenceBufferRect(ctx, kPrepViewLeft, kPrepViewTop, 259, 153);
   set(ctx, kPrepEditFlag, 0);
+  // The empty text fits: the bounded copy every keyword text takes.
   copy_guest_text(ctx, kPrepEditText, texts::kEmptyText, kPrepEditTextSize);
 
   set(ctx, kPrepRosterIndex, -1);

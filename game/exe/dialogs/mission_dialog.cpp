@@ -40,6 +40,9 @@ const DialogsImageData& image() { return dialogs_image_data(); }
 // ---- controls ----
 
 // A text of at most `capacity` - 1 bytes from `source` into the control.
+// The record's texts come from the mission file, and the scene choice can
+// leave text C without its terminator: each is shown cut to its field rather
+// than read on into the next one.
 void show_text(GuestContext& ctx, uint32_t dialog, int32_t id, uint32_t source, uint32_t capacity) {
   GuestFrame frame(ctx);
   const uint32_t text = frame.alloc(capacity);
@@ -90,6 +93,7 @@ bool choose(GuestContext& ctx, uint32_t dialog, const Choice& c, Chosen& out) {
   const uint32_t title = frame.alloc(c.size);
   guest_fill(ctx, ofn, 0, kOfnSize);
   ctx.write8(file, 0);
+  // The presets are the game's own texts, which fit the buffer.
   if (c.preset != 0) copy_guest_text(ctx, file, c.preset, c.size);
   ctx.write8(title, 0);
   ctx.write32(ofn, kOfnSize);

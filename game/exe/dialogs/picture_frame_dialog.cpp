@@ -68,6 +68,7 @@ bool choose_file(GuestContext& ctx, uint32_t dialog, uint32_t filter, uint32_t f
   const uint32_t file = frame.alloc(kChooserBuffer);
   const uint32_t title = frame.alloc(kChooserBuffer);
   guest_fill(ctx, ofn, 0, kOfnSize);
+  // The empty text fits both buffers.
   copy_guest_text(ctx, file, texts::kEmptyText, kChooserBuffer);
   copy_guest_text(ctx, title, texts::kEmptyText, kChooserBuffer);
   ctx.write32(ofn, kOfnSize);

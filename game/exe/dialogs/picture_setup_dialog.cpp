@@ -65,6 +65,7 @@ void on_browse(GuestContext& ctx, uint32_t dialog) {
   const uint32_t file = frame.alloc(kBrowseBuffer);
   const uint32_t folder = frame.alloc(kPathSize);
   guest_fill(ctx, ofn, 0, kOfnSize);
+  // The pattern is the game's own text and fits; the folder starts empty.
   copy_guest_text(ctx, file, pattern, kBrowseBuffer);
   copy_guest_text(ctx, folder, texts::kEmptyText, kPathSize);
   ctx.write32(ofn, kOfnSize);

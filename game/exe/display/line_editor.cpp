@@ -123,6 +123,8 @@ GUEST_BODY(EditTextLine)(GuestContext& ctx, uint32_t message, uint32_t wparam, u
     return 1;
   }
   if (body == kBodyRestore) {
+    // Both texts are the editor's own size and the cancel mark is the
+    // game's: the bound never cuts them.
     copy_guest_text(ctx, kEditLineBuffer, kEditLineSaved, kEditLineBufferSize);
     copy_guest_text(ctx, kEditLineSaved, kEditCancelledText, kEditLineBufferSize);
   }

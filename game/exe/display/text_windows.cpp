@@ -177,6 +177,9 @@ GUEST_BODY(OpenTextWindowFromDescriptor)(GuestContext& ctx, int32_t n, uint32_t 
   copy32(kWindowY);
   copy8(kWindowStyle);
   copy8(kWindowHitShape);
+  // The descriptor's text field is 64 bytes as well: the bound never cuts a
+  // text that ends within it, and keeps one that does not off the font and
+  // the fields behind it.
   copy_guest_text(ctx, window + kWindowText, descriptor + kWindowText, kWindowTextSize);
   copy32(kWindowFont);
   copy8(kWindowPieceCount);

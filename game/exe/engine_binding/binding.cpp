@@ -135,6 +135,8 @@ GUEST_BODY(StartEngine)(GuestContext& ctx, uint32_t scenery, uint32_t mission_pa
     return 1;
   }
   if (ctx.read32(kEngineStartedFlag) != 0) StopEngine(ctx);
+  // A longer scenery name keeps only what its four bytes hold; the mission
+  // path is a record text that fits its field.
   copy_guest_text(ctx, kLastSceneryName, scenery, kLastSceneryNameSize);
   copy_guest_text(ctx, kLastMissionPath, mission_path, kLastMissionPathSize);
 
@@ -144,11 +146,11 @@ GUEST_BODY(StartEngine)(GuestContext& ctx, uint32_t scenery, uint32_t mission_pa
   const uint32_t texture_dir = frame.alloc(kParamsDirectorySize);
   const uint32_t data_dir = frame.alloc(kParamsDirectorySize);
   const uint32_t angle_dir = frame.alloc(kParamsDirectorySize);
-  copy_guest_text(ctx, scenery_text, scenery, kParamsDirectorySize);
   // The scenery name comes from the mission file and path entry 10 from the
-  // options file; printed whole they could run past the 260-byte buffers into
-  // the frame, and past the engine's fields when copied there, so each keeps
-  // only what fits.
+  // texts of the user's copy; printed whole they could run past the 260-byte
+  // buffers into the frame, and past the engine's fields when copied there,
+  // so each keeps only what fits.
+  copy_guest_text(ctx, scenery_text, scenery, kParamsDirectorySize);
   sprintf_bounded_text(ctx, name, kParamsDirectorySize, kSceneryDirectoryFormat, scenery_text);
   format_bounded_text(ctx, texture_dir, kParamsDirectorySize, kTextureDirectoryFormat, {GetPathEntry(ctx, 10u), name});
   format_bounded_text(ctx, data_dir, kParamsDirectorySize, kDataFileDirectoryFormat, {GetPathEntry(ctx, 10u), name});
@@ -179,6 +181,9 @@ GUEST_BODY(StartEngine)(GuestContext& ctx, uint32_t scenery, uint32_t mission_pa
 GUEST_BODY(RestartEngine)(GuestContext& ctx, uint32_t data_directory, uint32_t texture_directory,
                           uint32_t angle_directory) {
   if (ctx.read32(kEngineStartedFlag) != 0) StopEngine(ctx);
+  // The callers build the directories from a path entry, a text of the
+  // user's copy: each is cut at its 260-byte field, as in StartEngine, so a
+  // long one cannot run on into the next field.
   copy_guest_text(ctx, kEngineParams + kParamsAngleTableDirectory, angle_directory, kParamsDirectorySize);
   copy_guest_text(ctx, kEngineParams + kParamsTextureDirectory, texture_directory, kParamsDirectorySize);
   copy_guest_text(ctx, kEngineParams + kParamsDataFileDirectory, data_directory, kParamsDirectorySize);
@@ -197,6 +202,7 @@ GUEST_BODY(StopEngine)(GuestContext& ctx) {
   if (ctx.read32(kEngineStartedFlag) == 0) return 1;
   call_engine<void()>(ctx, kEngineShutdownSlot);
   ctx.write32(kEngineStartedFlag, 0);
+  // The empty text always fits: the same bounded copy as StartEngine's.
   copy_guest_text(ctx, kLastSceneryName, kEmptyText, kLastSceneryNameSize);
   copy_guest_text(ctx, kLastMissionPath, kEmptyText, kLastMissionPathSize);
   return 1;

@@ -306,6 +306,8 @@ int32_t start_game(GuestContext& ctx, const Locals& at, uint32_t instance) {
   ResetGlyphCache(ctx);
   InitFontSlots(ctx);
 
+  // The probe name is the game's own text and fits the 264 bytes the game
+  // formats it into; the bound only keeps the copy within them.
   guest_wsprintf(ctx, at.scratch, kDataDriveProbe);
   copy_guest_text(ctx, at.drive_file, at.scratch, kDriveFileSize);
   FindDataDrive(ctx, at.drive_root, at.drive_file);

@@ -34,6 +34,7 @@ int32_t add_decoration(GuestContext& ctx, uint32_t name, int32_t x, int32_t y, i
                        int32_t counter) {
   GuestFrame frame(ctx);
   const uint32_t buffer = frame.alloc(kNameBufferSize);
+  // The names are the game's own model texts, which fit the 100 bytes.
   copy_guest_text(ctx, buffer, name, kNameBufferSize);
   return AddMapDecoration(ctx, buffer, x, y, z, 0, 0, 0, 0, 0, 0, 0, 0, 0, kind, counter);
 }

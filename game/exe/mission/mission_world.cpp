@@ -162,6 +162,8 @@ GUEST_BODY(LoadMission)(GuestContext& ctx, int32_t mode) {
   return 1;
 }
 
+// The names set here are the game's own texts and fit the record's fields:
+// they take the bounded copy every record text takes.
 GUEST_BODY(SetUpMissionWorld)(GuestContext& ctx) {
   ctx.write32(kMissionMapRows, 40);
   ctx.write32(kMissionMapRowLength, 40);

@@ -81,10 +81,12 @@ uint32_t callback(GuestContext& ctx, const uint32_t& field, GuestFn body);
 // the key cannot be opened).
 void write_running_flag(GuestContext& ctx, uint32_t value);
 
-// Copies the text at `src` into a field of `capacity` bytes; a null source
-// gives an empty text. DirectPlay leaves a name null when none was given (a
-// peer's player without a short name, a session without a name): the game's
-// copy would read it from address 0.
+// Copies the text at `src` into a field of `capacity` bytes, cut at it:
+// names and texts from DirectPlay and the peers may be longer than the
+// game's fields, and a whole copy would run into the next field of the
+// record. A null source gives an empty text. DirectPlay leaves a name null
+// when none was given (a peer's player without a short name, a session
+// without a name): the game's copy would read it from address 0.
 void copy_text(GuestContext& ctx, uint32_t dst, uint32_t src, uint32_t capacity);
 
 }  // namespace game::exe::net

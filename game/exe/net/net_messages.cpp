@@ -164,6 +164,7 @@ void system_event(GuestContext& ctx, uint32_t record, const SystemMessage& m) {
         kind = image_word(f.destroyed_group_kind);
       } else {
         kind = frame.alloc(kNetNameField);
+        // The game's format with one number always fits the name field.
         format_bounded_text(ctx, kind, kNetNameField, image_word(f.destroyed_other_kind_format),
                             {kind_type});
       }

@@ -115,6 +115,8 @@ int32_t CreateLocalNetPlayer(GuestContext& ctx, uint32_t name) {
   const int32_t role = ctx.read_i32(kNetRole);
   GuestFrame frame(ctx);
   const uint32_t long_name = frame.alloc(kNetNameField);
+  // The game's format with one number always fits: the bounded format is the
+  // one every name field of the module takes.
   format_bounded_text(ctx, long_name, kNetNameField,
                       role == kNetRoleHost ? image_word(net_image_data().host_long_name_format)
                                            : image_word(net_image_data().join_long_name_format),

@@ -81,6 +81,9 @@ bool is_default_text2(GuestContext& ctx, int32_t n) {
 
 // ---- set-up and turn order ----
 
+// The texts set here are the game's own (the empty text, the start mission
+// names, the default second text) and fit their fields: the bounded copy is
+// the one every text of the block takes, and never cuts them.
 GUEST_BODY(SetUpPlayers)(GuestContext& ctx) {
   switch (ctx.read8(kGameMode)) {
     case 1:
@@ -448,6 +451,7 @@ GUEST_BODY(SetMissionMessage)(GuestContext& ctx, int32_t value) {
 GUEST_BODY(ClearMissionMessage)(GuestContext& ctx) {
   ctx.write32(kMissionMessageFlag, 0);
   ctx.write32(kMissionMessageValue, 0);
+  // The empty text fits; the same bounded copy as SetMissionMessage's.
   copy_guest_text(ctx, kMissionMessageText, texts::kEmptyText, kMissionMessageTextSize);
 }
 
@@ -464,6 +468,7 @@ GUEST_BODY(GetMissionMessageValue)(GuestContext& ctx) {
 GUEST_BODY(GetMissionFileName)(GuestContext& ctx) { return kMissionFileName; }
 
 GUEST_BODY(ClearMissionFileName)(GuestContext& ctx) {
+  // The empty text fits: the bounded copy every text of the block takes.
   copy_guest_text(ctx, kMissionFileName, texts::kEmptyText, kMissionFileNameSize);
 }
 

@@ -238,6 +238,8 @@ class Loader {
     return false;
   }
 
+  // Music texts are the game's own, at most 19 characters: the bound never
+  // cuts them.
   void take_music(uint32_t text) {
     copy_guest_text(ctx_, music_, text, kDisplayMusicTextSize);
     has_music_ = true;
@@ -314,6 +316,7 @@ void switch_music(GuestContext& ctx, uint32_t text) {
   if (GetMusicState(ctx) == 1 || GetMusicState(ctx) == 2) StopMusic(ctx);
   ctx.write32(kDisplayMusicFlag, 1);
   if (OpenCdDevice(ctx) == 0) return;
+  // From the loader's own 20-byte copy: the bound never cuts.
   copy_guest_text(ctx, kDisplayMusicText, text, kDisplayMusicTextSize);
   SetMusicNoContinue(ctx, 1);
   SelectMusicTrack(ctx, kDisplayMusicText);

@@ -93,6 +93,7 @@ void start_label_edit(GuestContext& ctx, int32_t slot) {
   set(ctx, kEditLineMaxLength, static_cast<int32_t>(kLabelLongest) - mark);
   set(ctx, kEditLineFont, GetFont(ctx, 0));
   ctx.write32(kEditLineDigitsOnly, 0);
+  // The 128-byte label always fits the editor's buffers.
   copy_guest_text(ctx, kEditLineSaved, label, kEditLineSize);
   copy_guest_text(ctx, kEditLineBuffer, label, kEditLineSize);
   append_to_label(ctx, label, kEditCursorMark);

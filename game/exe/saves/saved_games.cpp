@@ -375,7 +375,8 @@ GUEST_BODY(ReadSaveSlotList)(GuestContext& ctx) {
   const uint32_t handle_word = frame.alloc(4);
   // The empty-slot label takes a bank text of any length: it is formatted
   // here, in wsprintfA's whole room, and cut to the name buffer, which a
-  // long text would run past.
+  // long text would run past; the slot's label keeps what its 128 bytes
+  // hold, as it does for a name read from a file.
   const uint32_t line = frame.alloc(1024);
   const uint32_t size_word = frame.alloc(4);
   auto list_empty = [&](int32_t slot) {

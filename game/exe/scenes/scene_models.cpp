@@ -66,6 +66,8 @@ GUEST_BODY(CreateInstance)(GuestContext& ctx, uint32_t unit, int32_t x, int32_t 
                            uint32_t angle2, uint32_t angle3, uint32_t state) {
   GuestFrame frame(ctx);
   const uint32_t engine_name = frame.alloc(kEngineNameSize);
+  // Read within the type's 13-byte field, which holds the name and its
+  // terminator: the bound never cuts it.
   copy_guest_text(ctx, engine_name, unit_type_of(ctx, unit) + kTypeModelName,
                   kTypeModelNameSize);
   const uint32_t table = ctx.read32(kInstanceTable);
@@ -173,6 +175,9 @@ GUEST_BODY(CreateUnitModel)(GuestContext& ctx, int32_t slot_number, uint32_t uni
   }
   kind &= 0xff;
   GuestFrame frame(ctx);
+  // The name is built in a buffer the size of the slot's field: the copies
+  // into it (the fixed name is the game's own) and on into the slot never
+  // cut a name the slot can hold.
   const uint32_t name = frame.alloc(kModelSlotNameSize);
   int32_t named = 0;
   switch (name_source(ctx, kind)) {

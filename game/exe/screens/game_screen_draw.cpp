@@ -115,7 +115,7 @@ void draw_editor_texts(GuestContext& ctx, const Buffers& buf) {
   const uint8_t value = ctx.read8(kEditorValue);
   const uint32_t terrain = GetTerrainRecord(ctx, value);
   if (terrain != 0) guest_wsprintf(ctx, buf.a, kTerrainFormat, static_cast<uint32_t>(value), terrain + kTerrainName);
-  else
+  else  // the game's own text, which fits the buffer
     copy_guest_text(ctx, buf.a, kNoTerrainText, kFormatRoom);
   guest_wsprintf(ctx, buf.b, kEditorLine3Format, kEditorToolTitle, buf.a, CheckSpanPoolUse(ctx));
   text(ctx, 0, buf.b, 10, top + 20, kWhite, 0, kLeft);

@@ -59,6 +59,7 @@ int32_t dialog(GuestContext& ctx, uint32_t name, uint32_t proc) {
 int32_t tool(GuestContext& ctx) { return word(ctx, kEditorTool); }
 uint32_t selected_cell(GuestContext& ctx) { return ctx.read32(kEditorCell); }
 
+// The titles are the game's own texts and fit the 68-byte title.
 void set_title(GuestContext& ctx, uint32_t source) {
   copy_guest_text(ctx, kEditorToolTitle, source, kEditorToolTitleSize);
 }

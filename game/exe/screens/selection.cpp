@@ -209,6 +209,8 @@ void draw_hint_text(GuestContext& ctx, uint32_t pixels, int32_t pitch, int32_t f
   if (text != kNone) {
     GuestFrame frame(ctx);
     const uint32_t buffer = frame.alloc(kOrderTextBytes);
+    // The bank text comes with the user's files and may be longer than the
+    // 128 bytes, which a whole copy would run past: it is cut to them.
     copy_guest_text(ctx, buffer, GetBankText(ctx, text), kOrderTextBytes);
     DrawFontText(ctx, font, buffer, 60, 22, 0, 0xffff, 0x632c, 0, 0, 0);
   }

@@ -1,7 +1,8 @@
 // Data-definition commands: unit types, unit classes, order records, terrain,
 // text sets and the mission text. Numbers keep their low byte (a left-out one
-// becomes 255); a text longer than its field is cut to the field, never
-// written past it.
+// becomes 255); the script's texts may be of any length, and a text longer
+// than its field is cut to the field, never written past it into the
+// record's next field.
 #include "exe/common/guest_text.h"
 #include "exe/common/shared_texts.h"
 #include "exe/map/map.h"

@@ -68,6 +68,7 @@ GUEST_BODY(SkipScriptBlanks)(GuestContext& ctx, int32_t block, uint32_t position
 GUEST_BODY(ReadScriptWord)(GuestContext& ctx, int32_t block, uint32_t position, uint32_t word, uint32_t quoted) {
   if (!script_block_in_use(ctx, block)) return 0;
   const ScriptText text = script_text(ctx, block);
+  // The empty text fits: the same bounded copy as the word's.
   copy_guest_text(ctx, word, texts::kEmptyText, kScriptWordSize);
   std::array<uint8_t, kScriptWordSize> local{};
   uint32_t length = 0;

@@ -104,6 +104,7 @@ GUEST_BODY(ResetScriptArguments)(GuestContext& ctx) {
     ctx.write32(script_var_operand(k), 0xffffffffu);
     ctx.write32(script_num_arg(k), 0xffffffffu);
   }
+  // The reset text is the game's own and fits each argument's 100 bytes.
   for (int32_t t = 0; t < kScriptTextArgCount; ++t)
     copy_guest_text(ctx, script_text_arg(t), kScriptResetText, kScriptTextArgSize);
 }

@@ -468,6 +468,7 @@ void load_sounds(GuestContext& ctx, AttackContext& a) {
     static constexpr int32_t kExtraLevels[3] = {80, 81, 95};
     for (size_t sound = 0; sound < std::size(kExtraLevels); ++sound) {
       if (body != image_word(data.extra_sound_bodies[sound])) continue;
+      // The sound names are the game's own texts, which fit the name buffer.
       copy_guest_text(ctx, name, image_word(data.extra_sound_names[sound]), kFileNameSize);
       load_sound(ctx, a, kExtraSound, name, kExtraLevels[sound], "PlayAttackEffect: extra sound");
       break;

@@ -97,6 +97,7 @@ GUEST_BODY(LoadMoveSounds)(GuestContext& ctx, uint32_t unit, uint32_t interval_o
   }
   const MoveSound sound = move_sound_of(ctx, type);
   GuestFrame frame(ctx);
+  // The sound names are the game's own texts, which fit the 128 bytes.
   const uint32_t name = frame.alloc(kMoveSoundNameSize);
   copy_guest_text(ctx, name, sound.name, kMoveSoundNameSize);
   ctx.write32(kMoveSoundInterval, static_cast<uint32_t>(sound.interval));

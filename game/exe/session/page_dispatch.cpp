@@ -100,6 +100,7 @@ int32_t StartTextWindowEdit(GuestContext& ctx, int32_t n, int32_t width, int32_t
   ctx.write32(kEditLineFont, static_cast<uint32_t>(GetMenuFont(ctx, 1)));
   ctx.write32(kEditLineDigitsOnly, 0);
   const uint32_t text = GetTextWindowText(ctx, n);
+  // The window's 64-byte text always fits the editor's buffers.
   copy_guest_text(ctx, kEditLineSaved, text, kEditLineBufferSize);
   if (keep) {
     copy_guest_text(ctx, kEditLineBuffer, text, kEditLineBufferSize);
@@ -113,6 +114,7 @@ int32_t StartTextWindowEdit(GuestContext& ctx, int32_t n, int32_t width, int32_t
     ctx.write8(text + kept, 0);
   } else {
     ctx.write8(kEditLineBuffer, 0);
+    // The game's cursor mark alone fits the field.
     copy_guest_text(ctx, text, kEditCursorMark, kWindowTextSize);
   }
   SetCursorVisible(ctx, 0);

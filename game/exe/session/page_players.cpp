@@ -34,6 +34,7 @@ void back_to_setup(GuestContext& ctx) {
   if (SelectFirstPlayerInGame(ctx) == 0) debug_log(ctx, "RunPlayerPage: no player");
   LoadPendingSetup(ctx);
   ShowSetupPage(ctx);
+  // Both texts are 261 bytes: the bound never cuts.
   copy_guest_text(ctx, image_word(lobby_image_data().mission_name),
                   GetMissionFileName(ctx), kLobbyMissionNameSize);
 }

@@ -135,6 +135,7 @@ void back(GuestContext& ctx) {
 
 int32_t start(GuestContext& ctx, uint32_t screen_code) {
   ctx.write32(mission_top(), 0);
+  // Both texts are 261 bytes: the bound never cuts.
   copy_guest_text(ctx, GetMissionFileName(ctx),
                   image_word(lobby_image_data().mission_name), kLobbyMissionNameSize);
   const uint32_t mode = GetGameMode(ctx);

@@ -147,6 +147,9 @@ int32_t FillMissionList(GuestContext& ctx) {
   const uint32_t data = frame.alloc(kFindDataSize);
   const uint32_t name = frame.alloc(kFindNameRoom);
   const uint32_t text = frame.alloc(kNameRoom);
+  // Path entry 9 holds up to 260 characters of the user's copy: a whole
+  // copy could run past the 260-byte folder, and a folder that long names
+  // none the file search could open.
   copy_guest_text(ctx, folder, GetPathEntry(ctx, 9), kFindNameRoom);
   uint32_t handle = find_missions(ctx, folder, search, data);
   if (handle == kInvalidHandle) {

@@ -26,8 +26,6 @@ using lobby::set;
 namespace {
 
 constexpr uint32_t kPlayerNameField = 256;
-// Characters of the options record's player name, without the zero.
-constexpr uint32_t kOptionsNameRoom = 20;
 
 void draw(GuestContext& ctx) {
   if (DrawLobbyScreen(ctx) == 0) debug_log(ctx, "PollLobbyNetwork: draw");
@@ -114,7 +112,9 @@ int32_t start_game(GuestContext& ctx, uint32_t m) {
   GuestFrame frame(ctx);
   const uint32_t name = frame.alloc(kPlayerNameField);
   if (GetGamePlayerNetName(ctx, GetLocalGamePlayer(ctx), name) == 0) debug_log(ctx, "PollLobbyNetwork: name");
-  copy_guest_text(ctx, kOptionsPlayerName, name, kOptionsNameRoom + 1);
+  // The session's name may run to 255 characters: it is cut to the options
+  // record's 64-byte field, which a whole copy would run past.
+  copy_guest_text(ctx, kOptionsPlayerName, name, kOptionsNameSize);
   if (SaveOptionsFile(ctx) == 0) debug_log(ctx, "PollLobbyNetwork: options");
   ResetNetworkChat(ctx);
   return 1;
@@ -259,6 +259,8 @@ void SendLobbyChatLine(GuestContext& ctx) {
   // this stack held before.
   guest_fill(ctx, m, 0, kNetMessageSize);
   ctx.write16(m + kNetMessageKind, kNetChatLine);
+  // The typed line is the chat window's 64-byte text and the entry format
+  // the game's, so the line fits the message: the bounds never cut it.
   const uint32_t typed = frame.alloc(kWindowTextSize);
   copy_guest_text(ctx, typed, GetTextWindowText(ctx, 4), kWindowTextSize);
   format_bounded_text(ctx, m + kChatText, kNetMessageReceived - kChatText,

@@ -188,6 +188,8 @@ GUEST_BODY(MakeDataRootPath)(GuestContext& ctx, uint32_t dst) {
   GuestFrame frame(ctx);
   const uint32_t text = frame.alloc(kFormatScratch);
   guest_wsprintf(ctx, text, kDataRootFormat, kDataRootPath);
+  // A drive root in the game's format ends well within the 512 bytes the
+  // game formats it into: the bound never cuts it.
   copy_guest_text(ctx, dst, text, kRootTextSize);
   return 1;
 }
@@ -214,6 +216,7 @@ GUEST_BODY(FindDataDrive)(GuestContext& ctx, uint32_t root_out, uint32_t file_na
     // drive is passed over.
     if (length >= kDrivePathSize) continue;
     if (FileExists(ctx, path) == 1) {
+      // The root is the game's four-byte template with the drive letter: it fits.
       copy_guest_text(ctx, root_out, root, kDriveRootSize);
       copy_guest_text(ctx, kDataRootPath, root, kDriveRootSize);
       return 1;

@@ -1,5 +1,9 @@
 // The chat of a network game: three lines of received and sent chat, the line
 // being typed with its row of recipient labels, and the module's notice text.
+// Every text goes through the bounded copy and format helpers, cut at its
+// field: for the game's own texts (the empty text, the notice, the labels) and
+// for a line copied into a field of its own size the bound never cuts; where a
+// peer's text may outgrow its field, the reason is given at the copy.
 #include <string>
 
 #include "exe/common/guest_text.h"

@@ -180,6 +180,8 @@ int32_t CheckUnitTable(GuestContext& ctx, std::string_view units, std::string_vi
       debug_log(ctx, "check: unit of a type or class past its table", id);
       return 0;
     }
+    // Read within the type's 13-byte field, which holds the name and its
+    // terminator: the bound never cuts it.
     copy_guest_text(ctx, model, unit_type_record(type) + kTypeModelName,
                     kTypeModelNameSize);
     if (FindEngineResource(ctx, model) == -1) {

@@ -170,6 +170,8 @@ GUEST_BODY(GenerateRosterUnit)(GuestContext& ctx, int32_t roster) {
     GuestFrame frame(ctx);
     const uint32_t number = frame.alloc(kNumberBufferSize);
     guest_sprintf(ctx, number, kRosterNameFormat, entry + 1);
+    // The game's format with one number fits the name; the bounded copy
+    // keeps it within the 21 bytes all the same.
     copy_guest_text(ctx, record + kUnitName, number, kUnitNameSize);
   }
   const auto strength = static_cast<uint8_t>(static_cast<int8_t>(level) * 12);

@@ -164,6 +164,8 @@ GUEST_BODY(GetUnitModelSlot)(GuestContext& ctx, uint32_t unit) {
   return ctx.read8(unit + kUnitModelSlotIndex);
 }
 
+// The empty text always fits: the names take the bounded copy the
+// definitions give them.
 GUEST_BODY(ResetOrderRecords)(GuestContext& ctx) {
   for (int32_t n = 0; n < kOrderRecordCount; ++n) {
     const uint32_t record = kOrderRecordTable + kOrderRecordSize * static_cast<uint32_t>(n);

@@ -184,6 +184,18 @@ TEST_F(LobbyPump, TheStartNoticeBindsSlots023ToPlayers012AndLeavesForTheGame) {
   EXPECT_EQ(count("name 2 Dee"), 1);
 }
 
+TEST_F(LobbyPump, TheStartNoticeKeepsTheNameTheOptionsFieldHolds) {
+  // Longer than a player slot's 20 characters: the options field keeps 63.
+  for (auto [length, kept] : std::vector<std::pair<size_t, size_t>>{{40, 40}, {63, 63}, {100, 63}}) {
+    const std::string name(length, 'n');
+    join(1, 0x101, name);
+    notice(kNoticeStart, 0, {{kNoticeNumber, 7}});
+    EXPECT_EQ(poll(), 1) << length;
+    EXPECT_EQ(read_text(kOptionsPlayerName), name.substr(0, kept)) << length;
+    EXPECT_EQ(ctx.read8(kOptionsPlayerName + kOptionsNameSize), 0) << "past the field";
+  }
+}
+
 TEST_F(LobbyPump, AStartNumberOutside1To20OrFromAnotherSlotIsRefused) {
   for (auto [sender, number] : std::vector<std::pair<uint16_t, uint32_t>>{{0, 0}, {0, 21}, {0, 0x80000000u}, {2, 5}}) {
     notice(kNoticeStart, sender, {{kNoticeNumber, number}});
