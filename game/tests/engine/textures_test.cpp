@@ -99,6 +99,11 @@ ENGINE_TEST_F(TextureDirectory, BadFilesAreReported) {
   EXPECT_EQ(find("second"), 1);
   EXPECT_EQ(ctx.read32(texture_record(1) + kTextureValueA), 3u);
   EXPECT_EQ(ctx.read32(texture_record(1) + kTextureValueB), 0u);
+  // Likewise a name it ends inside: the old name's last letters don't stay.
+  cut = dbin({{1, "second", 3, 4}});
+  cut.resize(cut.size() - 8 - 13 + 2);
+  EXPECT_EQ(load(cut), 1u);
+  EXPECT_EQ(guest_text(texture_record(1) + kTextureName), "se");
   // A read that fails (the second entry's name): the load goes on, the
   // entries read stay, and the failure is reported with the path.
   const uint32_t file_read = ctx.read32(Startup::kLibFileReadSlot);
