@@ -176,7 +176,9 @@ ENGINE_BODY(CmdTransformNormals)(GuestContext& ctx) {
   ctx.write32(Model::kNormalListCount, n);
   const uint32_t m = current_rotation(ctx);
   const uint32_t base = ctx.read32(Objects::kNormalBase);
-  // Likewise past the normal buffer, which the sine table follows.
+  // Likewise past the normal buffer, which the sine table follows; and a
+  // count of 0 turns nothing here either, where the game's turning loop would
+  // run on past the buffer.
   for (uint32_t k = 0; k < n && base + k < kNormalRecords; ++k) {
     const uint32_t in = data + 2 + 6 * k;
     const uint32_t out = Model::kNormalBuffer + 6 * (base + k);

@@ -115,6 +115,8 @@ ENGINE_BODY(LoadTextureDirectory)(GuestContext& ctx, uint32_t params) {
     // be written over the library's other data.
     const auto index = static_cast<int32_t>(ctx.read32(word));
     const bool inside = index >= 0 && index < kTextureRecordCount;
+    // Zeroed first, as the word is: a name the file ends inside is then the
+    // letters it holds, not those run on into the rest of the old name.
     guest_fill(ctx, name, 0, 16);
     read(name, kTextureNameSize);
     // The name ends within its field: thirteen letters from the file without

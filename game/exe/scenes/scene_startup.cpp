@@ -202,17 +202,23 @@ GUEST_BODY(InitGameData)(GuestContext& ctx) {
   struct Table {
     uint32_t block, table, bytes;
     uint32_t SceneImageData::*name;
+    const char* failed;
   };
   const Table tables[] = {
-      {kInstanceBlock, kInstanceTable, kInstanceBlockBytes, &SceneImageData::instance_block_name},
-      {kSceneObjectBlock, kSceneObjectTable, kSceneObjectBlockBytes, &SceneImageData::scene_block_name},
-      {kFileObjectBlock, kFileObjectTable, kFileObjectBlockBytes, &SceneImageData::file_block_name},
-      {kCellObjectBlock, kCellObjectTable, kCellObjectBlockBytes, &SceneImageData::cell_block_name},
-      {kDecorationBlock, kDecorationTable, kDecorationBlockBytes, &SceneImageData::decoration_block_name},
+      {kInstanceBlock, kInstanceTable, kInstanceBlockBytes, &SceneImageData::instance_block_name,
+       "start-up: no memory for the instance table"},
+      {kSceneObjectBlock, kSceneObjectTable, kSceneObjectBlockBytes, &SceneImageData::scene_block_name,
+       "start-up: no memory for the scene-object table"},
+      {kFileObjectBlock, kFileObjectTable, kFileObjectBlockBytes, &SceneImageData::file_block_name,
+       "start-up: no memory for the file-object table"},
+      {kCellObjectBlock, kCellObjectTable, kCellObjectBlockBytes, &SceneImageData::cell_block_name,
+       "start-up: no memory for the cell-object table"},
+      {kDecorationBlock, kDecorationTable, kDecorationBlockBytes, &SceneImageData::decoration_block_name,
+       "start-up: no memory for the decoration table"},
   };
   for (const Table& t : tables) {
     if (AllocMemBlock(ctx, t.block, t.bytes, image_word(scene_image_data().*t.name)) == 0) {
-      debug_log(ctx, "start-up: no memory for a table");
+      debug_log(ctx, t.failed);
       return 0;
     }
     ctx.write32(t.table, ctx.read32(memory_block_entry(ctx.read_i32(t.block)) + kBlockData));

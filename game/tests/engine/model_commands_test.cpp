@@ -167,6 +167,17 @@ ENGINE_TEST_F(ModelCommands, VertexAndNormalLists) {
   EXPECT_EQ(static_cast<int16_t>(ctx.read16(Model::kNormalBuffer + 2)), -1200);
   EXPECT_EQ(static_cast<int16_t>(ctx.read16(Model::kNormalBuffer + 4)), 2800);
   EXPECT_EQ(ctx.read16(Model::kNormalBuffer + 6), 0xEEEEu);
+
+  // Empty lists, turned: nothing is written, in either buffer.
+  plant16(kCommandList + 2 + 8, 0);
+  plant32(Model::kVertexBase, 0);
+  recomp::guest_fill(ctx, Model::kVertexBuffer, 0x5A, 12);
+  recomp::guest_fill(ctx, Model::kNormalBuffer, 0x5A, 6);
+  run(Model::kCmdTransformVertices, 8);
+  run(Model::kCmdTransformNormals, 8);
+  EXPECT_EQ(words(Model::kVertexBuffer, 3), (std::vector<int32_t>(3, 0x5A5A5A5A)));
+  EXPECT_EQ(ctx.read16(Model::kNormalBuffer + 4), 0x5A5Au);
+  EXPECT_EQ(ctx.read32(Model::kVertexListCount) + ctx.read32(Model::kNormalListCount), 0u);
 }
 
 ENGINE_TEST_F(ModelCommands, PushThenPopRestoresRotationMatrixAndPosition) {

@@ -91,6 +91,36 @@ ENGINE_TEST_F(TextureDirectory, BadFilesAreReported) {
   EXPECT_EQ(reports.back(), "count");
   EXPECT_EQ(load(""), 0u);
   EXPECT_EQ(reports.back(), "tag:TEXTURE.DIR)");
+  // A file that ends inside an entry reads short, which is no failure: the
+  // values it no longer holds are 0, not the value read before them.
+  std::string cut = dbin({{0, "first", 1, 2}, {1, "second", 3, 4}});
+  cut.resize(cut.size() - 6);
+  EXPECT_EQ(load(cut), 1u);
+  EXPECT_EQ(find("second"), 1);
+  EXPECT_EQ(ctx.read32(texture_record(1) + kTextureValueA), 3u);
+  EXPECT_EQ(ctx.read32(texture_record(1) + kTextureValueB), 0u);
+  // Likewise a name it ends inside: the old name's last letters don't stay.
+  cut = dbin({{1, "second", 3, 4}});
+  cut.resize(cut.size() - 8 - 13 + 2);
+  EXPECT_EQ(load(cut), 1u);
+  EXPECT_EQ(guest_text(texture_record(1) + kTextureName), "se");
+  // A read that fails (the second entry's name): the load goes on, the
+  // entries read stay, and the failure is reported with the path.
+  const uint32_t file_read = ctx.read32(Startup::kLibFileReadSlot);
+  int names = 0;
+  install_function(0x0E000500u, [&](recomp::GuestContext& c) {
+    recomp::detail::Shape<Cdecl, uint32_t(uint32_t, uint32_t, uint32_t)>::serve(
+        c, [&](recomp::GuestContext& g, uint32_t file, uint32_t buffer, uint32_t bytes) {
+          const uint32_t got = call_guest<Cdecl, uint32_t(uint32_t, uint32_t, uint32_t)>(g, file_read, file, buffer, bytes);
+          return bytes == kTextureNameSize && ++names == 2 ? 0u : got;
+        });
+  });
+  plant32(Startup::kLibFileReadSlot, 0x0E000500u);
+  EXPECT_EQ(load(dbin({{0, "one", 1, 2}, {1, "two", 3, 4}, {2, "three", 5, 6}})), 0u);
+  EXPECT_EQ(reports.back(), "read:TEXTURE.DIR)");
+  EXPECT_EQ(find("one"), 0);
+  EXPECT_EQ(find("three"), 2);
+  EXPECT_EQ(ctx.read32(texture_record(1) + kTextureValueB), 4u);
   remove_file("TEXTURE.DIR");
   EXPECT_EQ(call(LoadTextureDirectory, kParams), 0u);
   EXPECT_EQ(reports.back(), "dir:TEXTURE.DIR)");
