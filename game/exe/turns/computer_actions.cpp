@@ -143,8 +143,12 @@ struct Search {
       case 0x40ab16:
         if (RateCellByDistance(ctx, cell, unit, score) != 0) best = cell;
         return true;
+      // The game's unused modes lead straight to the loop's next cell, a
+      // place in the scan that is none of the goal bodies; any entry that
+      // names no body is that place, so it selects no goal rather than
+      // stopping the run.
       default:
-        return true;  // the mode selects no goal
+        return true;
     }
   }
 };

@@ -313,6 +313,9 @@ void mix_audio(GuestContext& ctx) {
   HostState& host = *ctx.host;
   SoundState& state = sound_state(host);
   const uint64_t now = guest_clock_ns(host);
+  // A test script's fixed clock restarts at the run's start, behind the last
+  // step of the running clock: until it passes that step no time has passed
+  // for the mixer, where the unsigned difference would wrap to a full step.
   const double elapsed = now > state.last_mix_ns ? static_cast<double>(now - state.last_mix_ns) / kNsPerSecond : 0.0;
   const auto frames = static_cast<uint32_t>(std::floor(std::min(elapsed, kMaxMixSeconds) * kMixRate));
   if (frames == 0) return;

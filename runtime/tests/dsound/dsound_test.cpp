@@ -187,6 +187,17 @@ TEST_F(DSoundTest, StepsOfLessThanAFrameAddUp) {
   EXPECT_TRUE(mix_after(10'000).empty());
 }
 
+// A test script's fixed clock starts again at the run's start, behind the
+// running clock's last step: nothing is mixed until it has passed that step.
+TEST_F(DSoundTest, AClockBehindTheLastStepMakesNoFrames) {
+  EXPECT_EQ(mix_after(kSecond).size(), 2u * 11025);
+  host().clocks.scripted = true;
+  host().clocks.scripted_ns = kSecond / 2;
+  EXPECT_TRUE(mix_after(0).empty());
+  host().clocks.scripted_ns = kSecond + frames_ns(10);
+  EXPECT_EQ(mix_after(0).size(), 2u * 10);
+}
+
 TEST_F(DSoundTest, ALongPauseMakesAQuarterSecond) {
   const uint32_t b = buffer16(std::vector<int16_t>(2 * 44100, 100), 2, 44100);
   EXPECT_EQ(method(b, kPlay, 0u, 0u, 0u), 0u);
