@@ -143,10 +143,10 @@ struct Search {
       case 0x40ab16:
         if (RateCellByDistance(ctx, cell, unit, score) != 0) best = cell;
         return true;
-      // The game's unused modes lead straight to the loop's next cell, a
-      // place in the scan that is none of the goal bodies; any entry that
-      // names no body is that place, so it selects no goal rather than
-      // stopping the run.
+      // The game's unused modes lead straight on to the scan's next cell, a
+      // place that is none of the goal bodies and that only the table names:
+      // every entry other than a body's is taken for it, so such a mode
+      // selects no goal instead of stopping the run.
       default:
         return true;
     }
