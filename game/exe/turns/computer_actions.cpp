@@ -143,8 +143,12 @@ struct Search {
       case 0x40ab16:
         if (RateCellByDistance(ctx, cell, unit, score) != 0) best = cell;
         return true;
+      // The game's unused modes lead straight on to the scan's next cell, a
+      // place that is none of the goal bodies and that only the table names:
+      // every entry other than a body's is taken for it, so such a mode
+      // selects no goal instead of stopping the run.
       default:
-        return true;  // the mode selects no goal
+        return true;
     }
   }
 };

@@ -313,9 +313,10 @@ void mix_audio(GuestContext& ctx) {
   HostState& host = *ctx.host;
   SoundState& state = sound_state(host);
   const uint64_t now = guest_clock_ns(host);
-  // A reading behind the last step's counts as no time passed: the unsigned
-  // difference would wrap to centuries and make a quarter second of sound
-  // out of a clock that stepped back, where none has been played for.
+  // A reading behind the last step's counts as no time passed (a test
+  // script's fixed clock restarts at the run's start, behind the running
+  // clock's last step): the unsigned difference would wrap to centuries and
+  // make a quarter second of sound where none has been played for.
   const double elapsed = now > state.last_mix_ns ? static_cast<double>(now - state.last_mix_ns) / kNsPerSecond : 0.0;
   const auto frames = static_cast<uint32_t>(std::floor(std::min(elapsed, kMaxMixSeconds) * kMixRate));
   if (frames == 0) return;

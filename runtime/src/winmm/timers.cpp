@@ -192,6 +192,9 @@ uint64_t timer_due_deadline_us() { return g_due_deadline_us.load(); }
 
 void timer_thread_check(uint64_t epoch_ns) {
   const uint64_t now = sys::monotonic_ns();
+  // The epoch is process-wide while the clock can be a host's own (a test's
+  // hook): a clock behind the epoch has seen no time pass, where the unsigned
+  // difference would wrap and call every timer due.
   const uint64_t elapsed_us = now > epoch_ns ? (now - epoch_ns) / kNsPerUs : 0;
   if (elapsed_us >= g_due_deadline_us.load()) g_due.store(1);
 }

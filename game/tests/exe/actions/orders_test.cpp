@@ -347,6 +347,7 @@ TEST_F(RulesJumpHealTest, JumpOntoADecorationAndCellsOffTheMap) {
   plant8(cell(3, 3) + kCellDecorCounter, 3);
   blast_hit_points = 0;
   EXPECT_EQ(jump(3, 3), 1);
+  EXPECT_EQ(journal_of("RemoveDecoration"), Journal{"RemoveDecoration(8)"});
   EXPECT_EQ(journal_of("Blast"), Journal{"Blast(3,3)"});
   EXPECT_EQ(occupant_of(3, 3), 1);  // the unit stood on the target when the blast went off
   EXPECT_EQ(ctx.read8(cell(3, 3) + kCellDecorKind), 255);
