@@ -129,6 +129,8 @@ inline bool instance_position(GuestContext& ctx, int32_t instance, Point& p) {
 inline uint32_t scene_object_near(GuestContext& ctx, Point p, int32_t dx, int32_t dy, int32_t dz, int32_t& index) {
   GuestFrame frame(ctx);
   const uint32_t v = frame.alloc(4);
+  // The search writes the index only when it finds an object; without one
+  // the index answered is -1 (none), not what the stack held before.
   ctx.write32(v, 0xffffffffu);
   const uint32_t r = FindSceneObjectNear(ctx, p.x, p.y, p.z, dx, dy, dz, v);
   index = ctx.read_i32(v);

@@ -159,6 +159,8 @@ GUEST_BODY(PlayUnitLossSequence6)(GuestContext& ctx, uint32_t group, int32_t fra
   std::vector<uint32_t> cells;
   const uint32_t base = GetMapCellBase(ctx);
   const int32_t count = GetMapCellCount(ctx);
+  // No cell array (no map loaded) gives no cell of the group, rather than
+  // reads from guest address 0.
   for (int32_t i = 0; base != 0 && i < count; ++i) {
     const uint32_t cell = base + static_cast<uint32_t>(i) * kMapCellSize;
     if (ctx.read8(cell + kCellMarker) != static_cast<uint8_t>(group)) continue;

@@ -183,6 +183,13 @@ TEST_F(SinkingLossTest, GroupOfOneCellSearchesBelowItOnly) {
   EXPECT_EQ(frames, 0);
 }
 
+TEST_F(SinkingLossTest, GroupWithoutACellArrayHasNoCell) {
+  plant32(kMapCellArray, 0);
+  EXPECT_EQ(call(PlayUnitLossSequence6, 0u, 1), 0);
+  EXPECT_EQ(events, (Script{"load 100 -> 0", "free 0"}));
+  EXPECT_EQ(frames, 0);
+}
+
 class RemovalSceneTest : public UnitSeqTest {
  protected:
   RemovalSceneTest() {
