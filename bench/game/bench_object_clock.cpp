@@ -26,6 +26,7 @@
 #include "exe/objects/scene_nodes.h"
 #include "exe/objects/small_classes.h"
 #include "exe/shell/crt_entries.h"
+#include "exe/shell/memory_helpers.h"
 #include "host/heap.h"
 
 namespace {
@@ -44,6 +45,14 @@ struct World : bench::GuestWorld {
         if (block) guest_free(g, block);
       });
     });
+    // The node matrices turn their scaled floats to integers through the
+    // C runtime's _ftol, as the game's do.
+    ctx.write32(kFtolSlot, method([](GuestContext& c) {
+      const auto v = static_cast<uint64_t>(recomp::trunc_to_i64(c.fpu_pop()));
+      c.eax = static_cast<uint32_t>(v);
+      c.edx = static_cast<uint32_t>(v >> 32);
+      c.esp += 4;  // the return address: _ftol takes no stack arguments
+    }));
     ctx.write_f32(kClockStepThreshold, 0.0f);
     ctx.write32(kClockEventOrderTable + 4, HolderKeyGreater.address);
     ctx.write_f32(kRotationScale, 16384.0f);

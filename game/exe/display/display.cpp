@@ -266,6 +266,6 @@ GUEST_BODY(ShutdownDisplay)(GuestContext& ctx) {
   return 1;
 }
 
-GUEST_BODY(GetOptionsText)(GuestContext&) { return kOptionsPlayerName; }
+GUEST_BODY(GetOptionsText)(GuestContext&) { return kOptionsName; }
 
 }  // namespace game::exe

@@ -56,9 +56,6 @@ inline constexpr int32_t kDisplayKindCount = 12;
 // GetDisplayParam's table of case addresses.
 inline constexpr uint32_t kDisplayParamTable = 0x461ee8u;
 
-// The options record's player name, handed out by GetOptionsText.
-inline constexpr uint32_t kOptionsPlayerName = kOptionsName;
-
 // ---- engine entry points (words of the engine library's entry table) ----
 
 inline constexpr uint32_t kGlideOpenScreenSlot = 0x4fa514u;

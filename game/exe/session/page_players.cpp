@@ -20,8 +20,6 @@ constexpr int32_t kChatWidth = 340;
 constexpr int32_t kChatLength = 63;
 constexpr int32_t kSetupWindow = 6;
 constexpr uint32_t kStartPauseMs = 2000;
-// The options record's name field runs to the record's end.
-constexpr uint32_t kOptionsNameSize = kOptionsRecord + kOptionsRecordSize - kOptionsPlayerName;
 
 bool hosting(GuestContext& ctx) { return ctx.read_i32(kNetRole) == kNetRoleHost; }
 
@@ -57,7 +55,7 @@ int32_t start_game(GuestContext& ctx, uint32_t screen_code) {
   GuestFrame frame(ctx);
   const uint32_t name = frame.alloc(kNetNameField);
   if (GetGamePlayerNetName(ctx, GetLocalGamePlayer(ctx), name) == 0) debug_log(ctx, "RunPlayerPage: name");
-  copy_guest_text(ctx, kOptionsPlayerName, name, kOptionsNameSize);
+  copy_guest_text(ctx, kOptionsName, name, kOptionsNameSize);
   if (SaveOptionsFile(ctx) == 0) debug_log(ctx, "RunPlayerPage: options");
   return 1;
 }

@@ -62,7 +62,7 @@ int32_t name_page(GuestContext& ctx, int32_t page, const char* what) {
   // The name comes from the options file, whose 64 bytes need not hold a
   // terminator: the copy stops at the window's field, where an unbounded
   // one would run on into the next window's text.
-  copy_guest_text(ctx, GetTextWindowText(ctx, 0), kOptionsPlayerName, kWindowTextSize);
+  copy_guest_text(ctx, GetTextWindowText(ctx, 0), kOptionsName, kWindowTextSize);
   draw(ctx, what);
   set_page(ctx, page);
   return hover(ctx);

@@ -114,7 +114,7 @@ int32_t start_game(GuestContext& ctx, uint32_t m) {
   if (GetGamePlayerNetName(ctx, GetLocalGamePlayer(ctx), name) == 0) debug_log(ctx, "PollLobbyNetwork: name");
   // The session's name may run to 255 characters: it is cut to the options
   // record's 64-byte field, which a whole copy would run past.
-  copy_guest_text(ctx, kOptionsPlayerName, name, kOptionsNameSize);
+  copy_guest_text(ctx, kOptionsName, name, kOptionsNameSize);
   if (SaveOptionsFile(ctx) == 0) debug_log(ctx, "PollLobbyNetwork: options");
   ResetNetworkChat(ctx);
   return 1;

@@ -65,7 +65,7 @@ TEST_F(PlayerPage, StartSendsTheStartNumberAndRemembersTheName) {
   plant32(kGamePlayerOfSlot, 0);
   put_player(0, 0x70, std::string(80, 'h'));
   players = {{0x70, 1, std::string(80, 'h'), "0", 0}};
-  plant_cstr(kOptionsPlayerName, "old name");
+  plant_cstr(kOptionsName, "old name");
   answers["SetSessionDesc"] = {kDpErrGeneric};
   random_draw = 13.7;
   dirty_stack(ctx);
@@ -88,7 +88,7 @@ TEST_F(PlayerPage, StartSendsTheStartNumberAndRemembersTheName) {
   EXPECT_EQ(calls, (std::vector<std::string>{"random 1 20", "start number 13", "bind players", "reset chat",
                                              "save options"}));
   // The name fits the options record's field.
-  EXPECT_EQ(read_text(kOptionsPlayerName, 200), std::string(kOptionsRecord + kOptionsRecordSize - kOptionsPlayerName - 1, 'h'));
+  EXPECT_EQ(read_text(kOptionsName, 200), std::string(kOptionsRecord + kOptionsRecordSize - kOptionsName - 1, 'h'));
 }
 
 TEST_F(PlayerPage, BackToTheSetUpStartsFromTheSessionValues) {

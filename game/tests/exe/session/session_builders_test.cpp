@@ -166,7 +166,7 @@ TEST_F(LobbyBuilders, AFailedScriptOrDrawLeavesThePageAsItWas) {
 }
 
 TEST_F(LobbyBuilders, TheNamePagesStartFromTheRememberedPlayerName) {
-  plant_cstr(kOptionsPlayerName, "Remembered");
+  plant_cstr(kOptionsName, "Remembered");
   EXPECT_EQ(ShowHostNamePage(ctx), 1);
   EXPECT_EQ(read_text(kWindowTexts), "Remembered");
   EXPECT_EQ(global(&LobbyImageData::page), 3);
@@ -176,7 +176,7 @@ TEST_F(LobbyBuilders, TheNamePagesStartFromTheRememberedPlayerName) {
 
   // A name that fills the options record's 64 bytes, without a terminator,
   // stops at the window's field and leaves the next window's text alone.
-  plant_cstr(kOptionsPlayerName, std::string(kOptionsNameSize, 'x') + "spill");
+  plant_cstr(kOptionsName, std::string(kOptionsNameSize, 'x') + "spill");
   plant_cstr(kWindowTexts + kWindowTextSize, "One");
   EXPECT_EQ(ShowHostNamePage(ctx), 1);
   EXPECT_EQ(read_text(kWindowTexts), std::string(kWindowTextSize - 1, 'x'));

@@ -175,7 +175,7 @@ TEST_F(LobbyPump, TheStartNoticeBindsSlots023ToPlayers012AndLeavesForTheGame) {
   EXPECT_EQ(states, (std::vector<std::string>{"slot state 0 0", "slot state 1 0", "slot state 2 0", "slot state 3 0",
                                               "slot state 0 1", "slot state 1 1", "slot state 2 1"}));
   EXPECT_EQ(global(&LobbyImageData::pending_action), 0);
-  EXPECT_EQ(read_text(kOptionsPlayerName), "Me");
+  EXPECT_EQ(read_text(kOptionsName), "Me");
   EXPECT_EQ(count("save options"), 1);
   EXPECT_EQ(calls.back(), "reset chat");
 
@@ -191,8 +191,8 @@ TEST_F(LobbyPump, TheStartNoticeKeepsTheNameTheOptionsFieldHolds) {
     join(1, 0x101, name);
     notice(kNoticeStart, 0, {{kNoticeNumber, 7}});
     EXPECT_EQ(poll(), 1) << length;
-    EXPECT_EQ(read_text(kOptionsPlayerName), name.substr(0, kept)) << length;
-    EXPECT_EQ(ctx.read8(kOptionsPlayerName + kOptionsNameSize), 0) << "past the field";
+    EXPECT_EQ(read_text(kOptionsName), name.substr(0, kept)) << length;
+    EXPECT_EQ(ctx.read8(kOptionsName + kOptionsNameSize), 0) << "past the field";
   }
 }
 
