@@ -189,6 +189,8 @@ TEST_F(MessageTest, AProcedureThatUnregistersStopsTheRemainingMessages) {
 
 TEST_F(MessageTest, DestroyWindowSendsItsTwoMessagesEveryTime) {
   testkit::Fake& proc = register_window_proc();
+  // Before the main window exists, handle 0 names no window to destroy.
+  EXPECT_EQ(user32("DestroyWindow", 0u), 0u);
   const uint32_t window = create_window();
   EXPECT_EQ(user32("DestroyWindow", window + 4), 0u);
   EXPECT_EQ(user32("DestroyWindow", window), 1u);
