@@ -88,6 +88,11 @@ TEST_F(MessageTest, TheMsgCarriesWindowTimeAndTheCursorOfThePump) {
   EXPECT_EQ(ctx.read32(kMsg + 16), 1000u);
   EXPECT_EQ(ctx.read32(kMsg + 20), 300u);
   EXPECT_EQ(ctx.read32(kMsg + 24), 200u);
+  // A start set after the clock's reading: no time has passed yet.
+  host().clocks.start_ns = now + kMs;
+  post_message(ctx, kWmPaint, 0, 0);
+  ASSERT_EQ(peek(true), 1u);
+  EXPECT_EQ(ctx.read32(kMsg + 16), 0u);
 }
 
 TEST_F(MessageTest, GetMessageAReturnsZeroForQuit) {
