@@ -98,6 +98,13 @@ ENGINE_TEST_F(ModelCommands, DetailChoiceChainsToTheChosenObject) {
   plant32(Objects::kCurrentObject, kObject);
   position(0, 1000, 0);
   EXPECT_EQ(run(Model::kCmdChooseDetail[1], 8), objects[1] + kObjectListStart + 4);
+  // Five handles: a row holds four thresholds, so the choice is among the
+  // first four and the next row's first threshold is not read as a fifth.
+  plant32(Model::kDetailThresholds + 32, 5000);
+  plant_bytes(kCommandList + 2 + 8, {5, 0, 10, 0, 0, 0, 11, 0, 0, 0, 12, 0, 0, 0, 11, 0, 0, 0, 10, 0, 0, 0});
+  plant32(Objects::kCurrentObject, kObject);
+  position(0, 450, 0);
+  EXPECT_EQ(run(Model::kCmdChooseDetail[1], 8), objects[1] + kObjectListStart + 4);
   // No handles, or an empty entry: the current list goes on.
   plant_bytes(kCommandList + 2 + 8, {0, 0});
   EXPECT_EQ(run(Model::kCmdChooseDetail[1], 8), kCommandList + 6);
@@ -339,6 +346,16 @@ ENGINE_TEST_F(ModelCommands, PivotMovesThePositionByTheTurnedOffset) {
   ASSERT_EQ(turn.count(), 1u);
   EXPECT_EQ((std::array{turn.last().ebx, turn.last().esi}),
             (std::array{Model::kComposedRotation, Model::kPivotOffset}));
+
+  // Without a current rotation there is nothing to turn about: the position
+  // and the rotations stay as they are.
+  plant32(Model::kCurrentRotation, 0);
+  position(1000, 2000, 3000);
+  run(Model::kCmdPivotRotate, 0);
+  EXPECT_EQ(words(Objects::kCurrentPosition, 3), (std::vector<int32_t>{1000, 2000, 3000}));
+  EXPECT_EQ(turn.count(), 1u);
+  EXPECT_EQ(inverse.count(), 2u);
+  EXPECT_EQ(ctx.read32(Model::kCurrentRotation), 0u);
 }
 
 // The driver-table steps of every row, and the plain step; the detail

@@ -35,6 +35,9 @@ uint32_t double_click(MessageQueue& queue, uint32_t time_ms, uint32_t message, u
 
 uint32_t message_time(const HostState& host) {
   const uint64_t now = guest_clock_ns(host);
+  // As the tick count reads it: a monotonic reading never lies before the
+  // start; should one (a start set by hand), no time has passed, rather than
+  // a difference wrapped to ages.
   return host.clocks.start_tick +
          static_cast<uint32_t>((now > host.clocks.start_ns ? now - host.clocks.start_ns : 0) / kNsPerMs);
 }

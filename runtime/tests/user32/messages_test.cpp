@@ -88,6 +88,11 @@ TEST_F(MessageTest, TheMsgCarriesWindowTimeAndTheCursorOfThePump) {
   EXPECT_EQ(ctx.read32(kMsg + 16), 1000u);
   EXPECT_EQ(ctx.read32(kMsg + 20), 300u);
   EXPECT_EQ(ctx.read32(kMsg + 24), 200u);
+  // A start set after the clock's reading: no time has passed yet.
+  host().clocks.start_ns = now + kMs;
+  post_message(ctx, kWmPaint, 0, 0);
+  ASSERT_EQ(peek(true), 1u);
+  EXPECT_EQ(ctx.read32(kMsg + 16), 0u);
 }
 
 TEST_F(MessageTest, GetMessageAReturnsZeroForQuit) {
@@ -189,6 +194,8 @@ TEST_F(MessageTest, AProcedureThatUnregistersStopsTheRemainingMessages) {
 
 TEST_F(MessageTest, DestroyWindowSendsItsTwoMessagesEveryTime) {
   testkit::Fake& proc = register_window_proc();
+  // Before the main window exists, handle 0 names no window to destroy.
+  EXPECT_EQ(user32("DestroyWindow", 0u), 0u);
   const uint32_t window = create_window();
   EXPECT_EQ(user32("DestroyWindow", window + 4), 0u);
   EXPECT_EQ(user32("DestroyWindow", window), 1u);

@@ -285,5 +285,23 @@ TEST_F(MapHeights, VariantsRaiseOrLevelPickedCells) {
   EXPECT_EQ(ctx.read8(past + kCellMarker), 0);
 }
 
+// A loaded map's object id that names no object: the passes go past that
+// cell's object rather than write a height through null.
+TEST_F(MapHeights, ACellWithoutItsGroundObjectIsPassedOver) {
+  plant_map(2, 1);
+  pick(0, 0);
+  pick(1, 0);
+  plant16(cell(0, 0) + kCellGroundObjectId, 0xffff);
+  const uint32_t low[] = {ctx.read32(kCellObjectZ), ctx.read32(kCellObjectX)};
+  EXPECT_EQ(call(UpdateMarkedCellObjects, 100), 1);
+  call(CycleMarkedCellsVariant, 31);
+  call(SyncCellHeights);
+  EXPECT_EQ(object_z(1, 0), 100 + 3200);
+  EXPECT_EQ(height(1, 0), 100 + 3200);
+  EXPECT_EQ(height(0, 0), 3200);  // the cell itself still rises
+  EXPECT_EQ(ctx.read32(kCellObjectZ), low[0]);
+  EXPECT_EQ(ctx.read32(kCellObjectX), low[1]);
+}
+
 }  // namespace
 }  // namespace game::exe::test
