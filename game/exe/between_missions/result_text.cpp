@@ -96,8 +96,12 @@ void several_slots(GuestContext& ctx, uint32_t line, uint32_t empty) {
   GuestFrame frame(ctx);
   const uint32_t name = frame.alloc(kFormatRoom);
   const uint32_t width = frame.alloc(4);
-  // Ended before and after the lookup: a failed lookup leaves the buffer
-  // as it was, and the marker skip reads up to eight bytes of it.
+  // Ended before and after the lookup. Before: a failed lookup leaves the
+  // buffer as it was, and the marker skip steps up to seven bytes into it,
+  // which would otherwise be whatever the stack held. After: the name comes
+  // from a saved game or another machine, so the buffer is ended at its last
+  // byte and the format never reads past it, whatever the lookup (or a fix
+  // installed at its address) wrote there.
   guest_fill(ctx, name, 0, 8);
   if (ResolveBankTextReference(ctx, GetMissionFileName(ctx), name) == 0) debug_log(ctx, "mission name unresolved");
   ctx.write8(name + kFormatRoom - 1, 0);

@@ -81,7 +81,7 @@ int32_t continue_to_setup(GuestContext& ctx) {
   }
   if (GetGameMode(ctx) == 4) SetSessionOption3(ctx, 0);
   if (CountActivePlayers(ctx) == 1 && GetGameMode(ctx) != 2) SetSessionOption2(ctx, 0);
-  SelectFirstPlayerInGame(ctx);  // 0 is only reported
+  if (SelectFirstPlayerInGame(ctx) == 0) debug_log(ctx, "RunOneComputerPage: no player");
   LoadPendingSetup(ctx);
   ShowSetupPage(ctx);
   return 1;

@@ -262,6 +262,23 @@ TEST_F(SceneViewTest, DrawingAfterASuccessfulBind) {
   EXPECT_EQ(std::vector<uint32_t>(target.args, target.args + 8),
             (std::vector<uint32_t>{10, 20, 320, 480, 99, 640, 0x9000000u, 0x7000u}));
 
+  // An instance without the camera's object, or no instance at all: the
+  // camera is not placed, the frame is drawn all the same.
+  const std::vector<std::string> unplaced = {"bound.interface", "interface.stop", "scene.time", "target",
+                                             "instance.find", "reset", "scene.step", "begin", "draw",
+                                             "sorted", "flush", "end", "interface.release"};
+  find_->returns(0);
+  log.clear();
+  EXPECT_EQ(call(CallEngineSequence, kSceneView, 0x9000000u, 0u), 0u);
+  EXPECT_EQ(log, unplaced);
+  plant32(kSceneView + kViewInstance, 0);
+  log.clear();
+  EXPECT_EQ(call(CallEngineSequence, kSceneView, 0x9000000u, 0u), 0u);
+  std::vector<std::string> no_instance = unplaced;
+  std::erase(no_instance, "instance.find");
+  EXPECT_EQ(log, no_instance);
+  EXPECT_EQ(ctx.read32(ctx.fs_base), 0xFFFFFFFFu);
+
   // The interface asks to stop: the frame is not drawn.
   stop_->returns(1);
   EXPECT_EQ(call(CallEngineSequence, kSceneView, 0x9000000u, 0u), 6u);

@@ -209,8 +209,12 @@ TEST_F(SceneTablesTest, DecorationsTakeTheFirstFreeRecord) {
     EXPECT_EQ(ctx.read16(decoration(i) + kObjectAngle1 + 18), 0x5a5au) << i;
     EXPECT_EQ(ctx.read32(decoration(i) + 54), 0x5a5a5a5au) << i;
   }
+  EXPECT_EQ(ctx.read32(decoration(0) + kObjectHandle), 9u);
+  EXPECT_EQ(ctx.read32(decoration(0) + kObjectX), 1u);
+  EXPECT_EQ(ctx.read32(decoration(0) + kObjectZ), 3u);
   EXPECT_EQ(ctx.read16(decoration(0) + kObjectAngle1), 11);
   EXPECT_EQ(ctx.read16(decoration(0) + kObjectAngle1 + 16), 19);
+  EXPECT_EQ(ctx.read8(decoration(0) + kMapDecorationKind), 1);
   EXPECT_EQ(ctx.read8(decoration(0) + kMapDecorationCounter), 2);
   EXPECT_EQ(call(RemoveMapDecoration, 0), 1);
   EXPECT_EQ(add_decoration(unknown("nothing")), -1);
@@ -222,6 +226,8 @@ TEST_F(SceneTablesTest, DecorationsTakeTheFirstFreeRecord) {
   EXPECT_EQ(ctx.read8(decoration(80) + kMapDecorationKind), 77);
   for (int32_t bad : {81, -1, 255}) EXPECT_EQ(call(RemoveMapDecoration, bad), 0);
   EXPECT_EQ(call(RemoveMapDecoration, 80), 1);
+  EXPECT_EQ(ctx.read8(decoration(80) + kMapDecorationKind), kDecorationFree);
+  EXPECT_EQ(call(RemoveMapDecoration, 80), 1);  // a free record: still a success
   EXPECT_EQ(ctx.read8(decoration(80) + kMapDecorationKind), kDecorationFree);
   EXPECT_EQ(call(ClearMapDecorations), 1);
   plant8(decoration(80) + kMapDecorationKind, 77);
