@@ -569,6 +569,8 @@ GUEST_BODY(CallEngineSequence)(GuestContext& ctx, uint32_t self, uint32_t pixels
     release();
     return 6;
   }
+  // A view built without a scene (no running library) has nothing to hand
+  // the time to or to step: those calls would go through guest address 0.
   const uint32_t scene = ctx.read32(self + kViewScene);
   if (scene != 0) call_virtual<uint32_t(uint32_t, uint32_t, uint32_t)>(ctx, scene, 64, value, 0u);
   call_guest<Cdecl, void(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
@@ -577,9 +579,9 @@ GUEST_BODY(CallEngineSequence)(GuestContext& ctx, uint32_t self, uint32_t pixels
       ctx.read32(self + kViewPitch), pixels, ctx.read32(self + kViewSpanPool));
 
   // The camera is placed at the instance's object named by the prefix and
-  // the camera number. A view without a scene, instance or camera, or an
-  // instance without that object, skips the calls on it, which would go
-  // through guest address 0; the camera then stays where it was.
+  // the camera number. A view without an instance or camera, or an instance
+  // without that object, skips the calls on it, which would go through guest
+  // address 0; the camera then stays where it was.
   const uint32_t buffer = frame.local(kDrawBuffer), name = frame.local(kDrawCameraName);
   const uint32_t number = frame.local(kDrawNumber), matrix = frame.local(kDrawMatrix);
   call_guest<Cdecl, uint32_t(uint32_t, uint32_t, uint32_t)>(ctx, ctx.read32(kItoaSlot),

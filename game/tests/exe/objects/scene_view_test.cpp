@@ -177,6 +177,12 @@ TEST_F(SceneViewTest, WithoutALibraryTheViewMakesNoCalls) {
   EXPECT_EQ(field(kViewScene), 0u);
   EXPECT_EQ(field(kViewCamera), 0u);
   EXPECT_EQ(log, std::vector<std::string>{"fog"});
+  // Drawing such a view, once something has cleared its stopped flag, runs
+  // the engine's frame alone.
+  plant32(kSceneView + kViewStopped, 0);
+  log.clear();
+  EXPECT_EQ(call(CallEngineSequence, kSceneView, 0x9000000u, 0u), 0u);
+  EXPECT_EQ(log, (std::vector<std::string>{"target", "reset", "begin", "draw", "sorted", "flush", "end"}));
   std::vector<uint32_t> freed;
   stand_in(OperatorDelete, [&](GuestContext&, uint32_t block) { freed.push_back(block); });
   call(DeleteSceneView, kSceneView, 0u);
