@@ -127,13 +127,18 @@ TEST_F(PlayAttackEffectTest, SettlingRunsUntilTheEffectsAreGoneOrTwentyOneFrames
 }
 
 TEST_F(PlayAttackEffectTest, AClearedWaitSkipsTheHitWaitAndSettlingButNotTheClosingFrames) {
-  launch_row(kClass, 9);
-  play_length = 0.0f;
-  plant32(kSequenceOverlayMode, 6);
-  EXPECT_EQ(attack(2, 2, 4, 2), 1);
-  EXPECT_EQ(frames_in(4), 0);
-  // Closing: the labels fade from 15 with no effect or model left.
-  EXPECT_EQ(frames_in(0), 15);
+  // The three launch rows that clear the wait.
+  for (uint8_t row : {9, 2, 3}) {
+    journal.clear();
+    frames = 0;
+    launch_row(kClass, row);
+    play_length = 0.0f;
+    plant32(kSequenceOverlayMode, 6);
+    EXPECT_EQ(attack(2, 2, 4, 2), 1) << "row " << int{row};
+    EXPECT_EQ(frames_in(4), 0) << "row " << int{row};
+    // Closing: the labels fade from 15 with no effect or model left.
+    EXPECT_EQ(frames_in(0), 15) << "row " << int{row};
+  }
 }
 
 TEST_F(PlayAttackEffectTest, ALongModelKeepsTheClosingFramesRunning) {
