@@ -298,6 +298,10 @@ TEST_F(SceneViewTest, KeywordLines) {
     EXPECT_EQ(call(MapValueThroughTable, kSceneView, kBound, notification({c.line})), 1u);
     EXPECT_EQ(field(kViewDepth), c.depth);
   }
+  // An index byte past the eight cases jumps nowhere the switch has.
+  plant8(kDepthIndexTable + (60 - 24), 8);
+  EXPECT_FATAL(call(MapValueThroughTable, kSceneView, kBound, notification({"depth 60"})), "where no case begins");
+  plant8(kDepthIndexTable + (60 - 24), 2);
   plant32(kSceneView + kViewHeight, 480);
   plant32(kSceneView + kViewHalfSize, 0);
   call(MapValueThroughTable, kSceneView, kBound, notification({"levl 150 7", "camera 3 camera 5"}));
