@@ -333,6 +333,10 @@ TEST_F(PlayAttackEffectTest, LaunchAndImpactFollowTheirSelectors) {
     size_t impact_calls = c.impacted.empty() ? 0 : c.impact == 10 ? 2 : 1;
     EXPECT_EQ(spawned, launch_calls + impact_calls + 1) << c.attack_class;
   }
+  // A launch selector byte past the 26 bodies stops the run.
+  plant8(attacker + kUnitClassIndex, 30);
+  launch_row(30, kAttackLaunchBodies + 1);
+  EXPECT_FATAL(attack(2, 2, 4, 2), "jumped to 0x0000001a");
 }
 
 TEST_F(PlayAttackEffectTest, EveryLaunchRowStartsItsOwnEffects) {
