@@ -348,8 +348,10 @@ TEST_F(IdlePick, ATypedPickTakesTheFirstUnitOfTheType) {
   EXPECT_EQ(named, std::vector<int32_t>{3});
   // The first unit of the type is free: it is still the pick, so nothing
   // starts and no random unit is tried in its place, frame after frame.
+  guest_fill(ctx, unit(2), 0, kUnitRecordSize);
   plant8(unit(2) + kUnitTypeIndex, 61);
   ready_unit(5, 61);
+  plant8(unit(5) + kUnitModelSlotIndex, 0);
   for (int frame = 0; frame < 2; ++frame) {
     start_over();
     EXPECT_EQ(StepIdleModel(ctx, 1, 61), 1);
