@@ -229,6 +229,9 @@ constexpr uint32_t kDepthCases[] = {400, 500, 613, 877, 1477, 2350, 3500, 765};
 int32_t depth_base(GuestContext& ctx, int32_t n) {
   if (n < 24 || n > 200) return 765;
   const uint8_t index = ctx.read8(kDepthIndexTable + static_cast<uint32_t>(n - 24));
+  // The index byte is the game's data: one past the eight entries would
+  // jump through whatever word follows the table, so it stops the run as a
+  // jump to no case does.
   if (index >= 8) bad_jump_target(MapValueThroughTable.address, jump_table_target(ctx, kDepthJumpTable, index));
   return static_cast<int32_t>(
       kDepthCases[jump_case_in_code_order<8>(ctx, kDepthJumpTable, index, MapValueThroughTable.address, 8, 8)]);

@@ -21,6 +21,10 @@ constexpr uint32_t kLongestText = kHeapEnd - kHeapStart - 1;
 // Texts longer than this are read a chunk at a time.
 constexpr uint32_t kTextChunk = 0x10000;
 
+// The writers hand the stream the value's own argument slot, above the
+// return address and the stream argument.
+uint32_t value_argument(const GuestContext& ctx) { return ctx.esp + 8; }
+
 // The result string is destroyed only once it has been built.
 void read_string_unwind(GuestContext& ctx) {
   if (!(ctx.read8(ctx.ebp - kReadStringBuiltFlag) & 1)) return unwind_return(ctx);
@@ -114,18 +118,12 @@ GUEST_BODY(ReadString)(GuestContext& ctx, uint32_t result, uint32_t stream) {
   return result;
 }
 
-GUEST_BODY(WriteU16)(GuestContext& ctx, uint32_t stream, uint32_t value) {
-  GuestFrame frame(ctx);
-  const uint32_t local = frame.alloc(4);
-  ctx.write32(local, value);
-  return stream_write(ctx, stream, local, 2);
+GUEST_BODY(WriteU16)(GuestContext& ctx, uint32_t stream, uint32_t) {
+  return stream_write(ctx, stream, value_argument(ctx), 2);
 }
 
-GUEST_BODY(WriteU32)(GuestContext& ctx, uint32_t stream, uint32_t value) {
-  GuestFrame frame(ctx);
-  const uint32_t local = frame.alloc(4);
-  ctx.write32(local, value);
-  return stream_write(ctx, stream, local, 4);
+GUEST_BODY(WriteU32)(GuestContext& ctx, uint32_t stream, uint32_t) {
+  return stream_write(ctx, stream, value_argument(ctx), 4);
 }
 
 GUEST_BODY(WriteString)(GuestContext& ctx, uint32_t stream, uint32_t string) {

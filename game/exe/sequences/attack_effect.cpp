@@ -348,6 +348,9 @@ void for_each_cell(GuestContext& ctx, const std::function<bool(uint32_t cell)>& 
 }
 
 uint32_t selected_body(GuestContext& ctx, uint32_t cases, uint32_t index, uint32_t bodies, uint32_t site) {
+  // The selector bytes are the game's data: one past the table's slots would
+  // jump through whatever word follows the table, so it stops the run as a
+  // jump to no case does.
   if (index >= bodies) bad_jump_target(site, index);
   switch (bodies) {
     case 4:

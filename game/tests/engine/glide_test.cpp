@@ -577,6 +577,19 @@ ENGINE_TEST_F(GlideBackEnd, CardSlotsFillFromTheTopAndReuseOneSlotWithinAFrame) 
   EXPECT_EQ(ctx.read32(Glide::kGlideCardSlots + 16 * count), 0x5A5A5A5Au);
   // an index outside the records selects nothing
   EXPECT_TRUE(select(300).empty());
+  // no card slot at all: nothing is chosen, uploaded or written before the
+  // slot records; a count past the 64 records chooses among those alone
+  plant32(Glide::kGlideCardSlotCount, 0);
+  plant32(Glide::kGlideCardSlots - 16, 0x5A5A5A5Au);
+  plant32(Glide::kGlideCardSlots - 12, 0x5A5A5A5Au);
+  EXPECT_TRUE(select(105).empty());
+  EXPECT_EQ(ctx.read16(texture_record(105) + kTextureCardSlot), 0xFFFFu);
+  EXPECT_EQ(ctx.read32(Glide::kGlideCardSlots - 16), 0x5A5A5A5Au);
+  EXPECT_EQ(ctx.read32(Glide::kGlideCardSlots - 12), 0x5A5A5A5Au);
+  plant32(Glide::kGlideCardSlotCount, 1000);
+  for (uint32_t i = 0; i < 64; ++i) plant32(Glide::kGlideCardSlots + 16 * i, 0x100000u);
+  select(106);
+  EXPECT_EQ(ctx.read32(Glide::kGlideCurrentCardSlot), 63u);
 }
 
 class GlidePolygons : public GlideBackEnd {

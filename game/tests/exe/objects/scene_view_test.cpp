@@ -177,6 +177,12 @@ TEST_F(SceneViewTest, WithoutALibraryTheViewMakesNoCalls) {
   EXPECT_EQ(field(kViewScene), 0u);
   EXPECT_EQ(field(kViewCamera), 0u);
   EXPECT_EQ(log, std::vector<std::string>{"fog"});
+  // Drawing such a view, once something has cleared its stopped flag, runs
+  // the engine's frame alone.
+  plant32(kSceneView + kViewStopped, 0);
+  log.clear();
+  EXPECT_EQ(call(CallEngineSequence, kSceneView, 0x9000000u, 0u), 0u);
+  EXPECT_EQ(log, (std::vector<std::string>{"target", "reset", "begin", "draw", "sorted", "flush", "end"}));
   std::vector<uint32_t> freed;
   stand_in(OperatorDelete, [&](GuestContext&, uint32_t block) { freed.push_back(block); });
   call(DeleteSceneView, kSceneView, 0u);
@@ -309,6 +315,10 @@ TEST_F(SceneViewTest, KeywordLines) {
     EXPECT_EQ(call(MapValueThroughTable, kSceneView, kBound, notification({c.line})), 1u);
     EXPECT_EQ(field(kViewDepth), c.depth);
   }
+  // An index byte past the eight cases jumps nowhere the switch has.
+  plant8(kDepthIndexTable + (60 - 24), 8);
+  EXPECT_FATAL(call(MapValueThroughTable, kSceneView, kBound, notification({"depth 60"})), "where no case begins");
+  plant8(kDepthIndexTable + (60 - 24), 2);
   plant32(kSceneView + kViewHeight, 480);
   plant32(kSceneView + kViewHalfSize, 0);
   call(MapValueThroughTable, kSceneView, kBound, notification({"levl 150 7", "camera 3 camera 5"}));

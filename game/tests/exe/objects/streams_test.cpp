@@ -97,6 +97,22 @@ TEST_F(StreamsTest, ReadU16KeepsTheUpperHalfOfTheStreamsAnswer) {
   EXPECT_EQ(call(ReadU16, kData), 0xABCD5678u);
 }
 
+TEST_F(StreamsTest, NumberWritersHandTheStreamTheValuesOwnArgument) {
+  uint32_t write = 0, buffer = 0, count = 0;
+  fake_code(&write).returns(1).pops(8).does([&](GuestContext& c) {
+    buffer = c.read32(c.esp + 4);
+    count = c.read32(c.esp + 8);
+  });
+  plant_dwords(kTables, {0, 0, write, 0});
+  plant32(kData, kTables);
+  for (auto [routine, bytes] : {std::pair{0, 2u}, {1, 4u}}) {
+    const uint32_t esp = ctx.esp;  // the value is pushed last but one: just below this
+    EXPECT_EQ(routine == 0 ? call(WriteU16, kData, 0xFFFF1234u) : call(WriteU32, kData, 0xFFFF1234u), 1u);
+    EXPECT_EQ(buffer, esp - 4) << bytes;
+    EXPECT_EQ(count, bytes);
+  }
+}
+
 TEST_F(StreamsTest, WritersRoundTrip) {
   const uint32_t stream = make_stream();
   call(WriteU16, stream, 0xFFFF1234u);

@@ -262,7 +262,7 @@ class IdlePick : public SceneDrawTest {
     stand_in(GetTypeDataNameC, [this](GuestContext& c, uint32_t unit, uint32_t buffer) {
       named.push_back(static_cast<int32_t>((unit - kUnits) / kUnitRecordSize));
       c.write32(buffer, 0x6c646900);
-      return 1;
+      return has_idle_name ? 1 : 0;
     });
     model = library_object(5, 1);
     fake(FindObjectByKindAndName.address).pops(8).does([this](GuestContext& c) {
@@ -288,6 +288,7 @@ class IdlePick : public SceneDrawTest {
     plant32(slot(1) + kModelSlotInUse, 0);
   }
   std::vector<int32_t> named;
+  bool has_idle_name = true;
   uint32_t model = 0;
   recomp::testkit::Fake* construct = nullptr;
   recomp::testkit::Fake* destroy = nullptr;
@@ -345,6 +346,19 @@ TEST_F(IdlePick, ATypedPickTakesTheFirstUnitOfTheType) {
   EXPECT_EQ(StepIdleModel(ctx, 1, 61), 1);
   EXPECT_EQ(draws, std::vector<int32_t>{200});
   EXPECT_EQ(named, std::vector<int32_t>{3});
+  // The first unit of the type is free: it is still the pick, so nothing
+  // starts and no random unit is tried in its place, frame after frame.
+  guest_fill(ctx, unit(2), 0, kUnitRecordSize);
+  plant8(unit(2) + kUnitTypeIndex, 61);
+  ready_unit(5, 61);
+  plant8(unit(5) + kUnitModelSlotIndex, 0);
+  for (int frame = 0; frame < 2; ++frame) {
+    start_over();
+    EXPECT_EQ(StepIdleModel(ctx, 1, 61), 1);
+    EXPECT_TRUE(draws.empty());
+    EXPECT_TRUE(named.empty());
+    EXPECT_EQ(ctx.read32(slot(1) + kModelSlotInUse), 0u);
+  }
 }
 
 // The frame gives the first idle slot unit type 61 only in the one mission
@@ -380,9 +394,11 @@ TEST_F(IdlePick, UnitsNotReadyAndInstancesWithoutAnObjectStartNothing) {
       {"sensed unit", [this] { plant8(unit(3) + kUnitDisplayState, 1); }, false},
       {"unit with a slot", [this] { plant8(unit(3) + kUnitModelSlotIndex, 2); }, false},
       {"no library object", [this] { plant32(instance(6) + kInstanceObject, 0); }, true},
+      {"no idle variant", [this] { has_idle_name = false; }, true},
   };
   for (const Case& c : cases) {
     guest_fill(ctx, unit(3), 0, kUnitRecordSize);
+    has_idle_name = true;
     ready_unit(3);
     plant32(instance(6) + kInstanceObject, library_object(0));
     c.spoil();
@@ -394,12 +410,26 @@ TEST_F(IdlePick, UnitsNotReadyAndInstancesWithoutAnObjectStartNothing) {
   }
   // A model the object does not take: a failure.
   guest_fill(ctx, unit(3), 0, kUnitRecordSize);
+  has_idle_name = true;
   ready_unit(3);
   plant32(instance(6) + kInstanceObject, library_object(0));
   start_over();
   attach_result = 0;
   EXPECT_EQ(StepIdleModel(ctx, 1, -1), 0);
   EXPECT_EQ(ctx.read32(slot(1) + kModelSlotInUse), 0u);
+}
+
+TEST_F(IdlePick, AnAnimationShorterThanAFrameIsFreedOnTheNextFrame) {
+  ready_unit(3);
+  random_value = 3.9;
+  play_length = 0.75f;
+  EXPECT_EQ(StepIdleModel(ctx, 1, -1), 1);
+  EXPECT_EQ(ctx.read32(slot(1) + kModelSlotInUse), 1u);
+  EXPECT_EQ(ctx.read_i32(slot(1) + kModelSlotCountdown), 0);
+  random_value = 150.0;  // a free unit: nothing starts after the slot is freed
+  EXPECT_EQ(StepIdleModel(ctx, 1, -1), 1);
+  EXPECT_EQ(ctx.read32(slot(1) + kModelSlotInUse), 0u);
+  EXPECT_EQ(ctx.read8(unit(3) + kUnitModelSlotIndex), 0);
 }
 
 TEST_F(SceneDrawTest, IdleAnimationsWaitWhileSwitchedOff) {

@@ -127,13 +127,18 @@ TEST_F(PlayAttackEffectTest, SettlingRunsUntilTheEffectsAreGoneOrTwentyOneFrames
 }
 
 TEST_F(PlayAttackEffectTest, AClearedWaitSkipsTheHitWaitAndSettlingButNotTheClosingFrames) {
-  launch_row(kClass, 9);
-  play_length = 0.0f;
-  plant32(kSequenceOverlayMode, 6);
-  EXPECT_EQ(attack(2, 2, 4, 2), 1);
-  EXPECT_EQ(frames_in(4), 0);
-  // Closing: the labels fade from 15 with no effect or model left.
-  EXPECT_EQ(frames_in(0), 15);
+  // The three launch rows that clear the wait.
+  for (uint8_t row : {9, 2, 3}) {
+    journal.clear();
+    frames = 0;
+    launch_row(kClass, row);
+    play_length = 0.0f;
+    plant32(kSequenceOverlayMode, 6);
+    EXPECT_EQ(attack(2, 2, 4, 2), 1) << "row " << int{row};
+    EXPECT_EQ(frames_in(4), 0) << "row " << int{row};
+    // Closing: the labels fade from 15 with no effect or model left.
+    EXPECT_EQ(frames_in(0), 15) << "row " << int{row};
+  }
 }
 
 TEST_F(PlayAttackEffectTest, ALongModelKeepsTheClosingFramesRunning) {
@@ -328,6 +333,10 @@ TEST_F(PlayAttackEffectTest, LaunchAndImpactFollowTheirSelectors) {
     size_t impact_calls = c.impacted.empty() ? 0 : c.impact == 10 ? 2 : 1;
     EXPECT_EQ(spawned, launch_calls + impact_calls + 1) << c.attack_class;
   }
+  // A launch selector byte past the 26 bodies stops the run.
+  plant8(attacker + kUnitClassIndex, 30);
+  launch_row(30, kAttackLaunchBodies + 1);
+  EXPECT_FATAL(attack(2, 2, 4, 2), "jumped to 0x0000001a");
 }
 
 TEST_F(PlayAttackEffectTest, EveryLaunchRowStartsItsOwnEffects) {
