@@ -140,6 +140,15 @@ TEST_F(ResultPages, TheSecondAndPicturePagesRunTheScriptOnTheirPage) {
   }
 }
 
+// The pressed item is found from the mouse x, asked for first, then y.
+TEST_F(ResultPages, AnOpenedPageAsksForTheMouseXBeforeY) {
+  stand_in(GetMouseX, [this](GuestContext&) { return calls.push_back("mouse x"), 123; });
+  stand_in(GetMouseY, [this](GuestContext&) { return calls.push_back("mouse y"), 45; });
+  EXPECT_EQ((call<recomp::Cdecl, int32_t()>(OpenResultSecondPage.address)), 1);
+  EXPECT_EQ(std::vector<std::string>(calls.end() - 4, calls.end()),
+            (std::vector<std::string>{"redraw", "mouse x", "mouse y", "press 123,45"}));
+}
+
 TEST_F(ResultPages, TheSummaryPageShowsTheWindowsOfTheModeAndResult) {
   plant_dwords(kResultModeTable, {0x45dcee, 0x45ddd2, 0x45dd31, 0x45dd12});
   plant_dwords(kResultStatusTable, {0x45dd31, 0x45dd48, 0x45dd5e, 0x45dd74, 0x45dd96, 0x45ddd2});
