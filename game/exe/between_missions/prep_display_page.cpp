@@ -133,7 +133,7 @@ GUEST_BODY(OpenPrepEndingPage)(GuestContext& ctx) {
     return 0;
   }
   set(ctx, kPrepEndingReveal, 10);
-  press_under_mouse(ctx);
+  press_menu_item_under_mouse(ctx);
   return 1;
 }
 

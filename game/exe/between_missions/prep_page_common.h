@@ -47,12 +47,6 @@ inline bool run_page_script(GuestContext& ctx, uint32_t hook, int32_t page, cons
   return true;
 }
 
-// x is asked for before y.
-inline void press_under_mouse(GuestContext& ctx) {
-  const int32_t x = GetMouseX(ctx);
-  PressMenuItem(ctx, x, GetMouseY(ctx));
-}
-
 // The unit's state block, its values asked for in the order they are passed.
 inline void draw_unit_state_texts(GuestContext& ctx, int32_t font, int32_t x, int32_t y, uint32_t current,
                                   uint32_t unit) {

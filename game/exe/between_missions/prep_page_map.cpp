@@ -62,7 +62,7 @@ GUEST_BODY(OpenPrepMapPage)(GuestContext& ctx) {
   }
   if (word(ctx, kPrepSelectedCellSet) == -1) CloseTextWindow(ctx, 1);
   RedrawPrepScreen(ctx);
-  press_under_mouse(ctx);
+  press_menu_item_under_mouse(ctx);
   if (HighlightMapChoiceEntry(ctx, word(ctx, kPrepMissionOption)) == 0) {
     debug_log(ctx, "OpenPrepMapPage: no places for the mission code");
     return 0;

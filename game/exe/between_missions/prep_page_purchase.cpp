@@ -74,7 +74,7 @@ void fill_offer_ids(GuestContext& ctx, int32_t category) {
 
 GUEST_BODY(OpenPurchaseWindow)(GuestContext& ctx) {
   if (!run_page_script(ctx, DrawPurchaseWindow.address, 9, "OpenPurchaseWindow: menu script")) return 0;
-  press_under_mouse(ctx);
+  press_menu_item_under_mouse(ctx);
   RedrawPrepScreen(ctx);
   return 1;
 }

@@ -181,8 +181,7 @@ int32_t mouse_move(GuestContext& ctx) {
   }
   if (ctx.read32(kEditLineActive) != 0) return 1;
   ReadMousePosition(ctx);
-  const int32_t mouse_x = GetMouseX(ctx);
-  PressMenuItem(ctx, mouse_x, GetMouseY(ctx));
+  press_menu_item_under_mouse(ctx);
   if (word(ctx, kPrepPage) == kPrepMapPage && ctx.read8(kRightButton) == 1) {
     const uint32_t x = ctx.read32(kMouseX), y = ctx.read32(kMouseY);
     set(ctx, kPrepMapRedraw, 1);

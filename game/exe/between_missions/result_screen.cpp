@@ -1,6 +1,5 @@
 #include "exe/between_missions/result_screen.h"
 
-#include "exe/between_missions/prep_page_common.h"
 #include "exe/between_missions/prep_screen.h"
 #include "exe/common/guest_format.h"
 #include "exe/common/guest_text.h"
@@ -56,7 +55,7 @@ bool ready(GuestContext& ctx) { return block_data_of(ctx, kResultRowPicture) != 
 
 int32_t redraw_and_press(GuestContext& ctx) {
   RedrawResultScreen(ctx);
-  prep::press_under_mouse(ctx);
+  press_menu_item_under_mouse(ctx);
   return 1;
 }
 
@@ -268,7 +267,7 @@ GUEST_BODY(ResultScreenHandler)(GuestContext& ctx, uint32_t message, uint32_t co
     }
     case wm::kWmMouseMove:
       ReadMousePosition(ctx);
-      prep::press_under_mouse(ctx);
+      press_menu_item_under_mouse(ctx);
       return 1;
     case wm::kWmLButtonDown:
     case wm::kWmLButtonDblClk:
