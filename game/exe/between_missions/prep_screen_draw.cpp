@@ -88,7 +88,8 @@ void display_body(GuestContext& ctx, Frame& f) {
   const auto bytes = static_cast<uint32_t>(GetDisplayParam(ctx, 2));
   const auto background_pitch = static_cast<int32_t>(GetMenuBackgroundValue(ctx));
   const uint32_t target = at_pixel(ctx, f.pixels, f.pitch, x, y);
-  ScaleBlit2x(ctx, target, at_pixel(ctx, GetMenuBackgroundPixels(ctx), background_pitch, x, y), f.pitch, background_pitch,
+  ScaleBlit2x(ctx, target, at_pixel(ctx, GetMenuBackgroundPixels(ctx), background_pitch, x, y), f.pitch,
+              background_pitch,
               bytes * static_cast<uint32_t>(word(ctx, kPrepViewWidth) / 2), word(ctx, kPrepViewHeight) / 2);
   ShowMenuBackground(ctx);
 }
