@@ -844,6 +844,25 @@ TEST_F(ResultTexts, OnlyGameModesOneToFourDrawASummary) {
   }
 }
 
+// The two-number lines ask for their numbers in the order they are printed.
+TEST_F(ResultTexts, TheTwoNumberLinesAskForTheirNumbersInPrintedOrder) {
+  stand_in(DrawResultStatsRow, [](GuestContext&, int32_t, int32_t, uint32_t, int32_t, int32_t, int32_t, int32_t) { return 1; });
+  stand_in(CountActivePlayers, [](GuestContext&) { return 1; });
+  plant8(kPlayerSlotCount, 1);
+  stand_in(GetPlayerResultText, [](GuestContext&, int32_t) { return 0u; });
+  stand_in(GetBankText, [](GuestContext&, int32_t) { return 0u; });
+  stand_in(ResolveBankTextReference, [](GuestContext&, uint32_t, uint32_t) { return 0; });
+  stand_in(SkipHashMarker, [](GuestContext&, uint32_t text) { return text; });
+  stand_in(MeasureFontText, [](GuestContext&, int32_t, uint32_t, uint32_t) { return 1; });
+  std::vector<std::string> asked;
+  stand_in(GetPlayerValue, [&](GuestContext&, int32_t) { return asked.push_back("balance"), 5; });
+  stand_in(GetMissionValue, [&](GuestContext&, uint32_t n) { return asked.push_back("mission " + std::to_string(n)), 6; });
+  stand_in(GetPlayerCounter, [&](GuestContext&, int32_t) { return asked.push_back("counter"), uint8_t{7}; });
+  mode = 1;
+  call(DrawResultText);
+  EXPECT_EQ(asked, (std::vector<std::string>{"balance", "mission 10", "counter", "mission 11"}));
+}
+
 TEST_F(ResultTexts, SeveralSlotsReadOnlyThePlayersThatExistAndNameTheMission) {
   mode = 3;
   std::vector<int32_t> asked;
