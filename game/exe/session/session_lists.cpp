@@ -119,7 +119,7 @@ int32_t FillProviderList(GuestContext& ctx) {
     GetServiceProviderName(ctx, i, name);
     if (add_row(ctx, 1, name) == 0) return 0;
   }
-  PressMenuItem(ctx, GetMouseX(ctx), GetMouseY(ctx));
+  press_menu_item_under_mouse(ctx);
   return 1;
 }
 
