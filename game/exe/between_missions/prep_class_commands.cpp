@@ -76,7 +76,7 @@ void buy_choice(GuestContext& ctx, uint32_t unit) {
     RefreshOrderRecordChoice(ctx);
   }
   ctx.write8(unit + kUnitRosterValue2, static_cast<uint8_t>(ComputeUnitPrice(ctx, unit)));
-  press_menu_item_under_mouse(ctx);
+  press_under_mouse(ctx);
 }
 
 // The line editor on the name field, which shows the cursor mark behind it.

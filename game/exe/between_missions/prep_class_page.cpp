@@ -101,7 +101,7 @@ GUEST_BODY(OpenUnitClassPage)(GuestContext& ctx, int32_t open) {
   const int32_t mode = unit_page_mode(ctx);
   if (mode == kModeClasses) RefreshUnitClassChoice(ctx);
   else if (mode == kModeOrders) RefreshOrderRecordChoice(ctx);
-  press_menu_item_under_mouse(ctx);
+  press_under_mouse(ctx);
   return 1;
 }
 

@@ -117,8 +117,7 @@ GUEST_BODY(DrawUnitClassPanel)(GuestContext& ctx) {
   } else {
     const uint32_t number = ctx.read8(choice + kClassPicture);
     guest_wsprintf(ctx, picture, kClassPictureFormat, GetPathEntry(ctx, 4), number);
-    const uint32_t palette_format = class_palette_format(ctx, number);
-    guest_wsprintf(ctx, palette, palette_format, GetPathEntry(ctx, 0));
+    guest_wsprintf(ctx, palette, class_palette_format(ctx, number), GetPathEntry(ctx, 0));
   }
   load_picture_set(ctx, picture, palette);
 
@@ -131,13 +130,13 @@ GUEST_BODY(DrawUnitClassPanel)(GuestContext& ctx) {
   auto u = [&](uint32_t n) { return uint32_t{ctx.read8(unit + n)}; };
   auto k = [&](uint32_t n) { return uint32_t{ctx.read8(cls + n)}; };
   SetInfoPanelTarget(ctx, bg, pitch);
-  draw_unit_state_texts(ctx, font, 70, 118, u(kUnitInUse), unit);
-  const auto class_value = static_cast<int32_t>(GetUnitClassValue(ctx, unit));
-  const auto class_value_again = static_cast<int32_t>(GetUnitClassValue(ctx, unit));
-  const uint32_t class_value2 = GetUnitClassValue2(ctx, unit);
+  DrawUnitStateTexts(ctx, font, 70, 118, 0, u(kUnitInUse), GetTypeValuePlusStrength(ctx, unit),
+                     GetUnitStateCode(ctx, unit), GetUnitStateCode2(ctx, unit), GetUnitStrengthLevel(ctx, unit),
+                     GetUnitStrengthLevel(ctx, unit), GetUnitCounterFlag(ctx, unit));
   DrawUnitStatsBlock(ctx, font, 89, 290, u(kUnitClassIndex), static_cast<int32_t>(k(kClassWeaponKind)), cls + kClassName,
-                     class_value, class_value_again, u(kUnitRecoveryCounter),
-                     class_value2, u(kUnitStatusCountdown), static_cast<int32_t>(k(kClassMoveCost)),
+                     static_cast<int32_t>(GetUnitClassValue(ctx, unit)),
+                     static_cast<int32_t>(GetUnitClassValue(ctx, unit)), u(kUnitRecoveryCounter),
+                     GetUnitClassValue2(ctx, unit), u(kUnitStatusCountdown), static_cast<int32_t>(k(kClassMoveCost)),
                      static_cast<int32_t>(k(kClassDamage)), k(kClassTransitionRule), k(kClassAttackCost));
   DrawUnitBarsBlock(ctx, 275, 278, u(kUnitStrength), u(kUnitSecondStrength), u(kUnitAdvanceCount),
                     GetUnitHealthClass(ctx, unit));

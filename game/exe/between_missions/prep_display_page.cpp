@@ -95,12 +95,9 @@ GUEST_BODY(DrawPrepDisplayPage)(GuestContext& ctx) {
   if (word(ctx, kPrepViewKeep) != 0) return;
   PresentMenuBackground(ctx);
   PresentMenuBackground(ctx);
-  const int32_t target_font = GetFont(ctx, 0);
-  const uint32_t background = GetMenuBackgroundPixels(ctx);
-  SetFontTarget(ctx, target_font, background, static_cast<int32_t>(GetMenuBackgroundValue(ctx)));
+  SetFontTarget(ctx, GetFont(ctx, 0), GetMenuBackgroundPixels(ctx), static_cast<int32_t>(GetMenuBackgroundValue(ctx)));
   SetClipRect(ctx, 0, 0, 640, 480);
-  const int32_t font = GetFont(ctx, 0);
-  DrawFontText(ctx, font, GetBankText(ctx, 0), 320, 210, 0, 0xffff, 0x632c, 0, 0, 1);
+  DrawFontText(ctx, GetFont(ctx, 0), GetBankText(ctx, 0), 320, 210, 0, 0xffff, 0x632c, 0, 0, 1);
 }
 
 GUEST_BODY(PresentMenuBackground)(GuestContext& ctx) {
@@ -133,7 +130,7 @@ GUEST_BODY(OpenPrepEndingPage)(GuestContext& ctx) {
     return 0;
   }
   set(ctx, kPrepEndingReveal, 10);
-  press_menu_item_under_mouse(ctx);
+  press_under_mouse(ctx);
   return 1;
 }
 

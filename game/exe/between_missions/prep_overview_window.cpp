@@ -35,7 +35,7 @@ void draw_view(GuestContext& ctx, uint32_t pixels, int32_t pitch) {
 
 GUEST_BODY(OpenMapOverviewWindow)(GuestContext& ctx) {
   if (!run_page_script(ctx, DrawMapOverviewWindow.address, 10, "OpenMapOverviewWindow: menu script")) return 0;
-  press_menu_item_under_mouse(ctx);
+  press_under_mouse(ctx);
   RedrawPrepScreen(ctx);
   return 1;
 }

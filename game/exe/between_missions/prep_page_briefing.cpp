@@ -121,7 +121,7 @@ GUEST_BODY(OpenBriefingWindow)(GuestContext& ctx) {
     open_window_word(ctx, first ? 2 : 3);
     CloseTextWindow(ctx, first ? 3 : 2);
   }
-  press_menu_item_under_mouse(ctx);
+  press_under_mouse(ctx);
   RedrawPrepScreen(ctx);
   if (part != 0 || word(ctx, kPrepBriefingSound) != -1) return 1;
 

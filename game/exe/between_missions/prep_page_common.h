@@ -9,8 +9,6 @@
 #include "exe/common/shared_texts.h"
 #include "exe/display/menu_kit.h"
 #include "exe/display/mouse.h"
-#include "exe/mission/info_panels.h"
-#include "exe/rules/unit_rules.h"
 #include "exe/between_missions/prep_pages.h"
 #include "exe/shell/data_paths.h"
 #include "exe/shell/text_banks.h"
@@ -47,16 +45,6 @@ inline bool run_page_script(GuestContext& ctx, uint32_t hook, int32_t page, cons
   return true;
 }
 
-// The unit's state block, its values asked for in the order they are passed.
-inline void draw_unit_state_texts(GuestContext& ctx, int32_t font, int32_t x, int32_t y, uint32_t current,
-                                  uint32_t unit) {
-  const uint32_t maximum = GetTypeValuePlusStrength(ctx, unit);
-  const uint32_t count_a = GetUnitStateCode(ctx, unit);
-  const uint32_t count_b = GetUnitStateCode2(ctx, unit);
-  const uint32_t level = GetUnitStrengthLevel(ctx, unit);
-  const uint32_t level_again = GetUnitStrengthLevel(ctx, unit);
-  DrawUnitStateTexts(ctx, font, x, y, 0, current, maximum, count_a, count_b, level, level_again,
-                     GetUnitCounterFlag(ctx, unit));
-}
+inline void press_under_mouse(GuestContext& ctx) { PressMenuItem(ctx, GetMouseX(ctx), GetMouseY(ctx)); }
 
 }  // namespace game::exe::prep

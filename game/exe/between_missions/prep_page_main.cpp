@@ -48,7 +48,7 @@ GUEST_BODY(OpenPrepMainPage)(GuestContext& ctx) {
   set_number_text(ctx, 84, buffer, GetPlayerValue(ctx, player), true, "OpenPrepMainPage: text 84");
   set_number_text(ctx, 90, buffer, CountRosterUnits(ctx, player), false, "OpenPrepMainPage: text 90");
   RedrawPrepScreen(ctx);
-  press_menu_item_under_mouse(ctx);
+  press_under_mouse(ctx);
   return 1;
 }
 

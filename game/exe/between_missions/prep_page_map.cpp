@@ -63,7 +63,7 @@ GUEST_BODY(OpenPrepMapPage)(GuestContext& ctx) {
   }
   if (word(ctx, kPrepSelectedCellSet) == -1) CloseTextWindow(ctx, 1);
   RedrawPrepScreen(ctx);
-  press_menu_item_under_mouse(ctx);
+  press_under_mouse(ctx);
   if (HighlightMapChoiceEntry(ctx, word(ctx, kPrepMissionOption)) == 0) {
     debug_log(ctx, "OpenPrepMapPage: no places for the mission code");
     return 0;
@@ -109,11 +109,9 @@ GUEST_BODY(DrawMapView)(GuestContext& ctx, uint32_t pixels, int32_t pitch, int32
   SetCamera(ctx, static_cast<int32_t>(tx + ctx.read32(turned)), static_cast<int32_t>(ty + ctx.read32(turned + 4)),
             word(ctx, kPrepCameraZ), static_cast<int32_t>(tx), static_cast<int32_t>(ty), word(ctx, kPrepCameraTargetZ));
   if (GetOptionWord8(ctx) == 1)
-  {
-    const uint32_t background = GetMenuBackgroundPixels(ctx);
-    SetViewTarget(ctx, background, static_cast<int32_t>(GetMenuBackgroundValue(ctx)), kPrepMapViewX, kPrepMapViewY,
-                  kPrepMapViewWidth, kPrepMapViewHeight, 0);
-  } else
+    SetViewTarget(ctx, GetMenuBackgroundPixels(ctx), static_cast<int32_t>(GetMenuBackgroundValue(ctx)), kPrepMapViewX,
+                  kPrepMapViewY, kPrepMapViewWidth, kPrepMapViewHeight, 0);
+  else
     SetViewTarget(ctx, pixels, pitch, kPrepMapViewX, kPrepMapViewY, kPrepMapViewWidth, kPrepMapViewHeight, 0);
   DrawMapPreviewObjects(ctx);
   RenderScene(ctx);

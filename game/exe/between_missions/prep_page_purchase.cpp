@@ -74,7 +74,7 @@ void fill_offer_ids(GuestContext& ctx, int32_t category) {
 
 GUEST_BODY(OpenPurchaseWindow)(GuestContext& ctx) {
   if (!run_page_script(ctx, DrawPurchaseWindow.address, 9, "OpenPurchaseWindow: menu script")) return 0;
-  press_menu_item_under_mouse(ctx);
+  press_under_mouse(ctx);
   RedrawPrepScreen(ctx);
   return 1;
 }
@@ -135,7 +135,10 @@ GUEST_BODY(DrawPurchaseOffer)(GuestContext& ctx, int32_t x, int32_t y, VarArgs r
   DrawLine(ctx, pixels, x + 66, y - 14, kRunRight, ctx.read_i32(width), 0x94b2, pitch, format);
   SetInfoPanelTarget(ctx, pixels, pitch);
   DrawUnitCaption(ctx, font1, x + 66, y - 15, unit);
-  draw_unit_state_texts(ctx, font0, x, y, ctx.read8(unit + kUnitInUse), unit);
+  const uint32_t level = GetUnitStrengthLevel(ctx, unit);
+  DrawUnitStateTexts(ctx, font0, x, y, 0, ctx.read8(unit + kUnitInUse), GetTypeValuePlusStrength(ctx, unit),
+                     GetUnitStateCode(ctx, unit), GetUnitStateCode2(ctx, unit), level, GetUnitStrengthLevel(ctx, unit),
+                     GetUnitCounterFlag(ctx, unit));
   const uint32_t cls = ctx.read8(unit + kUnitClassIndex);
   const uint32_t record = unit_class_record(cls);
   const auto class_value = static_cast<int32_t>(GetUnitClassValue(ctx, unit));

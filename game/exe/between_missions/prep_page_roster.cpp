@@ -75,7 +75,7 @@ GUEST_BODY(OpenRosterPage)(GuestContext& ctx) {
   BackupPlayerState(ctx);
   RefreshRosterPage(ctx, word(ctx, kPrepRosterTop));
   RedrawPrepScreen(ctx);
-  press_menu_item_under_mouse(ctx);
+  press_under_mouse(ctx);
   return 1;
 }
 

@@ -184,7 +184,7 @@ int32_t mouse_move(GuestContext& ctx) {
   }
   if (ctx.read32(kEditLineActive) != 0) return 1;
   ReadMousePosition(ctx);
-  press_menu_item_under_mouse(ctx);
+  PressMenuItem(ctx, GetMouseX(ctx), GetMouseY(ctx));
   if (word(ctx, kPrepPage) == kPrepMapPage && ctx.read8(kRightButton) == 1) {
     const uint32_t x = ctx.read32(kMouseX), y = ctx.read32(kMouseY);
     set(ctx, kPrepMapRedraw, 1);
@@ -212,9 +212,8 @@ int32_t left_press(GuestContext& ctx, uint32_t message, uint32_t code) {
     return 1;
   }
   const uint32_t cell = ctx.read32(kPrepHoverCell);
-  if (word(ctx, kPrepPage) != kPrepMapPage) return 1;
-  const int32_t mouse_x = GetMouseX(ctx);
-  if (!inside_map_view(mouse_x, GetMouseY(ctx)) || cell == 0) return 1;
+  if (word(ctx, kPrepPage) != kPrepMapPage || !inside_map_view(GetMouseX(ctx), GetMouseY(ctx)) || cell == 0)
+    return 1;
   const uint8_t set_number = ctx.read8(cell + 11);
   if (set_number == 0) return 1;
   const int32_t chosen = word(ctx, kPrepSelectedCellSet);

@@ -87,9 +87,8 @@ void display_body(GuestContext& ctx, Frame& f) {
   const int32_t x = word(ctx, kPrepViewX), y = word(ctx, kPrepViewY);
   const auto bytes = static_cast<uint32_t>(GetDisplayParam(ctx, 2));
   const auto background_pitch = static_cast<int32_t>(GetMenuBackgroundValue(ctx));
-  const uint32_t target = at_pixel(ctx, f.pixels, f.pitch, x, y);
-  ScaleBlit2x(ctx, target, at_pixel(ctx, GetMenuBackgroundPixels(ctx), background_pitch, x, y), f.pitch,
-              background_pitch,
+  ScaleBlit2x(ctx, at_pixel(ctx, f.pixels, f.pitch, x, y),
+              at_pixel(ctx, GetMenuBackgroundPixels(ctx), background_pitch, x, y), f.pitch, background_pitch,
               bytes * static_cast<uint32_t>(word(ctx, kPrepViewWidth) / 2), word(ctx, kPrepViewHeight) / 2);
   ShowMenuBackground(ctx);
 }
@@ -190,8 +189,7 @@ void unit_body(GuestContext& ctx, const Frame& f) {
 
 void event_background_body(GuestContext& ctx) {
   LimitFrameRate(ctx, 10, 30);
-  const uint32_t background = GetMenuBackgroundPixels(ctx);
-  DrawEventMessage(ctx, background, static_cast<int32_t>(GetMenuBackgroundValue(ctx)), 0);
+  DrawEventMessage(ctx, GetMenuBackgroundPixels(ctx), static_cast<int32_t>(GetMenuBackgroundValue(ctx)), 0);
   ShowMenuBackground(ctx);
 }
 
@@ -383,9 +381,8 @@ GUEST_BODY(DrawDimmedMapView)(GuestContext& ctx, int32_t choice) {
     if (picture != 0 && background != 0) {
       const int32_t pitch = GetScreenPitch(ctx);
       const auto bytes = static_cast<uint32_t>(GetDisplayParam(ctx, 2));
-      const uint32_t target = at_pixel(ctx, picture, pitch, kPrepViewLeft, kPrepViewTop);
-      CopyRows32(ctx, target, at_pixel(ctx, background, background_pitch, kPrepViewLeft, kPrepViewTop), pitch,
-                 background_pitch,
+      CopyRows32(ctx, at_pixel(ctx, picture, pitch, kPrepViewLeft, kPrepViewTop),
+                 at_pixel(ctx, background, background_pitch, kPrepViewLeft, kPrepViewTop), pitch, background_pitch,
                  kPrepViewAcross * bytes, kPrepViewDown);
     }
     UnlockScreenAlt(ctx);

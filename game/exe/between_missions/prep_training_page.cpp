@@ -97,7 +97,7 @@ GUEST_BODY(OpenTrainingListPage)(GuestContext& ctx) {
     cell.next();
   }
   RedrawPrepScreen(ctx);
-  press_menu_item_under_mouse(ctx);
+  press_under_mouse(ctx);
   return 1;
 }
 

@@ -55,7 +55,7 @@ bool ready(GuestContext& ctx) { return block_data_of(ctx, kResultRowPicture) != 
 
 int32_t redraw_and_press(GuestContext& ctx) {
   RedrawResultScreen(ctx);
-  press_menu_item_under_mouse(ctx);
+  PressMenuItem(ctx, GetMouseX(ctx), GetMouseY(ctx));
   return 1;
 }
 
@@ -267,7 +267,7 @@ GUEST_BODY(ResultScreenHandler)(GuestContext& ctx, uint32_t message, uint32_t co
     }
     case wm::kWmMouseMove:
       ReadMousePosition(ctx);
-      press_menu_item_under_mouse(ctx);
+      PressMenuItem(ctx, GetMouseX(ctx), GetMouseY(ctx));
       return 1;
     case wm::kWmLButtonDown:
     case wm::kWmLButtonDblClk:
@@ -358,10 +358,7 @@ GUEST_BODY(FinishResultScreen)(GuestContext& ctx, int32_t window, uint32_t code)
       SetCurrentPlayer(ctx, 0);
       // The text comes from a mission script: the copy is bounded to the file
       // name buffer rather than run over what follows it.
-      {
-        const uint32_t file_name = GetMissionFileName(ctx);
-        copy_guest_text(ctx, file_name, GetMissionRecordTextA(ctx), kMissionFileNameSize);
-      }
+      copy_guest_text(ctx, GetMissionFileName(ctx), GetMissionRecordTextA(ctx), kMissionFileNameSize);
       ctx.write32(code, 16);
       return -1;
     case 0x45e9cb:  // the same mission again, with the roster it began with

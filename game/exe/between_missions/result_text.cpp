@@ -39,11 +39,9 @@ void rule(GuestContext& ctx, int32_t y, uint32_t upper, uint32_t lower) {
 }
 
 void fonts_to_background(GuestContext& ctx, int32_t count) {
-  for (int32_t k = 0; k < count; ++k) {
-    const int32_t font = GetMenuFont(ctx, k);
-    const uint32_t background = GetMenuBackgroundPixels(ctx);
-    SetFontTarget(ctx, font, background, static_cast<int32_t>(GetMenuBackgroundValue(ctx)));
-  }
+  for (int32_t k = 0; k < count; ++k)
+    SetFontTarget(ctx, GetMenuFont(ctx, k), GetMenuBackgroundPixels(ctx),
+                  static_cast<int32_t>(GetMenuBackgroundValue(ctx)));
 }
 
 int32_t stat(GuestContext& ctx, int32_t player, uint32_t offset) {
@@ -54,12 +52,11 @@ void one_slot(GuestContext& ctx, uint32_t line, uint32_t empty) {
   guest_wsprintf(ctx, line, kFormatOneText, or_empty(GetPlayerResultText(ctx, 0), empty));
   text(ctx, 2, line, 320, 90, 0xFFFF, 0x6B6D, kCentred);
   text(ctx, 0, or_empty(GetBankText(ctx, 45), empty), 320, 147, 0xCE59, 0x632C, kRight);
-  const int32_t value = GetPlayerValue(ctx, 0);
-  guest_wsprintf(ctx, line, kFormatTwoNumbers, value, GetMissionValue(ctx, 10));
+  guest_wsprintf(ctx, line, kFormatTwoNumbers, GetPlayerValue(ctx, 0), GetMissionValue(ctx, 10));
   text(ctx, 1, line, 329, 147, 0xFFFF, 0x632C, kLeft);
   text(ctx, 0, or_empty(GetBankText(ctx, 46), empty), 320, 162, 0xCE59, 0x632C, kRight);
-  const uint32_t counter = GetPlayerCounter(ctx, 0);
-  guest_wsprintf(ctx, line, kFormatTwoNumbers, counter, GetMissionValue(ctx, 11));
+  guest_wsprintf(ctx, line, kFormatTwoNumbers, static_cast<uint32_t>(GetPlayerCounter(ctx, 0)),
+                 GetMissionValue(ctx, 11));
   text(ctx, 1, line, 329, 162, 0xFFFF, 0x632C, kLeft);
   DrawResultStatsRow(ctx, 85, 195, or_empty(GetBankText(ctx, 30), empty), stat(ctx, 0, 0), stat(ctx, 0, 8),
                      stat(ctx, 0, 16), stat(ctx, 0, 24));
@@ -89,8 +86,8 @@ void several_slots(GuestContext& ctx, uint32_t line, uint32_t empty) {
   if (active >= 2) rule(ctx, base + 171, kDark, kLight);
   const int32_t t = base + 70 * active + 112;
   rule(ctx, t, 0x18E3, 0x3186);
-  const uint32_t turns_text = or_empty(GetBankText(ctx, 41), empty);
-  guest_wsprintf(ctx, line, kFormatTextAndNumber, turns_text, static_cast<uint32_t>(GetTurnCounter(ctx)));
+  guest_wsprintf(ctx, line, kFormatTextAndNumber, or_empty(GetBankText(ctx, 41), empty),
+                 static_cast<uint32_t>(GetTurnCounter(ctx)));
   text(ctx, 0, line, 558, t + 18, 0xFFFF, 0x632C, kRight);
   const uint32_t caption = or_empty(GetBankText(ctx, 42), empty);
   guest_wsprintf(ctx, line, kFormatOneText, caption);
@@ -140,10 +137,9 @@ GUEST_BODY(DrawResultStatsRow)(GuestContext& ctx, int32_t x, int32_t y, uint32_t
   // A row picture that failed to load leaves no block: the blitter would
   // read a picture set at guest address 0, so the row goes without it.
   const uint32_t pictures = rows == -1 ? 0u : GetMemBlockPtr(ctx, rows);
-  if (pictures != 0) {
-    const uint32_t background = GetMenuBackgroundPixels(ctx);
-    BlitClipped(ctx, pictures, 0, background, static_cast<int32_t>(GetMenuBackgroundValue(ctx)), x - 10, y - 20);
-  }
+  if (pictures != 0)
+    BlitClipped(ctx, pictures, 0, GetMenuBackgroundPixels(ctx), static_cast<int32_t>(GetMenuBackgroundValue(ctx)),
+                x - 10, y - 20);
   fonts_to_background(ctx, 2);
   GuestFrame frame(ctx);
   const uint32_t number = frame.alloc(kFormatRoom);

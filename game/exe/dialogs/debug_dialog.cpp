@@ -153,12 +153,9 @@ void FillGameInfoList(GuestContext& ctx, uint32_t dialog) {
   const int32_t current = GetCurrentPlayer(ctx);
   add_wsprinted(ctx, list, image().current_player_format, GetPlayerName(ctx, current), current);
   add_wsprinted(ctx, list, image().slot_count_format, static_cast<uint32_t>(slots));
-  const uint32_t mission = GetMissionFileName(ctx);
-  add_wsprinted(ctx, list, image().mission_turn_format, mission, uint32_t{GetTurnCounter(ctx)});
-  const uint32_t text0 = GetPlayerText2(ctx, 0);
-  const uint32_t text1 = GetPlayerText2(ctx, 1);
-  const uint32_t text2 = GetPlayerText2(ctx, 2);
-  add_wsprinted(ctx, list, image().player_texts_format, text0, text1, text2, GetPlayerText2(ctx, 3));
+  add_wsprinted(ctx, list, image().mission_turn_format, GetMissionFileName(ctx), uint32_t{GetTurnCounter(ctx)});
+  add_wsprinted(ctx, list, image().player_texts_format, GetPlayerText2(ctx, 0), GetPlayerText2(ctx, 1),
+                GetPlayerText2(ctx, 2), GetPlayerText2(ctx, 3));
 }
 
 void FillRosterList(GuestContext& ctx, uint32_t dialog) {

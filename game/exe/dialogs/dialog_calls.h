@@ -28,9 +28,8 @@ using picture::user32;
 inline constexpr uint32_t kPaintRecordSize = 64;
 
 inline void enable_item(GuestContext& ctx, uint32_t dialog, int32_t id, bool enable) {
-  // The item is looked up before the call's own import slot is.
-  const uint32_t item = dialog_item(ctx, dialog, id);
-  call_guest<Stdcall, uint32_t(uint32_t, uint32_t)>(ctx, user32(ctx, "EnableWindow"), item, enable ? 1u : 0u);
+  call_guest<Stdcall, uint32_t(uint32_t, uint32_t)>(ctx, user32(ctx, "EnableWindow"), dialog_item(ctx, dialog, id),
+                                                    enable ? 1u : 0u);
 }
 inline void check_item(GuestContext& ctx, uint32_t dialog, int32_t id, bool checked) {
   call_guest<Stdcall, uint32_t(uint32_t, int32_t, uint32_t)>(ctx, user32(ctx, "CheckDlgButton"), dialog, id,

@@ -39,8 +39,8 @@ int32_t frame_count(GuestContext& ctx) { return static_cast<int32_t>(GetPictureW
 
 void redraw(GuestContext& ctx, uint32_t dialog) {
   const uint32_t set = set_data(ctx);
-  const uint32_t view = dialog_item(ctx, dialog, kFrameView);
-  ShowPictureFrame(ctx, view, state().current_frame, set, check_state(ctx, dialog, kFrameViewMode));
+  ShowPictureFrame(ctx, dialog_item(ctx, dialog, kFrameView), state().current_frame, set,
+                   check_state(ctx, dialog, kFrameViewMode));
   ShowPictureFrameInfo(ctx, dialog_item(ctx, dialog, kFrameRecordText), state().current_frame, set);
 }
 
@@ -56,8 +56,8 @@ void set_numbers(GuestContext& ctx, uint32_t dialog, int32_t id, uint32_t Pictur
 
 void show_header(GuestContext& ctx, uint32_t dialog) {
   const uint32_t set = set_data(ctx);
-  const uint32_t first = GetPictureWord0(ctx, set);
-  set_numbers(ctx, dialog, kFrameSetHeader, &PictureToolsImageData::header_format, first, GetPictureWord1(ctx, set));
+  set_numbers(ctx, dialog, kFrameSetHeader, &PictureToolsImageData::header_format, GetPictureWord0(ctx, set),
+              GetPictureWord1(ctx, set));
 }
 
 // Asks for a file with the two 512-byte buffers preset with the shared text;

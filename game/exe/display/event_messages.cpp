@@ -106,8 +106,8 @@ bool take_file_name(GuestContext& ctx, uint32_t formatted) {
 bool set_event_file_name(GuestContext& ctx, uint32_t name) {
   GuestFrame frame(ctx);
   const uint32_t scratch = frame.alloc(kFormatScratch);
-  const uint32_t directory = BuildDataPath(ctx, kEventTextDirectory, kEventFileDirectory);
-  guest_wsprintf(ctx, scratch, kEventFileFormat, directory, GetLanguageName(ctx), name);
+  guest_wsprintf(ctx, scratch, kEventFileFormat, BuildDataPath(ctx, kEventTextDirectory, kEventFileDirectory),
+                 GetLanguageName(ctx), name);
   return take_file_name(ctx, scratch);
 }
 
@@ -257,13 +257,12 @@ GUEST_BODY(OpenMessageFile)(GuestContext& ctx, uint32_t name, int32_t x, int32_t
   {
     GuestFrame frame(ctx);
     const uint32_t scratch = frame.alloc(kFormatScratch);
-    const uint32_t directory = GetPathEntry(ctx, kEventTextDirectory);
-    guest_wsprintf(ctx, scratch, kMessageFileFormat, directory, GetLanguageName(ctx), name);
+    guest_wsprintf(ctx, scratch, kMessageFileFormat, GetPathEntry(ctx, kEventTextDirectory), GetLanguageName(ctx),
+                   name);
     named = take_file_name(ctx, scratch);
     if (named && FileExists(ctx, kPage + kMarkupFileName) == 0) {
       // One file per language stands in for a missing one.
-      const uint32_t fallback_directory = GetPathEntry(ctx, kEventTextDirectory);
-      guest_sprintf(ctx, scratch, kMessageFallbackFormat, fallback_directory, GetLanguageName(ctx));
+      guest_sprintf(ctx, scratch, kMessageFallbackFormat, GetPathEntry(ctx, kEventTextDirectory), GetLanguageName(ctx));
       named = take_file_name(ctx, scratch);
     }
   }

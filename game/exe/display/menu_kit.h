@@ -11,7 +11,6 @@
 #include <cstdint>
 
 #include "cpu/routine.h"
-#include "exe/display/mouse.h"
 #include "exe/module.h"
 
 namespace game::exe {
@@ -97,11 +96,6 @@ GUEST_ROUTINE(FreeMenuScreenResources, 0x43c280, Cdecl, int32_t());
 GUEST_ROUTINE(RunMenuScript, 0x43c450, Cdecl, int32_t(uint32_t file));
 // Hover and click on the menu's text windows; the window under the mouse or -1.
 GUEST_ROUTINE(PressMenuItem, 0x43c500, Cdecl, int32_t(int32_t mouse_x, int32_t mouse_y));
-// PressMenuItem at the mouse, its x asked for before its y.
-inline int32_t press_menu_item_under_mouse(GuestContext& ctx) {
-  const int32_t x = GetMouseX(ctx);
-  return PressMenuItem(ctx, x, GetMouseY(ctx));
-}
 // Makes MenuPictureColours the blitter's colour table; its address.
 GUEST_ROUTINE(UseMenuPictureColours, 0x43c630, Cdecl, uint32_t());
 // Recomposes the background: picture, the screen's own drawing, items,

@@ -138,15 +138,10 @@ constexpr std::initializer_list<Step> kNoTargetUnit = {SourceCell,   SourceObjec
 // A random spread less the direction's step: x and y within +-spread, z
 // within +-spread / 2.
 Point spread_step(GuestContext& ctx, const Direction& d, double scale, int32_t spread) {
-  // Each coordinate draws before its step is truncated.
-  const auto less_step = [&](int32_t base, int32_t span, double step) {
-    const int32_t drawn = rand_int(ctx, base, span);
-    return wrap_sub(drawn, trunc_value(ctx, step));
-  };
   Point s;
-  s.x = less_step(-spread, 2 * spread, d.x * scale);
-  s.y = less_step(-spread, 2 * spread, d.y * scale);
-  s.z = less_step(-spread / 2, spread, d.slope * scale);
+  s.x = wrap_sub(rand_int(ctx, -spread, 2 * spread), trunc_value(ctx, d.x * scale));
+  s.y = wrap_sub(rand_int(ctx, -spread, 2 * spread), trunc_value(ctx, d.y * scale));
+  s.z = wrap_sub(rand_int(ctx, -spread / 2, spread), trunc_value(ctx, d.slope * scale));
   return s;
 }
 

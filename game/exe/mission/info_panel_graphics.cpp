@@ -24,9 +24,8 @@ int32_t draw_panel_icon(GuestContext& ctx, int slot, int32_t x, int32_t y, int32
   const uint32_t set = block_data_of(ctx, s.picture_block);
   if (frame >= ctx.read_i32(set + kPictureFrameCount)) frame = 0;
   SetBlitPalette(ctx, block_data_of(ctx, s.colour_table));
-  const int32_t hot_x = GetPictureFrameWord28(ctx, frame, set);
-  BlitClipped(ctx, set, static_cast<uint32_t>(frame), info_panel_pixels(ctx), info_panel_pitch(ctx), x - hot_x,
-              y - GetPictureFrameWord32(ctx, frame, set));
+  BlitClipped(ctx, set, static_cast<uint32_t>(frame), info_panel_pixels(ctx), info_panel_pitch(ctx),
+              x - GetPictureFrameWord28(ctx, frame, set), y - GetPictureFrameWord32(ctx, frame, set));
   return 1;
 }
 
@@ -170,9 +169,8 @@ GUEST_BODY(DrawUnitDetailPanel)(GuestContext& ctx, uint32_t unit, uint32_t pixel
   for (const DetailIcon& icon : kDetailIcons) {
     if (ctx.read8(unit + kUnitOrderFlags + static_cast<uint32_t>(icon.flag)) != 1) continue;
     if (icon.needs_posture && (posture == 0 || posture == 255)) continue;
-    const int32_t hot_x = GetPictureFrameWord28(ctx, icon.frame, set);
     BlitClipped(ctx, set, static_cast<uint32_t>(icon.frame), info_panel_pixels(ctx), info_panel_pitch(ctx),
-                x + icon.column[layout] * kCellWidth[layout] - hot_x,
+                x + icon.column[layout] * kCellWidth[layout] - GetPictureFrameWord28(ctx, icon.frame, set),
                 y + icon.row[layout] * kCellHeight[layout] - GetPictureFrameWord32(ctx, icon.frame, set));
   }
 }

@@ -233,8 +233,7 @@ void draw_unit_state(GuestContext& ctx, const CellInfo& info, uint32_t unit, uin
     if (frame != kNone) draw_frame(ctx, r, info.target, frame, x, y);
   } else if (state == 1) {
     // The sensed mark is placed with the hot spot of the owner-less icon.
-    const int32_t hot_x = GetPictureFrameWord28(ctx, 4, r.set);
-    blit_at(ctx, r, info.target, 6, x - hot_x, y - GetPictureFrameWord32(ctx, 4, r.set));
+    blit_at(ctx, r, info.target, 6, x - GetPictureFrameWord28(ctx, 4, r.set), y - GetPictureFrameWord32(ctx, 4, r.set));
   }
   if (cls >= 80 && cls <= 94 && bit0(ctx, kMapIconCallCounter)) draw_frame(ctx, r, info.target, 5, x, y);
 }
@@ -354,8 +353,7 @@ void draw_neighbour_markers(GuestContext& ctx, const CellInfo& info, int32_t vie
   const uint32_t hover_x = frame.alloc(4), hover_y = frame.alloc(4);
   const uint32_t found = frame.alloc(4), distance = frame.alloc(4);
   GetHoverCell(ctx, hover_x, hover_y);
-  const int32_t view_x = GetMouseX(ctx) - info.view_x;
-  FindListedObjectAt(ctx, view_x, GetMouseY(ctx) - info.view_y, 600, 600, found, distance);
+  FindListedObjectAt(ctx, GetMouseX(ctx) - info.view_x, GetMouseY(ctx) - info.view_y, 600, 600, found, distance);
   const IconRecord& r = info.records[kNeighbourIconRecord];
   if (projector.project(ctx, GetHoverMarker(ctx, 8))) {
     draw_frame(ctx, r, info.target, 5, info.view_x + projector.x(ctx), info.view_y + projector.y(ctx));

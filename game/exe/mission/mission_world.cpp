@@ -102,8 +102,8 @@ GUEST_BODY(InitMissionModule)(GuestContext& ctx) {
   ctx.write8(kMapIconCallCounter, 0);
   ctx.write8(kMapIconCallCounter + 1, 0);
   ctx.write8(kMapIconCallCounter + 2, 0);
-  const uint32_t click_sound = BuildDataPath(ctx, 8, kClickSoundName);
-  if (LoadSoundSlot(ctx, kMissionModuleSoundSlot, click_sound, 2, GetOptionWord3(ctx), -1) == 0) {
+  if (LoadSoundSlot(ctx, kMissionModuleSoundSlot, BuildDataPath(ctx, 8, kClickSoundName), 2,
+                    GetOptionWord3(ctx), -1) == 0) {
     debug_log(ctx, kMissionSourceText, 424);
     return 0;
   }

@@ -56,8 +56,7 @@ void blit(GuestContext& ctx, uint32_t set, int32_t frame, int32_t x, int32_t y) 
   BlitClipped(ctx, set, static_cast<uint32_t>(frame), info_panel_pixels(ctx), info_panel_pitch(ctx), x, y);
 }
 void blit_at_hot_spot(GuestContext& ctx, uint32_t set, int32_t frame, int32_t x, int32_t y) {
-  const int32_t hot_x = GetPictureFrameWord28(ctx, frame, set);
-  blit(ctx, set, frame, x - hot_x, y - GetPictureFrameWord32(ctx, frame, set));
+  blit(ctx, set, frame, x - GetPictureFrameWord28(ctx, frame, set), y - GetPictureFrameWord32(ctx, frame, set));
 }
 void text(GuestContext& ctx, int32_t font, uint32_t at, int32_t x, int32_t y, Colours c, int32_t alignment) {
   DrawFontText(ctx, font, at, x, y, 0, c.first, c.second, 0, 0, alignment);
@@ -109,21 +108,19 @@ GUEST_BODY(DrawUnitInfoPanel)(GuestContext& ctx, uint32_t unit, uint32_t pixels,
   }
   const uint32_t type = unit_type_of(ctx, unit);
   const uint8_t kind = ctx.read8(type + kTypeKind);
-  const uint32_t maximum = GetTypeValuePlusStrength(ctx, unit) & 0xff;
-  const uint32_t level = GetUnitStrengthLevel(ctx, unit);
-  DrawUnitStateTexts(ctx, font_a, x, y + 10, kind, ctx.read8(unit + kUnitInUse), maximum,
-                     ctx.read8(unit + kUnitStateCode), ctx.read8(unit + kUnitStateCode2),
-                     ctx.read8(unit + kUnitReadiness), level, GetUnitCounter(ctx, unit));
+  DrawUnitStateTexts(ctx, font_a, x, y + 10, kind, ctx.read8(unit + kUnitInUse),
+                     GetTypeValuePlusStrength(ctx, unit) & 0xff, ctx.read8(unit + kUnitStateCode),
+                     ctx.read8(unit + kUnitStateCode2), ctx.read8(unit + kUnitReadiness),
+                     GetUnitStrengthLevel(ctx, unit), GetUnitCounter(ctx, unit));
   if (compact != 0) return 1;
   DrawUnitBarsBlock(ctx, x + 75, y - 10, ctx.read8(unit + kUnitStrength), ctx.read8(unit + kUnitSecondStrength),
                     ctx.read8(unit + kUnitAdvanceCount), GetUnitHealthClass(ctx, unit));
   if (kind != 1) {
     const uint32_t cls = ctx.read8(unit + kUnitClassIndex);
     const uint32_t record = unit_class_record(cls);
-    const auto class_value = static_cast<int32_t>(GetUnitClassValue(ctx, unit));
     DrawUnitStatsBlock(ctx, font_a, x + 145, y, cls, ctx.read8(record + kClassWeaponKind), record + kClassName,
-                       ctx.read8(unit + kUnitClassValue), class_value, ctx.read8(unit + kUnitRecoveryCounter),
-                       GetUnitClassValue2(ctx, unit), ctx.read8(unit + kUnitStatusCountdown),
+                       ctx.read8(unit + kUnitClassValue), static_cast<int32_t>(GetUnitClassValue(ctx, unit)),
+                       ctx.read8(unit + kUnitRecoveryCounter), GetUnitClassValue2(ctx, unit), ctx.read8(unit + kUnitStatusCountdown),
                        ctx.read8(record + kClassMoveCost), ctx.read8(record + kClassDamage),
                        ctx.read8(record + kClassTransitionRule), ctx.read8(record + kClassAttackCost));
   }

@@ -117,9 +117,7 @@ GUEST_BODY(RegisterDescriptor)(GuestContext& ctx, uint32_t self, uint32_t descri
 GUEST_BODY(UnregisterDescriptor)(GuestContext& ctx, uint32_t self, uint32_t descriptor) {
   if (descriptor == 0) return;  // see above
   const bool removed = walk_descriptors(ctx, self, [&](uint32_t iterator, uint32_t listed) {
-    if (listed == 0) return false;
-    const uint32_t kind = descriptor_kind(ctx, descriptor);
-    if (kind != descriptor_kind(ctx, listed)) return false;
+    if (listed == 0 || descriptor_kind(ctx, descriptor) != descriptor_kind(ctx, listed)) return false;
     // The listed descriptor's name is asked for before the argument's, as
     // the compare is called on it; as two arguments of one call their order
     // would be the compiler's.

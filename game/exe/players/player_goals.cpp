@@ -286,8 +286,7 @@ GUEST_BODY(DrawPlayerPanel)(GuestContext& ctx, uint32_t target, int32_t pitch, i
   int32_t line = y;
   for (int32_t i = 0; i < CountActivePlayers(ctx); ++i) {
     if (ctx.read_i32(player_slot_state(i)) != 0) {
-      const uint32_t label = GetBankText(ctx, kPlayerLabelText + i);
-      guest_wsprintf(ctx, buffer, kPanelLineFormat, label, GetPlayerName(ctx, i));
+      guest_wsprintf(ctx, buffer, kPanelLineFormat, GetBankText(ctx, kPlayerLabelText + i), GetPlayerName(ctx, i));
       DrawFontText(ctx, GetFont(ctx, kLineFont), buffer, x, line, 0, kLineColour1, kLineColour2, 0, 0, 0);
       const int32_t drops[kGoalsPerPlayer] = {kFirstGoalDrop, kSecondGoalDrop};
       for (int32_t k = 0; k < kGoalsPerPlayer; ++k) {

@@ -149,11 +149,11 @@ GUEST_BODY(EnterSaveMenu)(GuestContext& ctx) {
   set(ctx, kSaveMenuSavedTextBank, GetTextBank(ctx));
   if (LoadTextBank(ctx, kBank, kSaveMenuBankName) == 0) return fail(0x4c1ad8u, 195);
   if (ReadSaveSlotList(ctx) == 0) return fail(0x4c5c30u, 205);
-  const uint32_t click_sound = BuildDataPath(ctx, 8, kSaveMenuClickSoundName);
-  if (LoadSoundSlot(ctx, kSaveMenuClickSound, click_sound, 2, GetOptionWord3(ctx), -1) == 0)
+  if (LoadSoundSlot(ctx, kSaveMenuClickSound, BuildDataPath(ctx, 8, kSaveMenuClickSoundName), 2, GetOptionWord3(ctx),
+                    -1) == 0)
     debug_log(ctx, 0x4c11f0u, 214, kSaveSourceText);
-  const uint32_t hover_sound = BuildDataPath(ctx, 8, kClickSoundName);
-  if (LoadSoundSlot(ctx, kSaveMenuHoverSound, hover_sound, 2, GetOptionWord3(ctx), -1) == 0)
+  if (LoadSoundSlot(ctx, kSaveMenuHoverSound, BuildDataPath(ctx, 8, kClickSoundName), 2, GetOptionWord3(ctx),
+                    -1) == 0)
     debug_log(ctx, 0x4c11f0u, 217, kSaveSourceText);
   if (ReadFileToBlock(ctx, BuildDataPath(ctx, 4, kSaveMenuPictureName), kSaveMenuPictureBlock) == 0)
     return fail(0x4c1788u, 225);

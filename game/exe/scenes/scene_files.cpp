@@ -368,8 +368,7 @@ GUEST_BODY(LoadGameObjects)(GuestContext& ctx, uint32_t file) {
   {
     GuestFrame frame(ctx);
     const uint32_t name = frame.alloc(kNameBufferSize);
-    const uint32_t engine_text = GetMissionRecordTextC(ctx);
-    if (!file_object_name(ctx, name, engine_text, GetMissionRecordTextB(ctx))) {
+    if (!file_object_name(ctx, name, GetMissionRecordTextC(ctx), GetMissionRecordTextB(ctx))) {
       debug_log(ctx, "load: object file name too long");
       return 0;
     }

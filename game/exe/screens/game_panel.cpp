@@ -120,8 +120,7 @@ GUEST_BODY(PressGamePanelKey)(GuestContext& ctx, uint32_t key) {
 }
 
 GUEST_BODY(ClickGameMap)(GuestContext& ctx, uint32_t, uint32_t) {
-  const int32_t mouse_x = GetMouseX(ctx);
-  const int32_t code = HitTestGamePanel(ctx, mouse_x, GetMouseY(ctx), kPointerKey);
+  const int32_t code = HitTestGamePanel(ctx, GetMouseX(ctx), GetMouseY(ctx), kPointerKey);
   if (code != 0) play_panned_sound(ctx, ctx.read_i32(p::kClickSound));
   return GameMenuCommand(ctx, code);
 }
@@ -149,8 +148,7 @@ GUEST_BODY(ChangeViewModeByClick)(GuestContext& ctx) {
 
 GUEST_BODY(HoverGamePanel)(GuestContext& ctx) {
   if (GetRightButton(ctx) == 1 || GetObjectModuleValue(ctx) == 1) return 1;
-  const int32_t mouse_x = GetMouseX(ctx);
-  HitTestGamePanel(ctx, mouse_x, GetMouseY(ctx), kPointerKey);
+  HitTestGamePanel(ctx, GetMouseX(ctx), GetMouseY(ctx), kPointerKey);
   if (ctx.read32(p::kLitFrame) != ctx.read32(p::kHoverFrame)) DrawGamePanelButton(ctx);
   return 1;
 }

@@ -84,8 +84,7 @@ void random_seed(GuestContext& ctx, uint32_t mode) {
 // leaves its word naming nothing.
 bool load_sounds(GuestContext& ctx) {
   for (const SoundFile& s : kSounds) {
-    const uint32_t path = BuildDataPath(ctx, 8, s.name);
-    if (LoadSoundSlot(ctx, s.slot_word, path, 2, GetOptionWord3(ctx), 96) == 0) {
+    if (LoadSoundSlot(ctx, s.slot_word, BuildDataPath(ctx, 8, s.name), 2, GetOptionWord3(ctx), 96) == 0) {
       set(ctx, s.slot_word, kNone);
       return false;
     }
@@ -146,16 +145,14 @@ const char* palette(GuestContext& ctx, uint32_t record) {
 // or nullptr.
 const char* background_picture(GuestContext& ctx, uint32_t temporary) {
   if (AllocMemBlock(ctx, temporary, kBackgroundBytes, kBackgroundBlockName) == 0) return "background block";
-  const uint32_t path = BuildDataPath(ctx, 0, kBackgroundFileName);
-  if (LoadBitmapPixels(ctx, path, block_data_of(ctx, temporary)) == 0) {
+  if (LoadBitmapPixels(ctx, BuildDataPath(ctx, 0, kBackgroundFileName), block_data_of(ctx, temporary)) == 0) {
     // The game keeps the temporary block when the picture can't be read; no
     // word names it afterwards, so every failed entry would lose one block.
     free_block_of(ctx, temporary);
     return "background";
   }
-  const uint32_t source = block_data_of(ctx, temporary);
-  const uint32_t target = block_data_of(ctx, kPictureBlock);
-  ExpandPixels8To16(ctx, source, target, block_data_of(ctx, kColourTableBlock), static_cast<int32_t>(kBackgroundBytes));
+  ExpandPixels8To16(ctx, block_data_of(ctx, temporary), block_data_of(ctx, kPictureBlock),
+                    block_data_of(ctx, kColourTableBlock), static_cast<int32_t>(kBackgroundBytes));
   FreeMemBlock(ctx, ctx.read_i32(temporary));
   return nullptr;
 }

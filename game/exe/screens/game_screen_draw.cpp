@@ -105,15 +105,12 @@ void draw_editor_texts(GuestContext& ctx, const Buffers& buf) {
   GetViewPosition(ctx, eye, eye + 4, eye + 8);
   const int32_t cell_x = word(ctx, kEditorCellX);
   const int32_t cell_y = word(ctx, kEditorCellY);
-  const int32_t mouse_x = GetMouseX(ctx);
-  const int32_t mouse_y = GetMouseY(ctx);
   guest_wsprintf(ctx, buf.b, kEditorLine1Format, cell_x, cell_y, 2 * cell_x, 2 * cell_y, ctx.read_i32(eye) / 16,
-                 ctx.read_i32(eye + 4) / 16, ctx.read_i32(eye + 8) / 16, mouse_x, mouse_y, word(ctx, kEditorPreview));
+                 ctx.read_i32(eye + 4) / 16, ctx.read_i32(eye + 8) / 16, GetMouseX(ctx), GetMouseY(ctx),
+                 word(ctx, kEditorPreview));
   text(ctx, 0, buf.b, 10, 445, kWhite, 0, kLeft);
-  const uint32_t turn = GetTurnCounter(ctx);
-  const uint32_t mission = GetMissionFileName(ctx);
-  const int32_t map_width = GetMissionMapWidth(ctx);
-  guest_wsprintf(ctx, buf.b, kEditorLine2Format, turn, mission, map_width, GetMissionMapHeight(ctx));
+  guest_wsprintf(ctx, buf.b, kEditorLine2Format, static_cast<uint32_t>(GetTurnCounter(ctx)), GetMissionFileName(ctx),
+                 GetMissionMapWidth(ctx), GetMissionMapHeight(ctx));
   text(ctx, 0, buf.b, 10, 460, kWhite, 0, kLeft);
   const uint8_t value = ctx.read8(kEditorValue);
   const uint32_t terrain = GetTerrainRecord(ctx, value);
@@ -147,9 +144,8 @@ void draw_statistics_line(GuestContext& ctx, const Buffers& buf) {
   // would show the stack's old bytes as counts.
   guest_fill(ctx, counts, 0, 12);
   GetRenderStatistics(ctx, counts, counts + 4, counts + 8);
-  const uint32_t spans = CheckSpanPoolUse(ctx) / 1000;
   guest_sprintf(ctx, buf.b, kStatisticsFormat, ctx.read_f64(kFrameRate), ctx.read32(counts), ctx.read32(counts + 4),
-                ctx.read32(counts + 8), spans, GetTextureLoadCount(ctx));
+                ctx.read32(counts + 8), CheckSpanPoolUse(ctx) / 1000, GetTextureLoadCount(ctx));
   text(ctx, 0, buf.b, 220, word(ctx, kGameViewTop) + 35, kWhite, 0, kLeft);
 }
 

@@ -165,8 +165,7 @@ int32_t on_mouse_move(GuestContext& ctx) {
     PickCellAtCursor(ctx);
     return 1;
   }
-  const int32_t dx = MouseDeltaX(ctx);
-  HandleCameraControl(ctx, dx, MouseDeltaY(ctx));
+  HandleCameraControl(ctx, MouseDeltaX(ctx), MouseDeltaY(ctx));
   set(ctx, kCameraDrag, 1);
   RestoreMousePosition(ctx);
   set(ctx, kMouseMoveSuppressed, 1);
@@ -353,8 +352,8 @@ GUEST_BODY(SetShowActionsFlag)(GuestContext& ctx, int32_t value) {
 }
 
 GUEST_BODY(PickCellAtCursor)(GuestContext& ctx) {
-  const int32_t x = GetMouseX(ctx) - word(ctx, kGameViewLeft);
-  const uint32_t object = PickCellAtScreenPoint(ctx, x, GetMouseY(ctx) - word(ctx, kGameViewTop), 1500, 1500, 1,
+  const uint32_t object = PickCellAtScreenPoint(ctx, GetMouseX(ctx) - word(ctx, kGameViewLeft),
+                                                GetMouseY(ctx) - word(ctx, kGameViewTop), 1500, 1500, 1,
                                                 kHoverObjectIndex);
   ctx.write32(kHoverObject, object);
   if (object != 0) {

@@ -71,8 +71,7 @@ GUEST_BODY(HandleOrderClick)(GuestContext& ctx, uint32_t x, uint32_t y) {
   ReadMousePosition(ctx);
   ctx.write32(s::kUnitFinished, 0);
   if (GetTurnCounter(ctx) == 0) return 1;
-  const int32_t mouse_x = GetMouseX(ctx);
-  const int32_t kind = UpdateOrderPanel(ctx, mouse_x, GetMouseY(ctx), kPointerKey);
+  const int32_t kind = UpdateOrderPanel(ctx, GetMouseX(ctx), GetMouseY(ctx), kPointerKey);
   if (kind != 0) {
     SelectOrderAtCursor(ctx, kind);
     return 1;
@@ -174,8 +173,8 @@ GUEST_BODY(HandleOrderAltClick)(GuestContext& ctx) {
   GuestFrame frame(ctx);
   const uint32_t handle_out = frame.alloc(4);
   const uint32_t distance_out = frame.alloc(4);
-  const int32_t view_x = GetMouseX(ctx) - ctx.read_i32(s::kViewLeft);
-  FindListedObjectAt(ctx, view_x, GetMouseY(ctx) - ctx.read_i32(s::kViewTop), 640, 480, handle_out, distance_out);
+  FindListedObjectAt(ctx, GetMouseX(ctx) - ctx.read_i32(s::kViewLeft), GetMouseY(ctx) - ctx.read_i32(s::kViewTop),
+                     640, 480, handle_out, distance_out);
   const int32_t handle = ctx.read_i32(handle_out);
   ctx.write8(s::kHandleClass, ctx.read_i32(distance_out) <= 30 ? 1 : 2);
   if (rule_word_session(ctx)) {

@@ -142,8 +142,7 @@ void send_order_message(GuestContext& ctx, uint16_t code, std::initializer_list<
 
 GUEST_BODY(IsLocalNetworkTurn)(GuestContext& ctx) {
   if (GetGameMode(ctx) != 2) return 0;
-  const int32_t local = GetLocalGamePlayer(ctx);
-  return local == static_cast<int32_t>(GetCurrentPlayer(ctx)) ? 1 : 0;
+  return GetLocalGamePlayer(ctx) == static_cast<int32_t>(GetCurrentPlayer(ctx)) ? 1 : 0;
 }
 
 GUEST_BODY(IssueMoveOrder)(GuestContext& ctx, int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t handle) {

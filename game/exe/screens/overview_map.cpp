@@ -28,8 +28,8 @@ struct Overview {
 // Draws `frame` with its hot spot on (x, y).
 void place(GuestContext& ctx, const Overview& o, uint32_t frame, int32_t x, int32_t y) {
   const auto f = static_cast<int32_t>(frame);
-  const int32_t hot_x = GetPictureFrameWord28(ctx, f, o.set);
-  BlitClipped(ctx, o.set, frame, o.pixels, o.pitch, x - hot_x, y - GetPictureFrameWord32(ctx, f, o.set));
+  BlitClipped(ctx, o.set, frame, o.pixels, o.pitch, x - GetPictureFrameWord28(ctx, f, o.set),
+              y - GetPictureFrameWord32(ctx, f, o.set));
 }
 
 std::pair<int32_t, int32_t> overview_point(GuestContext& ctx, uint32_t cx, uint32_t cy) {

@@ -71,8 +71,7 @@ bool any_way_ahead(GuestContext& ctx, uint32_t unit) {
 }  // namespace
 
 void play_panned_sound(GuestContext& ctx, int32_t slot) {
-  const int32_t mouse_x = GetMouseX(ctx);
-  const int32_t pan = 10 * (320 - mouse_x) * GetOptionWord0(ctx);
+  const int32_t pan = 10 * (320 - GetMouseX(ctx)) * GetOptionWord0(ctx);
   if (SetSoundSlotControl(ctx, 1, slot, pan) == 0) debug_log(ctx, "sound not panned");
   if (PlaySoundSlot(ctx, slot, 0) == 0) debug_log(ctx, "sound not played");
 }
@@ -154,8 +153,7 @@ GUEST_BODY(SelectOrderAtCursor)(GuestContext& ctx, int32_t kind) {
   if (!unit_gone) {
     const uint32_t unit = GetUnit(ctx, selected_id(ctx));
     if (unit == 0) return 0;
-    const int32_t mouse_x = GetMouseX(ctx);
-    UpdateOrderPanel(ctx, mouse_x, GetMouseY(ctx), kPointerKey);
+    UpdateOrderPanel(ctx, GetMouseX(ctx), GetMouseY(ctx), kPointerKey);
     ctx.write32(s::kLitFrame, 0xffffffffu);
     DrawOrderButtons(ctx);
     if (ctx.read8(unit + kUnitMovesLeft) != 0) return 1;
@@ -177,16 +175,15 @@ GUEST_BODY(HoverOrderPanel)(GuestContext& ctx) {
     GuestFrame frame(ctx);
     const uint32_t handle = frame.alloc(4);
     const uint32_t distance = frame.alloc(4);
-    const int32_t view_x = GetMouseX(ctx) - ctx.read_i32(s::kViewLeft);
-    FindListedObjectAt(ctx, view_x, GetMouseY(ctx) - ctx.read_i32(s::kViewTop), 640, 480, handle, distance);
+    FindListedObjectAt(ctx, GetMouseX(ctx) - ctx.read_i32(s::kViewLeft), GetMouseY(ctx) - ctx.read_i32(s::kViewTop),
+                       640, 480, handle, distance);
     if (ctx.read32(handle) != ctx.read32(s::kHandle)) {
       if (PlaySoundSlot(ctx, ctx.read_i32(s::kHighlightSound), 0) == 0) debug_log(ctx, "handle sound");
       ctx.write32(s::kHandle, ctx.read32(handle));
     }
     return 1;
   }
-  const int32_t mouse_x = GetMouseX(ctx);
-  UpdateOrderPanel(ctx, mouse_x, GetMouseY(ctx), kPointerKey);
+  UpdateOrderPanel(ctx, GetMouseX(ctx), GetMouseY(ctx), kPointerKey);
   if (ctx.read32(s::kCurrentFrame) != ctx.read32(s::kLitFrame)) DrawOrderButtonHighlight(ctx);
   return 1;
 }

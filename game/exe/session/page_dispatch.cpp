@@ -54,8 +54,7 @@ void set_screen_code(GuestContext& ctx, uint32_t screen_code, int32_t code) { ct
 // Cut to the window's field: a longer bank text of the game's data would
 // run into the next window's record.
 void show_bank_text(GuestContext& ctx, int32_t w, int32_t n) {
-  const uint32_t window_text = GetTextWindowText(ctx, w);
-  copy_guest_text(ctx, window_text, GetBankText(ctx, n), kWindowTextSize);
+  copy_guest_text(ctx, GetTextWindowText(ctx, w), GetBankText(ctx, n), kWindowTextSize);
 }
 
 }  // namespace pages

@@ -41,7 +41,7 @@ void draw(GuestContext& ctx, const char* what) {
 }
 
 int32_t hover(GuestContext& ctx) {
-  press_menu_item_under_mouse(ctx);
+  PressMenuItem(ctx, GetMouseX(ctx), GetMouseY(ctx));
   return 1;
 }
 

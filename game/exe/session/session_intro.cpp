@@ -40,7 +40,7 @@ constexpr Style kStyles[5] = {Style::none, Style::plain, Style::heading, Style::
 
 void press_at_start_button(GuestContext& ctx) {
   SetMousePosition(ctx, 320, 430);
-  press_menu_item_under_mouse(ctx);
+  PressMenuItem(ctx, GetMouseX(ctx), GetMouseY(ctx));
 }
 
 // The page number and the page script's selector.
@@ -104,8 +104,7 @@ int32_t ShowIntroPage(GuestContext& ctx) {
 }
 
 void DrawIntroPageExtras(GuestContext& ctx) {
-  const uint32_t background = GetMenuBackgroundPixels(ctx);
-  DimRect(ctx, background, static_cast<int32_t>(GetMenuBackgroundValue(ctx)), 265, 421, 116, 20);
+  DimRect(ctx, GetMenuBackgroundPixels(ctx), static_cast<int32_t>(GetMenuBackgroundValue(ctx)), 265, 421, 116, 20);
 }
 
 static int32_t ShowScrollingTextPageBody(GuestContext& ctx) {

@@ -119,7 +119,7 @@ int32_t FillProviderList(GuestContext& ctx) {
     GetServiceProviderName(ctx, i, name);
     if (add_row(ctx, 1, name) == 0) return 0;
   }
-  press_menu_item_under_mouse(ctx);
+  PressMenuItem(ctx, GetMouseX(ctx), GetMouseY(ctx));
   return 1;
 }
 

@@ -340,7 +340,7 @@ GUEST_BODY(LobbyScreenHandler)(GuestContext& ctx, uint32_t message, uint32_t cod
       if (editor_active(ctx) != 0) return 1;
       if (GetGameMode(ctx) == 2 && GetNetModuleWordA(ctx) != 0) return 1;
       ReadMousePosition(ctx);
-      press_menu_item_under_mouse(ctx);
+      PressMenuItem(ctx, GetMouseX(ctx), GetMouseY(ctx));
       return 1;
     case wm::kWmLButtonDown:
       SetCursorKind(ctx, 1);

@@ -63,7 +63,7 @@ static void ApplyChosenMissionDefaultsBody(GuestContext& ctx) {
       SetSessionValue6(ctx, GetMissionValueA(ctx));
     }
   }
-  press_menu_item_under_mouse(ctx);
+  PressMenuItem(ctx, GetMouseX(ctx), GetMouseY(ctx));
 }
 
 // The session screen's routines without guest addresses, behind their hooks.

@@ -55,8 +55,7 @@ void window_number(GuestContext& ctx, int32_t window, int32_t value) {
 // Cut to the window's 64-byte field: a bank text of the game's data may be
 // longer, and the copy would run into the next window's record.
 void window_bank_text(GuestContext& ctx, int32_t window, int32_t n) {
-  const uint32_t window_text = GetTextWindowText(ctx, window);
-  copy_guest_text(ctx, window_text, GetBankText(ctx, n), kWindowTextSize);
+  copy_guest_text(ctx, GetTextWindowText(ctx, window), GetBankText(ctx, n), kWindowTextSize);
 }
 
 void control(GuestContext& ctx, int32_t item, int32_t window, bool live) {
@@ -251,7 +250,7 @@ static int32_t RefreshSetupPageTextsBody(GuestContext& ctx) {
       control(ctx, 9, 17, false);
     }
   }
-  return press_menu_item_under_mouse(ctx);
+  return PressMenuItem(ctx, GetMouseX(ctx), GetMouseY(ctx));
 }
 
 // The session screen's routines without guest addresses, behind their hooks.

@@ -66,8 +66,7 @@ bool load_background(GuestContext& ctx) {
 }
 
 bool load_sound(GuestContext& ctx, uint32_t slot, uint32_t file, int line) {
-  const uint32_t path = BuildDataPath(ctx, 8, file);
-  if (LoadSoundSlot(ctx, slot, path, kSoundCategory, GetOptionWord3(ctx), -1) == 0)
+  if (LoadSoundSlot(ctx, slot, BuildDataPath(ctx, 8, file), kSoundCategory, GetOptionWord3(ctx), -1) == 0)
     return fail(ctx, line);
   return true;
 }
@@ -82,8 +81,7 @@ bool enter(GuestContext& ctx) {
 
   if (LoadTextBank(ctx, 0, kTurnTextBankFile) == 0) return fail(ctx, 189);
   ClearMessageLines(ctx);
-  const int32_t bytes_per_pixel = GetDisplayParam(ctx, 2);
-  const int32_t pitch = bytes_per_pixel * GetDisplayParam(ctx, 4);
+  const int32_t pitch = GetDisplayParam(ctx, 2) * GetDisplayParam(ctx, 4);
   const int32_t height = GetDisplayParam(ctx, 3);
   // The background is always expanded to 640 x 480 pixels of 2 bytes, also
   // on a display of 1 byte per pixel: the buffer is never smaller than that.

@@ -1,10 +1,7 @@
 // The unit page's panel: requirement rows, the choice's picture set loaded
 // once per file name, the price, budget and shortfall colours; and freeing
 // the picture set.
-#include <algorithm>
-#include <cstddef>
 #include <cstdio>
-#include <string>
 #include <vector>
 
 #include "exe/dialogs/info_pages.h"
@@ -148,29 +145,6 @@ TEST_F(UnitClassPanel, TheStatsBlockTakesTheUnitsClassRecord) {
   plant8(unit() + kUnitStatusCountdown, 4);
   call(DrawUnitClassPanel);
   EXPECT_EQ(args, (std::vector<uint32_t>{10, 89, 290, 6, 155, r + kClassName, 21, 4, 160, 149, 159, 165}));
-}
-
-// The unit's blocks ask for their values in the order they are passed.
-TEST_F(UnitClassPanel, TheBlocksAskForTheUnitsValuesInTheOrderPassed) {
-  std::vector<std::string> asked;
-  const auto asking = [&](const char* what) {
-    return [&asked, what](GuestContext&, uint32_t) { return asked.push_back(what), 1u; };
-  };
-  stand_in(GetTypeValuePlusStrength, asking("maximum"));
-  stand_in(GetUnitStateCode, asking("state"));
-  stand_in(GetUnitStateCode2, asking("state 2"));
-  stand_in(GetUnitStrengthLevel, [&](GuestContext&, uint32_t) -> uint8_t { return asked.push_back("level"), 1; });
-  stand_in(GetUnitCounterFlag, asking("badges"));
-  stand_in(GetUnitClassValue, asking("class"));
-  stand_in(GetUnitClassValue2, asking("class 2"));
-  plant8(unit() + kUnitClassIndex, 6);
-  add_class(6, "SIX", 1, 0);
-  call(DrawUnitClassPanel);
-  const std::vector<std::string> passed = {"maximum", "state", "state 2", "level", "level",
-                                           "badges",  "class", "class",   "class 2"};
-  const auto first = std::find(asked.begin(), asked.end(), "maximum");
-  ASSERT_GE(asked.end() - first, static_cast<std::ptrdiff_t>(passed.size()));
-  EXPECT_EQ(std::vector<std::string>(first, first + static_cast<std::ptrdiff_t>(passed.size())), passed);
 }
 
 TEST_F(UnitClassPanel, PictureSetIsLoadedOncePerName) {

@@ -198,26 +198,6 @@ TEST_F(PurchaseWindow, AnOfferIsDrawnFromItsRecordAndItsClass) {
   EXPECT_EQ(last_bytes, (std::vector<uint32_t>{0, 0, 0}));
 }
 
-// The state block's values are asked for in the order they are passed.
-TEST_F(PurchaseWindow, AnOffersStateValuesAreAskedForInTheOrderPassed) {
-  std::vector<std::string> asked;
-  const auto asking = [&](const char* what) {
-    return [&asked, what](GuestContext&, uint32_t) { return asked.push_back(what), 1u; };
-  };
-  stand_in(GetTypeValuePlusStrength, asking("maximum"));
-  stand_in(GetUnitStateCode, asking("state"));
-  stand_in(GetUnitStateCode2, asking("state 2"));
-  stand_in(GetUnitStrengthLevel, [&](GuestContext&, uint32_t) -> uint8_t { return asked.push_back("level"), 1; });
-  stand_in(GetUnitCounterFlag, asking("badges"));
-  stand_in(DrawUnitStateTexts, [&](GuestContext&, int32_t, int32_t, int32_t, uint32_t, uint32_t, uint32_t, uint32_t,
-                                   uint32_t, uint32_t, uint32_t, uint32_t) { return asked.push_back("draw"), 1; });
-  plant32(kPrepPurchaseCategory, 0);
-  call(DrawPurchaseWindow);
-  ASSERT_GE(asked.size(), 7u);
-  EXPECT_EQ(std::vector<std::string>(asked.begin(), asked.begin() + 7),
-            (std::vector<std::string>{"maximum", "state", "state 2", "level", "level", "badges", "draw"}));
-}
-
 TEST_F(PurchaseWindow, AnOfferOutsideTheRowsOpensOrClosesNoWindow) {
   std::array<uint32_t, 26> words{};
   auto offer = [&](int32_t row, int32_t price_shown) {

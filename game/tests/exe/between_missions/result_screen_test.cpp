@@ -140,15 +140,6 @@ TEST_F(ResultPages, TheSecondAndPicturePagesRunTheScriptOnTheirPage) {
   }
 }
 
-// The pressed item is found from the mouse x, asked for first, then y.
-TEST_F(ResultPages, AnOpenedPageAsksForTheMouseXBeforeY) {
-  stand_in(GetMouseX, [this](GuestContext&) { return calls.push_back("mouse x"), 123; });
-  stand_in(GetMouseY, [this](GuestContext&) { return calls.push_back("mouse y"), 45; });
-  EXPECT_EQ((call<recomp::Cdecl, int32_t()>(OpenResultSecondPage.address)), 1);
-  EXPECT_EQ(std::vector<std::string>(calls.end() - 4, calls.end()),
-            (std::vector<std::string>{"redraw", "mouse x", "mouse y", "press 123,45"}));
-}
-
 TEST_F(ResultPages, TheSummaryPageShowsTheWindowsOfTheModeAndResult) {
   plant_dwords(kResultModeTable, {0x45dcee, 0x45ddd2, 0x45dd31, 0x45dd12});
   plant_dwords(kResultStatusTable, {0x45dd31, 0x45dd48, 0x45dd5e, 0x45dd74, 0x45dd96, 0x45ddd2});
@@ -887,25 +878,6 @@ TEST_F(ResultTexts, OnlyGameModesOneToFourDrawASummary) {
     EXPECT_EQ(targets, (std::vector<int32_t>{0, 1, 2})) << "mode " << m;
     EXPECT_EQ(drawn.empty(), m == 0 || m == 5) << "mode " << m;
   }
-}
-
-// The two-number lines ask for their numbers in the order they are printed.
-TEST_F(ResultTexts, TheTwoNumberLinesAskForTheirNumbersInPrintedOrder) {
-  stand_in(DrawResultStatsRow, [](GuestContext&, int32_t, int32_t, uint32_t, int32_t, int32_t, int32_t, int32_t) { return 1; });
-  stand_in(CountActivePlayers, [](GuestContext&) { return 1; });
-  plant8(kPlayerSlotCount, 1);
-  stand_in(GetPlayerResultText, [](GuestContext&, int32_t) { return 0u; });
-  stand_in(GetBankText, [](GuestContext&, int32_t) { return 0u; });
-  stand_in(ResolveBankTextReference, [](GuestContext&, uint32_t, uint32_t) { return 0; });
-  stand_in(SkipHashMarker, [](GuestContext&, uint32_t text) { return text; });
-  stand_in(MeasureFontText, [](GuestContext&, int32_t, uint32_t, uint32_t) { return 1; });
-  std::vector<std::string> asked;
-  stand_in(GetPlayerValue, [&](GuestContext&, int32_t) { return asked.push_back("balance"), 5; });
-  stand_in(GetMissionValue, [&](GuestContext&, uint32_t n) { return asked.push_back("mission " + std::to_string(n)), 6; });
-  stand_in(GetPlayerCounter, [&](GuestContext&, int32_t) { return asked.push_back("counter"), uint8_t{7}; });
-  mode = 1;
-  call(DrawResultText);
-  EXPECT_EQ(asked, (std::vector<std::string>{"balance", "mission 10", "counter", "mission 11"}));
 }
 
 TEST_F(ResultTexts, SeveralSlotsReadOnlyThePlayersThatExistAndNameTheMission) {

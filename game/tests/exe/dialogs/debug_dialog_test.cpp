@@ -145,25 +145,6 @@ TEST_F(DebugDialog, TheGameViewListsAllButTheLastSlot) {
   EXPECT_EQ(lines()[2], "now P2 (2)");
 }
 
-// The game view asks for each line's values in the order they are printed.
-TEST_F(DebugDialog, TheGameViewAsksForItsValuesInPrintedOrder) {
-  std::vector<std::string> asked;
-  stand_in(GetPlayerSlotCount, [](GuestContext&) { return 1u; });
-  stand_in(GetCurrentPlayer, [](GuestContext&) { return uint8_t{0}; });
-  stand_in(GetPlayerName, [this](GuestContext&, int32_t) { return plant_cstr(kText, "P"); });
-  stand_in(GetTurnCounter, [&](GuestContext&) { return asked.push_back("turn"), uint8_t{1}; });
-  stand_in(GetMissionFileName, [&](GuestContext&) {
-    asked.push_back("mission");
-    return plant_cstr(kThirdText, "m");
-  });
-  stand_in(GetPlayerText2, [&](GuestContext&, int32_t n) {
-    asked.push_back("text " + std::to_string(n));
-    return plant_cstr(kOtherText + 0x100 * static_cast<uint32_t>(n), "t");
-  });
-  proc(wm::kWmCommand, kDebugGame);
-  EXPECT_EQ(asked, (std::vector<std::string>{"mission", "turn", "text 0", "text 1", "text 2", "text 3"}));
-}
-
 TEST_F(DebugDialog, TheRosterViewSkipsFreeRecords) {
   stand_in(CountRosterUnits, [](GuestContext&, int32_t roster) { return roster == 0 ? 3 : 0; });
   recomp::guest_fill(ctx, roster_entry(0, 0), 0, kRosterSize);

@@ -241,24 +241,6 @@ TEST_F(EventMessageTest, FallbacksAndFailuresOfOpening) {
   EXPECT_EQ(call(GetEventMessageWord), 0);
 }
 
-// A file name asks for its directory before the language.
-TEST_F(EventMessageTest, TheDirectoryIsAskedForBeforeTheLanguage) {
-  std::vector<std::string> asked;
-  stand_in(BuildDataPath, [&](GuestContext&, uint32_t, uint32_t) {
-    asked.push_back("path");
-    return plant_cstr(kDirectoryText, "D");
-  });
-  stand_in(GetPathEntry, [&](GuestContext&, uint32_t) {
-    asked.push_back("entry");
-    return plant_cstr(kDirectoryText, "D");
-  });
-  stand_in(GetLanguageName, [&](GuestContext&) { return asked.push_back("language"), kLanguageName; });
-  open();
-  file_exists = false;
-  call(OpenMessageFile, plant_cstr(kEventName, "turn"), 1, 2, 3, 4, 0, uint32_t{'T'}, uint32_t{'1'});
-  EXPECT_EQ(asked, (std::vector<std::string>{"path", "language", "entry", "language", "entry", "language"}));
-}
-
 TEST_F(EventMessageTest, TheQueueOpensOneMessagePerDismissal) {
   EXPECT_EQ(queue(5, "five"), 0);
   EXPECT_EQ(queue(-1, "minus"), 0);

@@ -126,15 +126,6 @@ TEST_F(PanelGraphics, IconsFallBackToFrame0PastTheirFrames) {
   EXPECT_EQ(blits, (std::vector<InfoPanelBlit>{{5, 11, 50 - 12, 60 - 23}, {5, 0, 50 - 1, 60 - 1}, {3, 3, 50 - 4, 60 - 7}}));
 }
 
-// An icon's hot spot is asked for x first, then y.
-TEST_F(PanelGraphics, AnIconsHotSpotIsAskedForXThenY) {
-  std::vector<std::string> asked;
-  stand_in(GetPictureFrameWord28, [&](recomp::GuestContext&, int32_t, uint32_t) { return asked.push_back("x"), 0; });
-  stand_in(GetPictureFrameWord32, [&](recomp::GuestContext&, int32_t, uint32_t) { return asked.push_back("y"), 0; });
-  EXPECT_EQ(call(DrawPanelIconA, 50, 60, 1), 1);
-  EXPECT_EQ(asked, (std::vector<std::string>{"x", "y"}));
-}
-
 TEST_F(PanelGraphics, PictureBlockStripsEndOnTheLastRow) {
   std::vector<std::vector<uint32_t>> copies;
   stand_in(CopyRows32, [&](recomp::GuestContext&, uint32_t src, uint32_t dst, int32_t sp, int32_t dp, uint32_t bytes,

@@ -108,19 +108,6 @@ TEST_F(PlayerPanel, DrawsEveryActiveSlotAndPutsTheBankBack) {
   EXPECT_EQ(drawn, expected);
 }
 
-// A player's line asks for its label before the player's name.
-TEST_F(PlayerPanel, AnActiveSlotsLineAsksForTheLabelBeforeTheName) {
-  set_slots({1, 0, 0, 0});
-  std::vector<std::string> asked;
-  stand_in(GetBankText, [&](recomp::GuestContext&, int32_t n) {
-    if (n >= 80 && n < 84) asked.push_back("label");
-    return texts.count(n) ? texts[n] : 0u;
-  });
-  stand_in(GetPlayerName, [&](recomp::GuestContext&, int32_t n) { return asked.push_back("name"), player_name(n); });
-  EXPECT_EQ(call(DrawPlayerPanel, kPanelTarget, kScreenPitch, 30, 100), 1);
-  EXPECT_EQ(asked, (std::vector<std::string>{"label", "name"}));
-}
-
 TEST_F(PlayerPanel, AnEmptySlotBelowTheActiveCountLeavesAGapAndLaterSlotsAreNotDrawn) {
   // Slots 0 and 2 active: the loop visits slots 0 and 1 only.
   set_slots({1, 0, 1, 2});

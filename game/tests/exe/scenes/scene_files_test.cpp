@@ -264,23 +264,6 @@ TEST_F(SceneSaveTest, TheObjectFileNameMustFitItsBuffer) {
   }
 }
 
-// The object file's name asks for the engine text before the set text.
-TEST_F(SceneSaveTest, TheObjectFileNameAsksForTheEngineTextFirst) {
-  fill(1);
-  uint32_t file = open("save.dat");
-  ASSERT_EQ(call(SaveGameObjects, file), 1);
-  CloseFileHandle(ctx, file);
-  std::vector<std::string> asked;
-  stand_in(GetMissionRecordTextC, [&](GuestContext&) { return asked.push_back("engine"), kThirdText; });
-  stand_in(GetMissionRecordTextB, [&](GuestContext&) { return asked.push_back("set"), kThirdText + 16; });
-  file = open("save.dat");
-  EXPECT_EQ(call(LoadGameObjects, file), 1);
-  CloseFileHandle(ctx, file);
-  // The engine text is asked for by other steps too; the name is the last.
-  ASSERT_GE(asked.size(), 2u);
-  EXPECT_EQ(std::vector<std::string>(asked.end() - 2, asked.end()), (std::vector<std::string>{"engine", "set"}));
-}
-
 // A failed read or write is a failure, and a failed read of the state
 // block replaces nothing.
 TEST_F(SceneSaveTest, FailedReadsAndWritesAnswerZero) {

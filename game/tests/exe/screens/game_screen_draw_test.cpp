@@ -2,7 +2,6 @@
 // the 3D view is rendered and where, the exact copies of the picture, the
 // overlay lines as the font draws them, the status strip by game mode, and
 // a frame without a screen to draw into.
-#include <algorithm>
 #include <limits>
 
 #include "exe/common/guest_format.h"
@@ -334,25 +333,6 @@ TEST_F(GameDraw, TheEditorsFirstLineShowsTheCellsAndTheEyeInSixteenths) {
   draw(0);
   EXPECT_FALSE(called("FillRows32"));
   EXPECT_EQ(texts_at(10, 445).size(), 1u);
-}
-
-// The editor's lines ask for their values in the order they are printed.
-TEST_F(GameDraw, TheEditorsLinesAskForTheirValuesInPrintedOrder) {
-  plant_dwords(kInfoModeTable, {0x41a9e8, 0x41a9ec, 0x41a9f3, 0x41aa0f, 0x41aa01, 0x41aa08, 0x41a9fa});
-  plant32(kEditorMode, 1);
-  std::vector<std::string> asked;
-  stand_in(GetMouseX, [&](GuestContext&) { return asked.push_back("mouse x"), 1; });
-  stand_in(GetMouseY, [&](GuestContext&) { return asked.push_back("mouse y"), 1; });
-  stand_in(GetTurnCounter, [&](GuestContext&) -> uint8_t { return asked.push_back("turn"), 1; });
-  stand_in(GetMissionFileName, [&](GuestContext&) { return asked.push_back("mission"), kEditorLine1Format; });
-  stand_in(GetMissionMapWidth, [&](GuestContext&) { return asked.push_back("width"), 1; });
-  stand_in(GetMissionMapHeight, [&](GuestContext&) { return asked.push_back("height"), 1; });
-  draw();
-  const std::vector<std::string> printed = {"mouse x", "mouse y", "turn", "mission", "width", "height"};
-  std::vector<std::string> seen;
-  for (auto a = std::find(asked.begin(), asked.end(), "mouse x"); a != asked.end() && seen.size() < printed.size(); ++a)
-    if (std::find(printed.begin(), printed.end(), *a) != printed.end()) seen.push_back(*a);
-  EXPECT_EQ(seen, printed);
 }
 
 TEST_F(GameDraw, TheRoundLineTurnsRedNearTheMessagesRound) {

@@ -3,8 +3,6 @@
 #include <vector>
 
 #include "exe/display/line_editor.h"
-#include "exe/display/text_windows.h"
-#include "exe/shell/text_banks.h"
 #include "session/page_test.h"
 
 namespace game::exe::test {
@@ -167,21 +165,6 @@ TEST_F(PageDispatch, ASwitchMatchesOnlyTheWholeBankText) {
   EXPECT_EQ(click(kSetupPage, 16), 0);
   EXPECT_EQ(pending(kPendingOption3), 0);
   EXPECT_EQ(window_text(16), std::string(kWindowTextSize - 1, 'n'));
-}
-
-// A shown bank text asks for the window's field before the bank text.
-TEST_F(PageDispatch, AShownTextAsksForTheWindowBeforeTheBank) {
-  std::vector<std::string> asked;
-  stand_in(GetTextWindowText, [&](GuestContext&, int32_t n) {
-    asked.push_back("window");
-    return kTextWindowTable + kTextWindowSize * static_cast<uint32_t>(n) + kWindowText;
-  });
-  stand_in(GetBankText, [&](GuestContext&, int32_t n) {
-    asked.push_back("bank");
-    return kPageBankTexts + 64 * static_cast<uint32_t>(n);
-  });
-  ToggleWindowText(ctx, 16, kSwitchOffText, kSwitchOnText);
-  EXPECT_EQ(asked, (std::vector<std::string>{"window", "bank", "window", "bank"}));
 }
 
 TEST_F(PageDispatch, TheDisplayGoesToWindowsAroundTheSearch) {

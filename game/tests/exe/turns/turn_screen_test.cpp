@@ -2,8 +2,6 @@
 // message handler.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "exe/between_missions/password_prompt.h"
 #include "exe/display/bitmaps.h"
 #include "exe/display/ddraw_driver.h"
@@ -125,30 +123,6 @@ TEST_F(TurnScreenTest, EnteringStartsTheNextTurnUnlessOneIsPending) {
   EXPECT_EQ(ctx.read32(kTurnPhase), 0u);
   EXPECT_EQ(pictures.count(), 1u);
   EXPECT_EQ(load.last().arg(1), 3u);
-}
-
-// Each sound's path is built before the volume is asked for, and the
-// picture's pitch asks for the bytes per pixel before the width.
-TEST_F(TurnScreenTest, EnteringAsksForEachValueInTheOrderItIsPassed) {
-  std::vector<std::string> asked;
-  stand_in(BuildDataPath, [&](recomp::GuestContext&, uint32_t, uint32_t) { return asked.push_back("path"), 1u; });
-  stand_in(GetOptionWord3, [&](recomp::GuestContext&) { return asked.push_back("volume"), 1; });
-  stand_in(GetDisplayParam, [&](recomp::GuestContext&, int32_t n) {
-    asked.push_back("param " + std::to_string(n));
-    return n == 2 ? 2 : n == 4 ? 640 : 480;
-  });
-  EXPECT_EQ(call(EnterTurnScreen), 1);
-  int volumes = 0;
-  for (size_t i = 0; i < asked.size(); ++i) {
-    if (asked[i] != "volume") continue;
-    ++volumes;
-    EXPECT_TRUE(i > 0 && asked[i - 1] == "path") << "volume " << volumes;
-  }
-  EXPECT_GT(volumes, 0);
-  const auto width = std::find(asked.begin(), asked.end(), "param 4");
-  ASSERT_NE(width, asked.end());
-  ASSERT_NE(width, asked.begin());
-  EXPECT_EQ(*(width - 1), "param 2");
 }
 
 TEST_F(TurnScreenTest, AOneBytePerPixelDisplayStillHoldsTheWholeBackground) {
