@@ -94,7 +94,6 @@ std::string shortest(double value) {
 
 // ---- input ----
 
-
 void post(GuestContext& ctx, uint32_t message, uint32_t wparam, uint32_t lparam) {
   dinput_from_message(*ctx.host, message, wparam);
   post_message(ctx, message, wparam, lparam);
