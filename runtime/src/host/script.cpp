@@ -34,6 +34,12 @@ bool plain_picture_name(std::string_view name) {
   return true;
 }
 
+std::string script_printable(std::string text) {
+  for (char& c : text)
+    if (static_cast<uint8_t>(c) < 0x20 || static_cast<uint8_t>(c) == 0x7F) c = '?';
+  return text;
+}
+
 std::shared_ptr<ScriptState> script_open() {
   auto state = std::make_shared<ScriptState>();
   state->opened_ns = sys::monotonic_ns();

@@ -46,6 +46,9 @@ std::shared_ptr<ScriptState> script_open();
 // drive, no control characters. (With the suffix, "" and ".." are plain
 // names too.)
 bool plain_picture_name(std::string_view name);
+// A script's text as a report line shows it: a control character from the
+// script would otherwise break the one-line-a-report output apart.
+std::string script_printable(std::string text);
 // Ties the host's script to it and makes it the run that the one-argument
 // show_notice reaches on this thread, for as long as the script state lives.
 void script_attach(HostState& host);

@@ -101,9 +101,10 @@ void launcher_shot(const GameDescription& description, const LauncherSettings& s
     // The name comes from the script, outside input: one with a folder part
     // would write outside the output folder. And "saved" is told only for a
     // picture written: told after a failed write it would report a failure
-    // as success to whoever reads the script's output.
+    // as success to whoever reads the script's output. The refused name is
+    // shown as the runner shows it, its control characters masked.
     if (!plain_picture_name(*name))
-      std::printf("couldn't write %s: the picture's name is not a plain file name\n", path.c_str());
+      std::printf("couldn't write %s: the picture's name is not a plain file name\n", script_printable(path).c_str());
     else if (write_png(path, static_cast<uint32_t>(width), static_cast<uint32_t>(height), *pixels))
       std::printf("launcher saved as %s.png\n", name->c_str());
   }

@@ -94,15 +94,6 @@ std::string shortest(double value) {
 
 // ---- input ----
 
-// A script's text as a report line shows it: a control character from the
-// script would otherwise break the one-line-a-report output apart.
-std::string printable(std::string text) {
-  for (char& c : text)
-    if (static_cast<uint8_t>(c) < 0x20 || static_cast<uint8_t>(c) == 0x7F) c = '?';
-  return text;
-}
-
-
 void post(GuestContext& ctx, uint32_t message, uint32_t wparam, uint32_t lparam) {
   dinput_from_message(*ctx.host, message, wparam);
   post_message(ctx, message, wparam, lparam);
@@ -138,7 +129,7 @@ void mouse_button(GuestContext& ctx, ScriptState& script, std::string_view name,
   for (const Button& b : kButtons)
     if (b.name == which) button = &b;
   if (!button) {
-    std::printf("unknown mouse button: %s\n", printable(std::string(which)).c_str());
+    std::printf("unknown mouse button: %s\n", script_printable(std::string(which)).c_str());
     return;
   }
   const bool down = name == "down";
@@ -236,7 +227,7 @@ bool write_picture(const ScriptState& script, const std::string& name, uint32_t 
                    const std::vector<uint8_t>& pixels) {
   const std::string path = script.out_dir + "/" + name + ".png";
   if (!plain_picture_name(name)) {
-    std::printf("couldn't write %s: the picture's name is not a plain file name\n", printable(path).c_str());
+    std::printf("couldn't write %s: the picture's name is not a plain file name\n", script_printable(path).c_str());
     return false;
   }
   return write_png(path, width, height, pixels);
@@ -268,7 +259,7 @@ uint64_t frames_shown(HostState& host) {
 void shot(GuestContext& ctx, ScriptState& script, const std::string& name) {
   std::optional<SavedShot> picture = current_screen(ctx);
   if (!picture) {
-    std::printf("no frame yet for %s\n", printable(name).c_str());
+    std::printf("no frame yet for %s\n", script_printable(name).c_str());
     return;
   }
   // "saved as" only for a picture written: told after a failed write it
@@ -278,7 +269,7 @@ void shot(GuestContext& ctx, ScriptState& script, const std::string& name) {
   const bool written = write_picture(script, name, picture->width, picture->height, picture->pixels);
   const uint32_t colours = count_colours(picture->pixels);
   std::printf("frame %" PRIu64 " %s %s.png, %" PRIu32 " colours\n", frames_shown(*ctx.host),
-              written ? "saved as" : "not saved as", printable(name).c_str(), colours);
+              written ? "saved as" : "not saved as", script_printable(name).c_str(), colours);
   store_shot(script, name, std::move(*picture));
 }
 
@@ -287,13 +278,13 @@ void window_shot(GuestContext& ctx, const ScriptState& script, const std::string
   std::optional<RgbPicture> picture;
   if (video && video->window && video->kind == RendererKind::opengl) picture = read_window_pixels(*video);
   if (!picture || picture->width <= 0 || picture->height <= 0) {
-    std::printf("no window drawn with OpenGL for %s\n", printable(name).c_str());
+    std::printf("no window drawn with OpenGL for %s\n", script_printable(name).c_str());
     return;
   }
   // As for "shot": "saved as" only for a picture written.
   const bool written = write_picture(script, name, static_cast<uint32_t>(picture->width),
                                      static_cast<uint32_t>(picture->height), picture->pixels);
-  std::printf("window %s %s.png\n", written ? "saved as" : "not saved as", printable(name).c_str());
+  std::printf("window %s %s.png\n", written ? "saved as" : "not saved as", script_printable(name).c_str());
 }
 
 [[noreturn]] void end_run(int code) { sys::exit_process(code); }
@@ -307,11 +298,11 @@ void changed(GuestContext& ctx, const ScriptState& script, std::string_view argu
   const std::optional<SavedShot> now = before ? current_screen(ctx) : std::nullopt;
   const double share = before && now ? fraction_changed(*before, *now) * 100 : 0;
   if (!(percent > share)) {
-    std::printf("changed %.1f%% from %s: ok\n", share, printable(name).c_str());
+    std::printf("changed %.1f%% from %s: ok\n", share, script_printable(name).c_str());
     return;
   }
-  std::printf("expect failed: only %.1f%% of the screen changed from %s, not %s%%\n", share, printable(name).c_str(),
-              shortest(percent).c_str());
+  std::printf("expect failed: only %.1f%% of the screen changed from %s, not %s%%\n", share,
+              script_printable(name).c_str(), shortest(percent).c_str());
   end_run(kExitCheckFailed);
 }
 
@@ -427,7 +418,7 @@ void wait(const HostState& host, ScriptState& script, std::string_view argument)
   const bool usable = std::isfinite(seconds) && seconds >= 0 && ns < kLongestWaitNs &&
                       static_cast<uint64_t>(ns) <= std::numeric_limits<uint64_t>::max() - now;
   if (!usable) {
-    std::printf("wait ignored: %s is no number of seconds to wait\n", printable(std::string(argument)).c_str());
+    std::printf("wait ignored: %s is no number of seconds to wait\n", script_printable(std::string(argument)).c_str());
     return;
   }
   script.wait_until_ns = now + static_cast<uint64_t>(ns);
@@ -510,7 +501,7 @@ void run_step(GuestContext& ctx, ScriptState& script, const std::string& step) {
   } else if (name == "clock") {
     std::printf("clock ignored: only the script's first step sets the clock\n");
   } else {
-    std::printf("unknown script step: %s\n", printable(step).c_str());
+    std::printf("unknown script step: %s\n", script_printable(step).c_str());
   }
 }
 

@@ -245,6 +245,8 @@ TEST_F(LauncherPictureOnScreen, APictureNotWrittenIsNotToldAsSaved) {
   } cases[] = {
       {"launcher:../up", out, "couldn't write " + out + "/../up.png: the picture's name is not a plain file name\n"},
       {"launcher:menu", out + "/missing", "couldn't write " + out + "/missing/menu.png: "},
+      // A control character of the refused name is not passed on to the output.
+      {"launcher:a\x1b" "b", out, "couldn't write " + out + "/a?b.png: the picture's name is not a plain file name\n"},
   };
   for (const auto& c : cases) {
     env_["RECOMP_SCRIPT"] = c.script;

@@ -63,7 +63,7 @@ class DisplayPreviewTest : public ObjectsTest {
     });
     stand_in(CallEngineShutdown, [this](GuestContext&) {
       ++shutdowns;
-      return 1;
+      return shutdown_result;
     });
     stand_in(ConstructSceneView, [this](GuestContext& c, uint32_t self, int32_t x, int32_t y, int32_t w, int32_t h,
                                         uint32_t pool, int32_t depth, int32_t half) {
@@ -222,6 +222,7 @@ class DisplayPreviewTest : public ObjectsTest {
   std::vector<std::vector<std::string>> restarts;
   size_t sets_at_restart = 0;
   int shutdowns = 0;
+  int32_t shutdown_result = 1;
   std::vector<int32_t> view;
   std::vector<float> steps;
   std::vector<uint32_t> sequence_results;
@@ -732,6 +733,32 @@ TEST_F(DisplayPreviewTest, CloseDeletesTheObjectAndShutsTheEngineDown) {
   EXPECT_EQ(ctx.read32(kDisplaySetUp), 0u);
   EXPECT_EQ(ctx.read32(kDisplayLoading), 0u);
   EXPECT_EQ(ctx.read32(kDisplayObject), object);
+}
+
+// A first phase that won't load keeps the loading flag, so the start is
+// refused from then on while the frames still draw; a shutdown that fails
+// still leaves the display closed.
+TEST_F(DisplayPreviewTest, AFailedFirstLoadAndAFailedShutdown) {
+  call(ResetEngineDisplayState);
+  open_display(0x467df2);
+  stand_in(LoadDisplayResources, [](GuestContext&) { return 0; });
+  EXPECT_EQ(call(PrepareDisplayResourcesB), 0);
+  EXPECT_EQ(ctx.read32(kDisplayLoading), 1u);
+  EXPECT_EQ(ctx.read32(kDisplayPhase), 0u);
+  EXPECT_EQ(call(PrepareDisplayResourcesB), 0);
+  EXPECT_EQ(call(PrepareDisplayResources, kPreviewPixels), 1);
+  EXPECT_EQ(steps.size(), 1u);
+
+  uint32_t destroy = 0;
+  fake_code(&destroy).pops(4);
+  plant32(kDisplaySceneObjectTable, destroy);
+  shutdown_result = 0;
+  EXPECT_EQ(call(CloseEngineDisplay), 0);
+  EXPECT_EQ(shutdowns, 1);
+  EXPECT_EQ(ctx.read32(kDisplaySetUp), 0u);
+  EXPECT_EQ(ctx.read32(kDisplayLoading), 0u);
+  EXPECT_EQ(call(CloseEngineDisplay), 0);
+  EXPECT_EQ(shutdowns, 1);
 }
 
 TEST_F(DisplayPreviewTest, ResourceSetClassesOwnTheirStrings) {
