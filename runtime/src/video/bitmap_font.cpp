@@ -101,6 +101,9 @@ std::vector<TextRun> bitmap_text_runs(const GameFont& font, std::string_view lat
     }
     const Glyph* g = glyph_of(font, c);
     if (!g) continue;
+    // A negative width, which a font's file may hold, has no row length of
+    // its own: taken as a width of 0 (rows of one pixel), so its pixels are
+    // still read in order and never past their end.
     const size_t row_length = g->width > 0 ? static_cast<size_t>(g->width) : 1;
     for (size_t start = 0, r = 0; start < g->pixels.size(); start += row_length, ++r) {
       const size_t end = std::min(start + row_length, g->pixels.size());
