@@ -11,7 +11,9 @@ namespace recomp {
 namespace {
 
 // The code points of UTF-8 text; a byte that starts no valid character
-// counts as one character of its own.
+// counts as one character of its own (U+FFFD, so both fonts show it as "?"):
+// a text that isn't UTF-8 (a name from a file in another code page) still
+// measures and draws, each stray byte in the place it takes.
 template <class Each>
 void for_each_code_point(std::string_view text, Each each) {
   size_t i = 0;

@@ -32,6 +32,9 @@ TEST(DialogText, DebugFontMeasuresEightPixelsACharacterAtItsScale) {
   EXPECT_EQ(text_width(DialogFont::debug(2), "Yes"), 48.0f);
   EXPECT_EQ(text_width(DialogFont::debug(1), "caf\xC3\xA9"), 32.0f);  // é is one character
   EXPECT_EQ(ascii_text("caf\xC3\xA9 \xE2\x82\xAC"), "caf? ?");        // é and the euro sign
+  // Bytes that are no UTF-8 (Latin-1 é, a cut sequence) are one "?" each.
+  EXPECT_EQ(ascii_text("caf\xE9!\xE2\x82"), "caf?!??");
+  EXPECT_EQ(latin1_text("caf\xE9!\xC3"), "caf?!?");
 }
 
 TEST(DialogText, GameFontTakesLatin1AndSkipsMissingGlyphs) {
