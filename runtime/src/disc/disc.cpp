@@ -200,6 +200,10 @@ DiscResult<DiscImage> open_disc_image(const std::string& path) {
   image.file.reset(raw, std::fclose);
   std::error_code ec;
   image.file_size = fs::file_size(sys::to_path(image.data_path), ec);
+  // The size bounds every read the image's own numbers ask for, so that a
+  // damaged extent neither reads past the file nor decides how much memory is
+  // taken. A data file whose size the system can't tell (no plain file)
+  // counts as empty: nothing in it can be shown to lie inside it.
   if (ec) image.file_size = 0;
   for (const SectorLayout& layout : kLayouts) {
     char magic[5];

@@ -11,7 +11,9 @@ namespace recomp {
 namespace {
 
 // The code points of UTF-8 text; a byte that starts no valid character
-// counts as one character of its own.
+// counts as one character of its own (U+FFFD, so both fonts show it as "?"):
+// a text that isn't UTF-8 (a name from a file in another code page) still
+// measures and draws, each stray byte in the place it takes.
 template <class Each>
 void for_each_code_point(std::string_view text, Each each) {
   size_t i = 0;
@@ -101,6 +103,9 @@ std::vector<TextRun> bitmap_text_runs(const GameFont& font, std::string_view lat
     }
     const Glyph* g = glyph_of(font, c);
     if (!g) continue;
+    // A negative width, which a font's file may hold, has no row length of
+    // its own: taken as a width of 0 (rows of one pixel), so its pixels are
+    // still read in order and never past their end.
     const size_t row_length = g->width > 0 ? static_cast<size_t>(g->width) : 1;
     for (size_t start = 0, r = 0; start < g->pixels.size(); start += row_length, ++r) {
       const size_t end = std::min(start + row_length, g->pixels.size());

@@ -32,6 +32,9 @@ TEST(DialogText, DebugFontMeasuresEightPixelsACharacterAtItsScale) {
   EXPECT_EQ(text_width(DialogFont::debug(2), "Yes"), 48.0f);
   EXPECT_EQ(text_width(DialogFont::debug(1), "caf\xC3\xA9"), 32.0f);  // é is one character
   EXPECT_EQ(ascii_text("caf\xC3\xA9 \xE2\x82\xAC"), "caf? ?");        // é and the euro sign
+  // Bytes that are no UTF-8 (Latin-1 é, a cut sequence) are one "?" each.
+  EXPECT_EQ(ascii_text("caf\xE9!\xE2\x82"), "caf?!??");
+  EXPECT_EQ(latin1_text("caf\xE9!\xC3"), "caf?!?");
 }
 
 TEST(DialogText, GameFontTakesLatin1AndSkipsMissingGlyphs) {
@@ -56,6 +59,11 @@ TEST(DialogText, GlyphRowsBecomeRunsOfEqualPixels) {
   thin.glyphs['|'] = glyph({1, 1, 2}, 0, 3, 0, 10);
   EXPECT_EQ(bitmap_text_runs(thin, "|", 0, 100),
             (std::vector<TextRun>{{0, 90, 1, 1}, {0, 91, 1, 1}, {0, 92, 1, 2}}));
+  // A negative width (a damaged file's) is read as 0 for its rows, while the
+  // pen still moves by it.
+  thin.glyphs['/'] = glyph({1, 2}, -3, 2, 0, 0);
+  EXPECT_EQ(bitmap_text_runs(thin, "/|", 10, 100),
+            (std::vector<TextRun>{{10, 100, 1, 1}, {10, 101, 1, 2}, {7, 90, 1, 1}, {7, 91, 1, 1}, {7, 92, 1, 2}}));
 }
 
 // Offsets and spacing are whatever the font's file holds: positions beyond
