@@ -15,11 +15,13 @@ void make_path(GuestContext& ctx, uint32_t path, uint32_t directory, uint32_t na
   lib_make_path(ctx, path, Startup::kPathAffix, directory, name, Startup::kPathAffix);
 }
 
-// Copies an angle-table file into its table. A file larger than the table is
-// refused and the table keeps what it held: the file is read into a work
-// block first and a byte past the table's size must not be there. The block
-// starts as a copy of the table, so a shorter file changes only the table's
-// start and never brings in what the heap left in the block.
+// Copies an angle-table file into its table. LibFileLoad into the table would
+// write the whole file, however long, over the library's data after the
+// table, and the file is the user's: so it is read through a work block
+// instead, and a file larger than the table is refused (a byte past the
+// table's size must not be there) with the table keeping what it held. The
+// block starts as a copy of the table, so a shorter file changes only the
+// table's start and never brings in what the heap left in the block.
 bool load_table(GuestContext& ctx, uint32_t path, uint32_t table, uint32_t bytes) {
   const int32_t file = lib_file_open(ctx, path);
   if (file < 0) return false;

@@ -84,6 +84,17 @@ TEST_F(NetworkStatusTest, TheFirstEndNoticeWinsAndRunsTheStatusPass) {
   EXPECT_EQ(statuses, (std::vector<std::pair<int32_t, int32_t>>{{0, 5}, {0, 40}, {1, 5}, {1, 41}}));
 }
 
+// In a multi-side game the notice still removes the sender's units, but
+// nobody's status is decided here.
+TEST_F(NetworkStatusTest, AMultiSideGameSkipsTheStatusPass) {
+  stand_in(IsMultiSideGame, [](recomp::GuestContext&) { return 1; });
+  event(4, 25, 2);
+  EXPECT_EQ(call(PollNetworkStatus), 1);
+  EXPECT_EQ(ctx.read32(kEndNoticeReceived), 1u);
+  EXPECT_EQ(removed, (std::vector<uint32_t>{12}));
+  EXPECT_TRUE(statuses.empty());
+}
+
 TEST_F(NetworkStatusTest, AUnitRequestIsAnsweredWithEachUnitAndThenTheReply) {
   plant8(kTurnUnitTable + 3 * kUnitRecordSize + kUnitInUse, 1);
   plant8(kTurnUnitTable + 3 * kUnitRecordSize + kUnitCellX, 7);
