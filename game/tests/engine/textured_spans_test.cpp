@@ -237,15 +237,16 @@ SOFTWARE_TEST_F(TexturedSpans, RejectionAndTheTextureTouch) {
     run(f.head);
     EXPECT_EQ(ctx.read32(Software::kPolygonCounter), 2u) << f.name;
     EXPECT_EQ(touch->count(), touched) << f.name;
-    if (f.insert == 0) continue;
-    // Nothing visible: no touch.
-    answer(f.insert, {});
-    one_line(2, 10, 20);
-    run(f.head);
-    EXPECT_EQ(touch->count(), touched) << f.name;
-    EXPECT_EQ(ctx.read32(Software::kSpanTexelBase), 0u);
+    if (f.insert != 0) {
+      // Nothing visible: no touch.
+      answer(f.insert, {});
+      one_line(2, 10, 20);
+      run(f.head);
+      EXPECT_EQ(touch->count(), touched) << f.name;
+      EXPECT_EQ(ctx.read32(Software::kSpanTexelBase), 0u);
+      answer(f.insert, {-4});
+    }
     // A touch that fails skips its line and is tried again on the next.
-    answer(f.insert, {-4});
     plant32(Software::kEdgeFirstLine, 2);
     plant32(Software::kEdgeEndLine, 4);
     for (uint32_t y : {2u, 3u}) {
@@ -444,7 +445,8 @@ SOFTWARE_TEST_F(TexturedSpans, RemainderEntryChosen) {
   } cases[] = {
       {"B", 9, 1, 0}, {"B", 8, 1, 1}, {"B", 8, 16, 0}, {"B", 9, 17, 0}, {"B", 8, 15, 15},
       {"C", 9, 2, 1}, {"C", 8, 2, 2}, {"C", 8, 16, 0}, {"C", 9, 17, 0},
-      {"D", 9, 2, 1}, {"D", 8, 1, 1}, {"D", 8, 31, 15},  // D at 2 mod 4 with one pixel makes no jump
+      {"D", 9, 2, 1}, {"D", 8, 1, 1}, {"D", 8, 16, 0}, {"D", 9, 17, 0},
+      {"D", 8, 31, 15},  // D at 2 mod 4 with one pixel makes no jump
       {"F", 8, 8, 0}, {"F", 9, 7, 7},
       {"H", 9, 1, 0}, {"H", 8, 9, 1}, {"I", 8, 15, 7}, {"J", 9, 2, 1}, {"K", 9, 7, 7},
   };

@@ -14,6 +14,7 @@
 #include "exe/mission/mission.h"
 #include "exe/mission/mission_record_decl.h"
 #include "exe/players/players.h"
+#include "exe/scenes/scene_tables.h"
 #include "exe/shell/data_paths.h"
 #include "exe/shell/files.h"
 #include "exe/shell/window_state.h"
@@ -33,6 +34,8 @@ enum : uint32_t {
   kMissionNewMap = 0x52B,
   kScriptFile = 0x52C,
   kLoadObjects = 0x52D,
+  kLanguage = 0x52E,
+  kSaveObjects = 0x52F,
 };
 
 class MissionDialog : public DialogTest {
@@ -77,6 +80,9 @@ class MissionDialog : public DialogTest {
     image.mission_new_map_id = kMissionNewMap;
     image.mission_script_file_id = kScriptFile;
     image.mission_load_objects_id = kLoadObjects;
+    image.mission_language_id = kLanguage;
+    image.mission_save_objects_id = kSaveObjects;
+    image.language_file_format = image_text("lang_%s.txt");
 
     // Directory 9 is the game folder itself.
     stand_in(BuildDataPath, [](GuestContext& c, uint32_t, uint32_t name) {
@@ -422,6 +428,42 @@ TEST_F(MissionDialog, LoadingRestartingAndEditingMessages) {
   EXPECT_FALSE(file_exists("fr_m2.txt"));
   EXPECT_EQ(box_texts(), (std::vector<std::string>{"no messages", "not copied"}));
   EXPECT_EQ(launched.back(), "editor fr_m2.txt");
+}
+
+TEST_F(MissionDialog, LanguageTextsAndTheSceneObjectTable) {
+  std::vector<std::string> launched;
+  stand_in(LaunchProgram, [&](GuestContext&, uint32_t directory, uint32_t command) {
+    EXPECT_EQ(directory, 0u);
+    launched.push_back(text_at(command, 512));
+    return 1;
+  });
+  plant_cstr(kLanguageName, "en");
+  EXPECT_EQ(proc(wm::kWmCommand, kLanguage), 0u);
+  EXPECT_EQ(launched, std::vector<std::string>{"editor lang_en.txt"});
+
+  // The table saved to a new file, with no refill and no notice; then read
+  // back, which refills and says so.
+  const uint32_t table = GetSceneObject(ctx, 0u);
+  ctx.write32(table, 0x1234u);
+  chooser_answers.push_back("objs.obj");
+  proc(wm::kWmCommand, kSaveObjects);
+  ASSERT_EQ(choosers.size(), 1u);
+  EXPECT_TRUE(choosers[0].save);
+  EXPECT_EQ(choosers[0].filter_index, 1u);
+  EXPECT_EQ(choosers[0].max_file, 261u);
+  EXPECT_EQ(choosers[0].preset, "new.obj");
+  EXPECT_EQ(read_file("objs.obj").size(), kSavedSceneObjectBytes);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(placed, 0);
+
+  ctx.write32(table, 0);
+  chooser_answers.push_back("objs.obj");
+  proc(wm::kWmCommand, kLoadObjects);
+  EXPECT_FALSE(choosers.back().save);
+  EXPECT_EQ(choosers.back().max_file, 256u);
+  EXPECT_EQ(ctx.read32(table), 0x1234u);
+  EXPECT_EQ(box_texts(), std::vector<std::string>{"objects loaded"});
+  EXPECT_EQ(placed, 1);
 }
 
 }  // namespace

@@ -91,6 +91,9 @@ TEST_F(ObjectGroupsTest, GroupCRecordSortsItsValuesStably) {
   EXPECT_EQ(ctx.read32(group + kObjectKind), 2u);
   EXPECT_EQ(ctx.read32(group + kObjectGroupCStreamable), kObjectGroupCStreamableTable);
   EXPECT_EQ(ctx.read32(group + 96), 0u);
+  // Fresh: no values yet, and the label the object part starts with.
+  EXPECT_TRUE(values_of(group + kObjectGroupValues).empty());
+  EXPECT_EQ(text_of(group + kObjectClassName), "Unknown");
   const Record record = Record()
                             .u16(1)
                             .u32(4)
