@@ -43,6 +43,15 @@ class SceneStartupTest : public PlantedScenesTest {
     plant32(slot, at);
   }
 
+  // The library's search by kind and name, finding `model` and taking a
+  // reference to it as the library's does.
+  auto& find_model(uint32_t model) {
+    return fake(FindObjectByKindAndName.address).pops(8).does([model](GuestContext& c) {
+      c.write32(c.read32(c.esp + 4), model);
+      c.write32(model + 8, c.read32(model + 8) + 1);
+    });
+  }
+
   // The loaded-object list's iterator over `count` cells of 16 bytes at
   // `cells` (the object at +8); a removal is told the cell's index.
   void plant_cell_walk(uint32_t cells, uint32_t count, std::function<void(uint32_t)> removed) {
@@ -194,10 +203,7 @@ TEST_F(SceneStartupTest, ADataFileWithObjectsJoinsTheLoadedList) {
 
 TEST_F(SceneStartupTest, UnloadingAModelLoadedTwiceRemovesOnlyItsFirstElement) {
   const uint32_t model = library_object(4, 2);
-  auto& find = fake(FindObjectByKindAndName.address).pops(8).does([model](GuestContext& c) {
-    c.write32(c.read32(c.esp + 4), model);
-    c.write32(model + 8, c.read32(model + 8) + 1);
-  });
+  auto& find = find_model(model);
   // Three cells: another object, then the model twice (its file loaded twice).
   constexpr uint32_t kCells = 0x09340000u;
   plant32(kCells + 8, 0x1234);
@@ -222,10 +228,7 @@ TEST_F(SceneStartupTest, UnloadingAModelLoadedTwiceRemovesOnlyItsFirstElement) {
 
 TEST_F(SceneStartupTest, ReleasingAUnitsModel) {
   const uint32_t model = library_object(4, 2);
-  auto& find = fake(FindObjectByKindAndName.address).pops(8).does([model](GuestContext& c) {
-    c.write32(c.read32(c.esp + 4), model);
-    c.write32(model + 8, c.read32(model + 8) + 1);
-  });
+  auto& find = find_model(model);
   // The loaded-object list: two cells, the second holding the model.
   constexpr uint32_t kCells = 0x09340000u;
   plant32(kCells + 8, 0x1234);
