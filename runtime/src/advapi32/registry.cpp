@@ -123,6 +123,9 @@ std::string trim_backslashes(std::string text) {
   return text.substr(first, last - first + 1);
 }
 
+// A handle of the root (opened with an empty sub key) has the empty path:
+// a sub key below it is the sub key alone, as key paths never begin with a
+// backslash; "\\Software" would be a key no value lies under.
 std::string join_key(const std::string& key_path, const std::string& sub_key) {
   if (key_path.empty()) return sub_key;
   if (sub_key.empty()) return key_path;
