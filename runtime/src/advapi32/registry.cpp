@@ -124,8 +124,8 @@ std::string trim_backslashes(std::string text) {
 }
 
 // A handle of the root (opened with an empty sub key) has the empty path:
-// a sub key below it is the sub key alone, as key paths never begin with a
-// backslash; "\\Software" would be a key no value lies under.
+// a sub key below it is the sub key alone. Joined with a backslash it would
+// begin with one, which no key path does, and no value would lie under it.
 std::string join_key(const std::string& key_path, const std::string& sub_key) {
   if (key_path.empty()) return sub_key;
   if (sub_key.empty()) return key_path;
