@@ -123,6 +123,9 @@ std::string trim_backslashes(std::string text) {
   return text.substr(first, last - first + 1);
 }
 
+// A handle of the root (opened with an empty sub key) has the empty path:
+// a sub key below it is the sub key alone. Joined with a backslash it would
+// begin with one, which no key path does, and no value would lie under it.
 std::string join_key(const std::string& key_path, const std::string& sub_key) {
   if (key_path.empty()) return sub_key;
   if (sub_key.empty()) return key_path;

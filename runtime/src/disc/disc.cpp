@@ -473,6 +473,10 @@ DiscResult<CheckedDisc> check_disc(const GameDescription& description, const std
     if (problem)
       return Result::fail("Damaged on the disc: " + std::string(module.file_name) + "\n" + file->path + " " + *problem);
     if (!module.digest.empty()) return Result::fail("This disc is a different version");
+    // A build that doesn't know this module's digest has nothing to compare
+    // with: as the game folder's check does, a whole program is taken and
+    // named with its digest on standard error, rather than every disc being
+    // called another version.
     unverified.emplace_back(module.file_name, digest);
   }
   warn_unverified_modules(description, unverified);

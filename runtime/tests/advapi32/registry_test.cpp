@@ -121,6 +121,11 @@ TEST_F(RegistryTest, RootKeysAreAllTheSameRoot) {
   const uint32_t maker = open(0, "\\Software\\Maker\\");
   ASSERT_NE(maker, 0u);
   EXPECT_EQ(query(open(maker, "Game"), "Volume"), (std::vector<uint8_t>{1, 0, 0, 0}));
+
+  // A sub key below a handle of the root is the sub key alone.
+  const uint32_t root = open(kHklm, "");
+  ASSERT_NE(root, 0u);
+  EXPECT_EQ(query(open(root, "Software\\Maker\\Game"), "Volume"), (std::vector<uint8_t>{1, 0, 0, 0}));
 }
 
 TEST_F(RegistryTest, KeysExistByValuesBelowThemAndCompareWithCase) {

@@ -413,6 +413,14 @@ TEST_F(MapRoute, ADeadEndFailsAndKeepsWhatWasWritten) {
 
   EXPECT_EQ(route(3, 3, 7, 7), 0);  // no destination cell
   EXPECT_EQ(ctx.read32(kSteps), 0u);
+
+  // A unit position off the map has no occupant to compare a step onto a
+  // held cell with: the walk ends there, counting no other unit.
+  plant_marks({"12", "00"});
+  add_unit(9, 1, 0);
+  EXPECT_EQ(route(5, 0, 0, 0), 0);
+  EXPECT_EQ(ctx.read32(kSteps), 1u);
+  EXPECT_EQ(ctx.read32(kOtherUnits), 0u);
 }
 
 }  // namespace
