@@ -226,6 +226,27 @@ TEST_F(Views, CameraPresetsFindTheFirstDeploymentCell) {
   EXPECT_TRUE(log.empty());
 }
 
+// With nothing selected the cell view rises from the camera the presets just
+// set: over the first deployment cell's ground object, clamped into the bounds.
+TEST_F(Views, CameraPresetsWithoutASelectionRiseOverTheDeploymentCell) {
+  plant_bounds(60800, 35200, 50000);
+  stand_in(GetMapCellBase, [](recomp::GuestContext&) { return kCells; });
+  stand_in(GetMapCellCount, [this](recomp::GuestContext&) { return width * height; });
+  stand_in(GetCamera, [this](recomp::GuestContext& c, uint32_t ex, uint32_t ey, uint32_t ez, uint32_t tx,
+                             uint32_t ty, uint32_t tz) {
+    const uint32_t outs[6] = {ex, ey, ez, tx, ty, tz};
+    for (uint32_t i = 0; i < 6; ++i) c.write32(outs[i], static_cast<uint32_t>(cameras.back()[i]));
+  });
+  select(0xffff, -1, -1);
+  set_class(0, 0, 71);
+  plant32(object(0, 0) + 24, 640);
+  set_word(view::kMode, 2);
+  EXPECT_EQ(call(InitCameraPresets), 1);
+  EXPECT_EQ(cameras, (std::vector<Six>{{0, 0, 640, 0, 0, 0}}));
+  EXPECT_EQ(moves, (std::vector<Six>{{800, 800, 24000, 800, 4000, 0}}));
+  EXPECT_EQ(word(view::kMode), 4);
+}
+
 TEST_F(Views, ChaseWays) {
   plant_bounds(60800, 60800, 50);
   add_unit(2, 5, 5, 0);
@@ -771,6 +792,15 @@ TEST_F(MenuCommands, GivingUpAloneSendsNothing) {
   EXPECT_EQ(call(SendPlayerStatusNotice), 1);
   EXPECT_EQ(sent_codes(), (std::vector<int>{32}));
   EXPECT_EQ(field(sent[0], 8), 2);
+  // Alone, giving up is the status notice and nothing more.
+  set_mode(1);
+  stand_in(SendPlayerStatusNotice, [this](recomp::GuestContext&) {
+    log.push_back("notice");
+    return 1;
+  });
+  log.clear();
+  EXPECT_EQ(call(GameMenuCommand, 9), 1);
+  EXPECT_EQ(log, (std::vector<std::string>{"notice"}));
 }
 
 }  // namespace
