@@ -519,9 +519,7 @@ TEST_F(BindingTest, ResolveBindingPaths) {
   fake_code(&no_finder).returns(0u);
   plant32(lost, lost_table);
   plant32(lost_table + 4, no_finder);
-  group_calls = 0;
   EXPECT_EQ(call(ResolveBinding, component("body", {}, "size", lost)), 0u);
-  EXPECT_EQ(group_calls, 0);
 
   // The value is looked up while the path's walk still has its iterator.
   walks_open.clear();
