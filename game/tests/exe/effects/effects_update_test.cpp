@@ -570,6 +570,9 @@ TEST_F(EffectUpdateTest, ModelSwapsAndFountain) {
   update(0);
   EXPECT_EQ(ctx.read_i32(r + kEffectHandle), kModelHandle);
   EXPECT_EQ(looked_up, std::vector<uint32_t>{0x4c2210u});
+  update(0);  // life 4: no swap
+  update(0);  // life 3: the second model
+  EXPECT_EQ(looked_up, (std::vector<uint32_t>{0x4c2210u, 0x4c2204u}));
   unknown_models.insert(0x4c21f8u);
   plant32(r + kEffectHandle, 5);
   run(0x420291, {}, 3);

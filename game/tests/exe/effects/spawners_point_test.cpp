@@ -93,6 +93,7 @@ TEST_F(PointSpawnerTest, EmitterModels) {
   EXPECT_EQ(effect(1)[9], 5);
   call(SpawnEmitterModelKind42, 1, 2, 3, 0x12345u);
   EXPECT_EQ(effect(2)[7], 0x2345);
+  EXPECT_EQ(looked_up, (std::vector<uint32_t>{0x4c255cu, 0x4c255cu, 0x4c2594u}));
   for (auto [routine, kind, name] : {std::tuple{SpawnEmitterModelKind54.address, 54, 0x4c256cu},
                                      {SpawnEmitterModelKind55.address, 55, 0x4c2588u},
                                      {SpawnEmitterModelKind57.address, 57, 0x4c2578u}}) {

@@ -175,6 +175,14 @@ TEST_F(ObjectGroupsTest, GroupCGathersTheValuesOfItsTracks) {
   const uint32_t plain = make_group_c();
   EXPECT_EQ(call(ReadObjectGroupC, plain + kObjectGroupCStreamable, make_stream(bare.bytes)), 1u);
   EXPECT_EQ(values_of(plain + kObjectGroupValues), (Values{{0.5f, "early"}, {2.5f, "mid"}}));
+  // So has a version 1 record that counts none.
+  Record none;
+  none.u16(1).u32(0).u16(0).u32(1).add(track).u16(0).object("Group", "g", 2);
+  const uint32_t counted = make_group_c();
+  const uint32_t stream = make_stream(none.bytes);
+  EXPECT_EQ(call(ReadObjectGroupC, counted + kObjectGroupCStreamable, stream), 1u);
+  EXPECT_EQ(stream_cursor(stream), none.bytes.size());
+  EXPECT_EQ(values_of(counted + kObjectGroupValues), (Values{{0.5f, "early"}, {2.5f, "mid"}}));
 }
 
 TEST_F(ObjectGroupsTest, GroupCBadRecords) {

@@ -512,6 +512,14 @@ TEST_F(BindingTest, ResolveBindingPaths) {
   EXPECT_EQ(group_calls + calls, 0);
   // No first object.
   EXPECT_EQ(call(ResolveBinding, component("nobody", {}, "size", group)), 0u);
+  // No group, or a group whose slot 1 gives no finder: nothing to look in.
+  EXPECT_EQ(call(ResolveBinding, component("body", {}, "size", 0u)), 0u);
+  const uint32_t lost = guest_alloc(ctx, 8), lost_table = guest_alloc(ctx, 8);
+  uint32_t no_finder = 0;
+  fake_code(&no_finder).returns(0u);
+  plant32(lost, lost_table);
+  plant32(lost_table + 4, no_finder);
+  EXPECT_EQ(call(ResolveBinding, component("body", {}, "size", lost)), 0u);
 
   // The value is looked up while the path's walk still has its iterator.
   walks_open.clear();
