@@ -39,7 +39,10 @@ uint32_t block_data(GuestContext& ctx, int32_t index) {
 }
 
 // The picture must be the screen's size: the block and the conversion
-// onto the screen are made for 640 x 480 pixels.
+// onto the screen are made for 640 x 480 pixels. The file is the user's:
+// one of another size would be decoded into rows the conversion reads 640
+// pixels wide (a garbled screen), and a larger one, run-length encoded in a
+// small file, would be decoded past the end of the block.
 bool is_screen_sized(GuestContext& ctx, uint32_t path) {
   GuestFrame frame(ctx);
   const uint32_t file_header = frame.alloc(kBitmapFileHeaderSize);

@@ -141,7 +141,9 @@ std::string lookup_case_insensitive(const std::string& root, std::string_view re
     chosen.push_back(std::move(name));
   }
   // Every step of the final path has to keep inside root: a symbolic link
-  // that leads out of it (or nowhere) is not followed.
+  // that leads out of it (or nowhere) is not followed, since the game's files
+  // are all it may read or write, and a link in its folder could otherwise
+  // hand it any file of the host.
   std::string step = root;
   for (const std::string& name : chosen) {
     step = join(step, name);

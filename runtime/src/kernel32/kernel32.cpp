@@ -442,6 +442,8 @@ uint8_t latin1_lower(uint8_t c) {
 
 uint32_t CompareStringA(GuestContext& ctx, uint32_t /*Locale*/, uint32_t dwCmpFlags, uint32_t lpString1,
                         int32_t cchCount1, uint32_t lpString2, int32_t cchCount2) {
+  // Refused as Windows does: taken as unsigned, a count below -1 would have
+  // the comparison read some four billion bytes past the caller's string.
   if (cchCount1 < kZeroTerminated || cchCount2 < kZeroTerminated) {
     ctx.host->last_error = kErrorInvalidParameter;
     return 0;

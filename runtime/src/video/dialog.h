@@ -52,6 +52,8 @@ struct QuestionFont {
   int32_t title_centre = 0;
   Rgb selected_colour;  // the label of the selected button
 
+  // A picture with fewer pixels than its size says is none: made into a
+  // texture it would be read past its end.
   bool has_frame() const {
     return frame_width > 0 && frame_height > 0 && frame.size() >= size_t(frame_width) * size_t(frame_height);
   }

@@ -279,6 +279,7 @@ void draw_question(VideoState& video, const QuestionLayout& layout, const std::s
   if (video.kind == RendererKind::sdl_renderer) {
     f.SDL_SetRenderDrawColor(video.renderer, 0, 0, 0, 255);
     f.SDL_RenderClear(video.renderer);
+    // Before the game's first picture there is none to draw under the question.
     if (video.frame_texture) f.SDL_RenderTexture(video.renderer, video.frame_texture, nullptr, &screen);
   } else {
     f.SDL_SetRenderDrawColor(video.renderer, 0, 0, 0, 0);
