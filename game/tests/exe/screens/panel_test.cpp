@@ -521,11 +521,13 @@ class Roster : public InGameControlsTest {
                                        uint32_t facing) {
       log.push_back("deploy " + std::to_string(entry) + " " + std::to_string(x) + "," + std::to_string(y) + " " +
                     std::to_string(facing));
+      if (refuse) return 0;
       --roster;
       return 1;
     });
     stand_in(ReturnUnitToRoster, [this](recomp::GuestContext&, int32_t, int32_t x, int32_t y) {
       log.push_back("return " + std::to_string(x) + "," + std::to_string(y));
+      if (refuse) return 0;
       ++roster;
       return 1;
     });
@@ -538,6 +540,7 @@ class Roster : public InGameControlsTest {
   }
   int32_t roster = 3;
   int32_t rows = 40, columns = 40;
+  bool refuse = false;  // DeployRosterEntry and ReturnUnitToRoster answer 0
 };
 
 TEST_F(Roster, BrowsingWraps) {
@@ -643,6 +646,32 @@ TEST_F(Roster, TheChosenEntryAfterPlacingAndTakingBack) {
     set_mouse(m.x, m.y);
     EXPECT_EQ(call(HandleRosterDeployment, 60u, 4u), m.result) << m.x << "," << m.y;
   }
+}
+
+// A refused placement is only logged: the click still counts and the chosen
+// entry stays, the roster being as it was. A refused return, or a cell whose
+// unit id names no unit, gives 0 and leaves the panel alone.
+TEST_F(Roster, RefusedPlacementsAndReturnsChangeNoChoice) {
+  set_class(4, 4, 70);
+  refuse = true;
+  set_word(deployment::kChosen, 2);
+  log.clear();
+  EXPECT_EQ(call(HandleRosterDeployment, 4u, 4u), 1);
+  EXPECT_EQ(log, (std::vector<std::string>{"play 21", "deploy 2 4,4 6", "view changed", "strip", "entry 2"}));
+  EXPECT_EQ(word(deployment::kChosen), 2);
+
+  add_unit(9, 4, 4, 2);
+  plant8(unit(9) + kUnitRosterMark, 2);
+  set_word(deployment::kChosen, -1);
+  log.clear();
+  EXPECT_EQ(call(HandleRosterDeployment, 4u, 4u), 0);
+  EXPECT_EQ(log, (std::vector<std::string>{"play 21", "return 4,4"}));
+  EXPECT_EQ(word(deployment::kChosen), -1);
+
+  plant8(unit(9) + kUnitInUse, 0);
+  log.clear();
+  EXPECT_EQ(call(HandleRosterDeployment, 4u, 4u), 0);
+  EXPECT_TRUE(log.empty());
 }
 
 }  // namespace
