@@ -323,6 +323,9 @@ GUEST_BODY(ShutdownNetwork)(GuestContext& ctx) {
     release(ctx, net_image_data().lobby_object, kLobbyRelease);
   }
   int32_t result = CloseNetSession(ctx);
+  // A copy without the session interface's word has no interface to release
+  // (session() answers none for it, so the close above made no call); reading
+  // the absent word would stop the run on the way out of the game.
   if (net_image_data().direct_play_session != 0 &&
       !release(ctx, net_image_data().direct_play_session, kRelease))
     result = 0;

@@ -22,6 +22,9 @@ NetImageData& net_image_data() {
 namespace net {
 
 uint32_t session(GuestContext& ctx) {
+  // A copy in which the interface's word was not found has no interface:
+  // every session routine then answers as without one (0, no text) rather
+  // than stopping the run, the shutdown on the way out of the game too.
   const uint32_t global = net_image_data().direct_play_session;
   return global == 0 ? 0 : ctx.read32(global);
 }

@@ -285,6 +285,26 @@ SOFTWARE_TEST_F(TexturedSpans, WrapAndSlotBoundary) {
   for (int32_t k = 0; k < 6; ++k) EXPECT_EQ(pixel(8 + k, 1), texel(253 + k, 255 + k)) << k;
 }
 
+// Steps below zero walk the texture backwards, through 0 to 255, in u and v
+// alike: the step's whole part is the byte 0xFF added with the fraction's
+// carry.
+SOFTWARE_TEST_F(TexturedSpans, NegativeStepsWalkBackwardsThroughTheWrap) {
+  for (const char* name : {"B", "D"}) {
+    const FamilyCase& f = family(name);
+    constexpr int32_t n = 20, u0 = 5, v0 = 3;
+    fill_frame(0, 2);
+    if (f.insert != 0) answer(f.insert, {-n});
+    one_line(1, 8, 8 + n - 1, u0, v0, f.insert == 0);
+    const int32_t across = n - (f.insert == 0 ? 0 : 1);
+    plant32(row(1) + kRowRightU, static_cast<uint32_t>((u0 - across) * 65536));
+    plant32(row(1) + kRowRightV, static_cast<uint32_t>((v0 - across) * 65536));
+    run(f.head);
+    for (int32_t k = 0; k < n; ++k)
+      ASSERT_EQ(pixel(8 + k, 1), texel(static_cast<uint32_t>(u0 - k), static_cast<uint32_t>(v0 - k)))
+          << name << " k " << k;
+  }
+}
+
 SOFTWARE_TEST_F(TexturedSpans, ColourKey) {
   plant16(kSpanTextureSlot + 512 * 5 + 2 * 3, 0);  // texel (3, 5) transparent
   answer(Software::kSpanBufferTestDepth, {-6});
