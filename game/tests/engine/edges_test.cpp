@@ -107,6 +107,22 @@ SOFTWARE_TEST_F(Edges, LinesOutsideTheTableAreNotWritten) {
   EXPECT_EQ(left(0), 10);
   EXPECT_EQ(right(767), 49);
   EXPECT_EQ(first(), -19);  // the span routines reject such bounds
+
+  // Edges from a top corner beyond the integer range: its line is 0x80000000,
+  // the true count past 2^31 - 1; the 32-bit count is negative, and nothing is
+  // written, though the bounds still widen.
+  plant32(Software::kEdgeLeft, 0x5EED);
+  plant32(Software::kEdgeRight + 4 * 100, 0x5EED);
+  run(Software::kScanEdgesA, plant_polygon({{10, -3e9f}, {50, -3e9f}, {50, 900}, {10, 900}}));
+  EXPECT_EQ(left(0), 0x5EED);
+  EXPECT_EQ(right(100), 0x5EED);
+  EXPECT_EQ(first(), INT32_MIN);
+  EXPECT_EQ(end(), 900);
+  // Edges reaching far below the view write the table's lines and stop there.
+  run(Software::kScanEdgesB, plant_polygon({{10, 0}, {50, 0}, {50, 2e9f}, {10, 2e9f}}));
+  EXPECT_EQ(left(0), 10);
+  EXPECT_EQ(right(767), 49);
+  EXPECT_EQ(end(), 2000000000);
 }
 
 SOFTWARE_TEST_F(Edges, LinearAndShadePasses) {
