@@ -156,6 +156,8 @@ class EdgeScan {
     ctx_.write_f32(Software::kEdgeScratch + kScrDv, static_cast<float>(dv));
     ctx_.write_f32(Software::kEdgeScratch + kScrOffset, static_cast<float>(offset_));
     uint32_t u = static_cast<uint32_t>(fist32(ctx_, u0)), v = static_cast<uint32_t>(fist32(ctx_, v0));
+    ctx_.write32(Software::kEdgeScratch + kScrU, u);
+    ctx_.write32(Software::kEdgeScratch + kScrV, v);
     int64_t length = 4;
     uint32_t shift = 2;
     const uint32_t slope = x_step_ == INT32_MIN ? 0x80000000u : static_cast<uint32_t>(x_step_ < 0 ? -x_step_ : x_step_);
@@ -185,6 +187,8 @@ class EdgeScan {
       const int32_t change_u = fist32(ctx_, (fraction - previous) * du);
       const int32_t change_v = fist32(ctx_, (fraction - previous) * dv);
       previous = fraction;
+      ctx_.write32(Software::kEdgeScratch + kScrUStep, static_cast<uint32_t>(change_u));
+      ctx_.write32(Software::kEdgeScratch + kScrVStep, static_cast<uint32_t>(change_v));
       const uint32_t su = static_cast<uint32_t>(change_u >> shift), sv = static_cast<uint32_t>(change_v >> shift);
       for (int64_t j = 0; j < length && k < lines_; ++j, ++k) {
         put(1, k, u);

@@ -165,6 +165,21 @@ SOFTWARE_TEST_F(Edges, TheLastEdgeLeavesItsScratchWords) {
 
 // How often the perspective fraction is evaluated follows the edge's x step:
 // every line from 3 pixels a line, every two lines from 1, else every four.
+// The perspective pass leaves the upper corner's u and v and the change over
+// its last sub-step (lines 6 to 9 of the left edge, scanned last).
+SOFTWARE_TEST_F(Edges, ThePerspectivePassLeavesItsScratchWords) {
+  plant_f32(Software::kEdgeNumerator, 1.0f);
+  recomp::guest_fill(ctx, Software::kEdgeScratch, 0x5A, 0x60);
+  run(Software::kScanEdgesB, plant_polygon({{2, 2, 0.5f, 0, 0}, {9, 6}, {2, 10, 0.5f, 8, 4}}));
+  auto scratch = [&](uint32_t offset) { return ctx.read_i32(Software::kEdgeScratch + offset); };
+  EXPECT_EQ(scratch(0x10), 0);
+  EXPECT_EQ(scratch(0x14), 0);
+  EXPECT_NE(scratch(0x18), 0);
+  EXPECT_EQ(scratch(0x18) >> 2, left(9, 1) - left(8, 1));
+  EXPECT_EQ(scratch(0x1C) >> 2, left(9, 2) - left(8, 2));
+  EXPECT_EQ(scratch(0x44), 4);  // sub-steps of four lines
+}
+
 SOFTWARE_TEST_F(Edges, PerspectiveSubStepsFollowTheSlope) {
   plant_f32(Software::kEdgeNumerator, 1.0f);
   const struct {
