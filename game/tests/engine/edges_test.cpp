@@ -163,8 +163,6 @@ SOFTWARE_TEST_F(Edges, TheLastEdgeLeavesItsScratchWords) {
   }
 }
 
-// How often the perspective fraction is evaluated follows the edge's x step:
-// every line from 3 pixels a line, every two lines from 1, else every four.
 // The perspective pass leaves the upper corner's u and v and the change over
 // its last sub-step (lines 6 to 9 of the left edge, scanned last).
 SOFTWARE_TEST_F(Edges, ThePerspectivePassLeavesItsScratchWords) {
@@ -180,6 +178,8 @@ SOFTWARE_TEST_F(Edges, ThePerspectivePassLeavesItsScratchWords) {
   EXPECT_EQ(scratch(0x44), 4);  // sub-steps of four lines
 }
 
+// How often the perspective fraction is evaluated follows the edge's x step:
+// every line from 3 pixels a line, every two lines from 1, else every four.
 SOFTWARE_TEST_F(Edges, PerspectiveSubStepsFollowTheSlope) {
   plant_f32(Software::kEdgeNumerator, 1.0f);
   const struct {
