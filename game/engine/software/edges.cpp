@@ -81,7 +81,11 @@ class EdgeScan {
     // integer range stores 0x80000000, and the 32-bit difference to it would
     // wrap to a count of some 2^31 lines for an edge that covers none
     const int64_t lines = int64_t{y1} - y0;
-    if (lines <= 0) return;
+    // A top corner beyond the range (0x80000000 as well) gives a true count
+    // past 2^31 - 1, which the game's 32-bit count takes as negative and so
+    // skips: it is skipped here too, rather than walked line by line for some
+    // 2^31 lines outside the table.
+    if (lines <= 0 || lines > INT32_MAX) return;
     y0_ = y0;
     lines_ = lines;
     ctx_.write32(Software::kEdgeScratch + kScrFirst, static_cast<uint32_t>(y0));
@@ -108,6 +112,10 @@ class EdgeScan {
     if (line < 0 || line >= static_cast<int64_t>(kLines)) return;
     ctx_.write32(side_ + array * kEdgeArray + 4 * static_cast<uint32_t>(line), value);
   }
+  // Whether line k is before the table's end. The passes stop there, since
+  // the lines further on are not written and an edge from a corner far below
+  // the view would otherwise be walked for as many lines as it spans.
+  bool in_table(int64_t k) const { return y0_ + k < static_cast<int64_t>(kLines); }
 
   void x_pass() {
     const double sx0 = f32(ctx_, top_ + kSx), sx1 = f32(ctx_, bottom_ + kSx);
@@ -116,7 +124,7 @@ class EdgeScan {
     ctx_.write32(Software::kEdgeScratch + kScrXStep, static_cast<uint32_t>(step));
     x_step_ = step;
     const int64_t bias = side_ == Software::kEdgeLeft ? 0x8000 : -0x8000;
-    for (int64_t k = 0; k < lines_; ++k) {
+    for (int64_t k = 0; k < lines_ && in_table(k); ++k) {
       const int64_t sum = int64_t{x0} + bias + k * step;
       put(0, k, static_cast<uint32_t>(static_cast<uint64_t>(sum >> 16)));
     }
@@ -126,7 +134,7 @@ class EdgeScan {
     const double z0 = f32(ctx_, top_ + kRz), z1 = f32(ctx_, bottom_ + kRz);
     double key = z0 + a_ * (z1 - z0);
     const double step = (z1 - z0) * h_;
-    for (int64_t k = 0; k < lines_; ++k, key += step) put(5, k, std::bit_cast<uint32_t>(static_cast<float>(key)));
+    for (int64_t k = 0; k < lines_ && in_table(k); ++k, key += step) put(5, k, std::bit_cast<uint32_t>(static_cast<float>(key)));
   }
 
   void linear_pass(uint32_t field, uint32_t array, uint32_t first_word, uint32_t step_word) {
@@ -135,7 +143,7 @@ class EdgeScan {
     ctx_.write32(Software::kEdgeScratch + first_word, static_cast<uint32_t>(first));
     ctx_.write32(Software::kEdgeScratch + step_word, static_cast<uint32_t>(step));
     uint32_t value = static_cast<uint32_t>(first);
-    for (int64_t k = 0; k < lines_; ++k, value += static_cast<uint32_t>(step)) put(array, k, value);
+    for (int64_t k = 0; k < lines_ && in_table(k); ++k, value += static_cast<uint32_t>(step)) put(array, k, value);
   }
 
   // u and v down the edge by the fraction of the edge's texture change that
@@ -148,6 +156,8 @@ class EdgeScan {
     ctx_.write_f32(Software::kEdgeScratch + kScrDv, static_cast<float>(dv));
     ctx_.write_f32(Software::kEdgeScratch + kScrOffset, static_cast<float>(offset_));
     uint32_t u = static_cast<uint32_t>(fist32(ctx_, u0)), v = static_cast<uint32_t>(fist32(ctx_, v0));
+    ctx_.write32(Software::kEdgeScratch + kScrU, u);
+    ctx_.write32(Software::kEdgeScratch + kScrV, v);
     int64_t length = 4;
     uint32_t shift = 2;
     const uint32_t slope = x_step_ == INT32_MIN ? 0x80000000u : static_cast<uint32_t>(x_step_ < 0 ? -x_step_ : x_step_);
@@ -170,13 +180,15 @@ class EdgeScan {
     u += static_cast<uint32_t>(fist32(ctx_, (fraction - previous) * du));
     v += static_cast<uint32_t>(fist32(ctx_, (fraction - previous) * dv));
     previous = fraction;
-    for (int64_t k = 0; k < lines_;) {
+    for (int64_t k = 0; k < lines_ && in_table(k);) {
       distance += length_f;
       denominator += length_f * growth;
       fraction = distance / denominator;
       const int32_t change_u = fist32(ctx_, (fraction - previous) * du);
       const int32_t change_v = fist32(ctx_, (fraction - previous) * dv);
       previous = fraction;
+      ctx_.write32(Software::kEdgeScratch + kScrUStep, static_cast<uint32_t>(change_u));
+      ctx_.write32(Software::kEdgeScratch + kScrVStep, static_cast<uint32_t>(change_v));
       const uint32_t su = static_cast<uint32_t>(change_u >> shift), sv = static_cast<uint32_t>(change_v >> shift);
       for (int64_t j = 0; j < length && k < lines_; ++j, ++k) {
         put(1, k, u);

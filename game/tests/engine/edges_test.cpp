@@ -107,6 +107,22 @@ SOFTWARE_TEST_F(Edges, LinesOutsideTheTableAreNotWritten) {
   EXPECT_EQ(left(0), 10);
   EXPECT_EQ(right(767), 49);
   EXPECT_EQ(first(), -19);  // the span routines reject such bounds
+
+  // Edges from a top corner beyond the integer range: its line is 0x80000000,
+  // the true count past 2^31 - 1; the 32-bit count is negative, and nothing is
+  // written, though the bounds still widen.
+  plant32(Software::kEdgeLeft, 0x5EED);
+  plant32(Software::kEdgeRight + 4 * 100, 0x5EED);
+  run(Software::kScanEdgesA, plant_polygon({{10, -3e9f}, {50, -3e9f}, {50, 900}, {10, 900}}));
+  EXPECT_EQ(left(0), 0x5EED);
+  EXPECT_EQ(right(100), 0x5EED);
+  EXPECT_EQ(first(), INT32_MIN);
+  EXPECT_EQ(end(), 900);
+  // Edges reaching far below the view write the table's lines and stop there.
+  run(Software::kScanEdgesB, plant_polygon({{10, 0}, {50, 0}, {50, 2e9f}, {10, 2e9f}}));
+  EXPECT_EQ(left(0), 10);
+  EXPECT_EQ(right(767), 49);
+  EXPECT_EQ(end(), 2000000000);
 }
 
 SOFTWARE_TEST_F(Edges, LinearAndShadePasses) {
@@ -145,6 +161,21 @@ SOFTWARE_TEST_F(Edges, TheLastEdgeLeavesItsScratchWords) {
     if (c) { EXPECT_EQ((std::array{scratch(0x14), scratch(0x1C)}), (std::array{unit / 4, unit / 2})); }
     for (uint32_t array : {1u, 2u, 3u}) EXPECT_EQ(ctx.read32(Software::kEdgeLeft + array * kEdgeArray + 4 * 10), 0x5A5A5A5Au) << array;
   }
+}
+
+// The perspective pass leaves the upper corner's u and v and the change over
+// its last sub-step (lines 6 to 9 of the left edge, scanned last).
+SOFTWARE_TEST_F(Edges, ThePerspectivePassLeavesItsScratchWords) {
+  plant_f32(Software::kEdgeNumerator, 1.0f);
+  recomp::guest_fill(ctx, Software::kEdgeScratch, 0x5A, 0x60);
+  run(Software::kScanEdgesB, plant_polygon({{2, 2, 0.5f, 0, 0}, {9, 6}, {2, 10, 0.5f, 8, 4}}));
+  auto scratch = [&](uint32_t offset) { return ctx.read_i32(Software::kEdgeScratch + offset); };
+  EXPECT_EQ(scratch(0x10), 0);
+  EXPECT_EQ(scratch(0x14), 0);
+  EXPECT_NE(scratch(0x18), 0);
+  EXPECT_EQ(scratch(0x18) >> 2, left(9, 1) - left(8, 1));
+  EXPECT_EQ(scratch(0x1C) >> 2, left(9, 2) - left(8, 2));
+  EXPECT_EQ(scratch(0x44), 4);  // sub-steps of four lines
 }
 
 // How often the perspective fraction is evaluated follows the edge's x step:
