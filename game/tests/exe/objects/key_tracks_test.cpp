@@ -393,7 +393,6 @@ TEST_F(KeyTracksTest, TheLevelDestructorDeletesTheKeyObjectsLeft) {
     seen.push_back(c.ecx);
     EXPECT_EQ(c.arg(1), 1u);
   }
-  // The last first.
   EXPECT_EQ(seen, (std::vector<uint32_t>{objects[2], objects[1], objects[0]}));
 }
 
