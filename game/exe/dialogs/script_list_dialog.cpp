@@ -163,9 +163,9 @@ GUEST_BODY(GetScriptDialogState)(GuestContext&) { return kScriptDialogState; }
 GUEST_BODY(RunChosenScript)(GuestContext& ctx, uint32_t list_box, uint32_t filter, uint32_t script_name) {
   send_message(ctx, list_box, wm::kLbResetContent, 0, 0);
   ctx.write32(kScriptListBox, list_box);
-  // The filter is typed into the dialog and may run to 260 characters; its
-  // room ends with the runner's event variables, which a whole copy would
-  // run past.
+  // The filter's own field holds up to 260 characters, and the routine
+  // copies whatever text it is handed; the runner's room for it ends with
+  // the event variables, which a whole copy would run past.
   copy_guest_text(ctx, kScriptListFilter, filter, kScriptRunnerFilterSize);
   GuestFrame frame(ctx);
   const uint32_t file = frame.alloc(kFileNameSize);

@@ -227,6 +227,19 @@ TEST_F(KeyTracksTest, KeyTrackRecordVersionsAndNamedValues) {
     EXPECT_EQ(call(ReadCompositeObject, other + kKeyTrackLevelStreamable, make_stream(Record().u16(2).u32(0).u16(1).bytes)),
               0u);
   }
+  {  // layout A: a key, then an object of a class that is no key (read whole,
+     // then refused): 0, and only the key before it kept
+    const uint32_t other = make_track(0, {});
+    Record read;
+    read.u16(0).u32(3).str("ScalarKey").u16(0).f32(1).f32(2).str("Object").object("x", "first", 7);
+    const size_t consumed = read.bytes.size();
+    const uint32_t stream = make_stream(read.str("ScalarKey").u16(0).f32(3).f32(4).bytes);
+    EXPECT_EQ(call(ReadCompositeObject, other + kKeyTrackLevelStreamable, stream), 0u);
+    EXPECT_EQ(stream_cursor(stream), consumed);
+    const std::vector<uint32_t> kept = elements_of(other + kTrackKeyObjects);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(ctx.read_f32(kept[0] + 8), 2.0f);
+  }
   {  // a value count with the stream running dry after one value
     const uint32_t stream = make_stream(Record().u16(1).u32(0).u32(0x7FFFFFFF).f32(3).str("z").f32(4).bytes);
     stream_calls.clear();
@@ -359,7 +372,8 @@ TEST_F(KeyTracksTest, TheWholeKeyTrackDestructorTakesTheLevelAtItsStreamablePlac
 }
 
 // The level's destructor deletes every key object its list still holds,
-// each once, through slot 0 with the flag 1, passing over a null one.
+// the last first, each once, through slot 0 with the flag 1, passing over a
+// null one.
 TEST_F(KeyTracksTest, TheLevelDestructorDeletesTheKeyObjectsLeft) {
   uint32_t delete_fn = 0;
   auto& deleted = fake_code(&delete_fn).pops(4);
@@ -379,9 +393,7 @@ TEST_F(KeyTracksTest, TheLevelDestructorDeletesTheKeyObjectsLeft) {
     seen.push_back(c.ecx);
     EXPECT_EQ(c.arg(1), 1u);
   }
-  std::sort(seen.begin(), seen.end());
-  std::sort(objects.begin(), objects.end());
-  EXPECT_EQ(seen, objects);
+  EXPECT_EQ(seen, (std::vector<uint32_t>{objects[2], objects[1], objects[0]}));
 }
 
 // The level's deleting destructor is reached through the streamable part,
