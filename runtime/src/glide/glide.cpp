@@ -353,6 +353,9 @@ uint32_t grAADrawTriangle(GuestContext& ctx, uint32_t a, uint32_t b, uint32_t c,
 GlideTiles batch_tiles(const TriangleBatch& batch) {
   GlideTiles tiles{};
   for (const BatchTriangle& t : batch.triangles) {
+    // A triangle without its draw state has no clip window to be bounded by,
+    // and the rasteriser draws it nowhere; its index would read past the
+    // states.
     if (t.state >= batch.states.size()) continue;
     const BatchVertex (&v)[3] = t.v;
     if (!std::isfinite(v[0].x + v[1].x + v[2].x) || !std::isfinite(v[0].y + v[1].y + v[2].y)) continue;
