@@ -444,6 +444,9 @@ void glide_flush(GlideState& s) {
     target.width = s.width;
     target.height = s.height;
     target.scale = s.scale;
+    // The row flags are read one a row: flags that don't cover every row
+    // (a state not set up by the screen's opening) would be read past their
+    // end, so such a state draws on its depth buffer as it stands.
     target.depth_unfilled = s.depth_unfilled.size() == s.height ? s.depth_unfilled.data() : nullptr;
     target.depth_clear = s.depth_clear;
     glide_raster_jobs(s.batch, target, s.pool);
