@@ -353,6 +353,9 @@ uint32_t grAADrawTriangle(GuestContext& ctx, uint32_t a, uint32_t b, uint32_t c,
 GlideTiles batch_tiles(const TriangleBatch& batch) {
   GlideTiles tiles{};
   for (const BatchTriangle& t : batch.triangles) {
+    // A triangle without its draw state has no clip window to be bounded by,
+    // and the rasteriser draws it nowhere; its index would read past the
+    // states.
     if (t.state >= batch.states.size()) continue;
     const BatchVertex (&v)[3] = t.v;
     if (!std::isfinite(v[0].x + v[1].x + v[2].x) || !std::isfinite(v[0].y + v[1].y + v[2].y)) continue;
@@ -441,6 +444,9 @@ void glide_flush(GlideState& s) {
     target.width = s.width;
     target.height = s.height;
     target.scale = s.scale;
+    // The row flags are read one a row: flags that don't cover every row
+    // (a state not set up by the screen's opening) would be read past their
+    // end, so such a state draws on its depth buffer as it stands.
     target.depth_unfilled = s.depth_unfilled.size() == s.height ? s.depth_unfilled.data() : nullptr;
     target.depth_clear = s.depth_clear;
     glide_raster_jobs(s.batch, target, s.pool);

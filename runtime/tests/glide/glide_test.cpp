@@ -430,6 +430,21 @@ TEST_F(GlideEntryTest, AnEmptyBatchLeavesTheFrameAsTheClearsSetIt) {
   EXPECT_TRUE(state().batch.empty());
 }
 
+TEST_F(GlideEntryTest, ATriangleWithoutItsDrawStateIsDrawnNowhere) {
+  open("1");
+  constexpr uint32_t kVertices = 0x00600000;
+  plant_vertex(kVertices, 0, 0);
+  plant_vertex(kVertices + 60, 100, 0);
+  plant_vertex(kVertices + 120, 0, 100);
+  glide("_grDrawTriangle@12", {kVertices, kVertices + 60, kVertices + 120});
+  ASSERT_EQ(state().batch.triangles.size(), 1u);
+  state().batch.triangles[0].state = static_cast<uint32_t>(state().batch.states.size());
+  const std::vector<uint32_t> before = state().color[state().drawn];
+  glide_flush(state());
+  EXPECT_EQ(state().color[state().drawn], before);
+  EXPECT_TRUE(state().batch.empty());
+}
+
 TEST_F(GlideEntryTest, PresentationSeesTheFinishedFrame) {
   ScreenSource& screen = screen_source(host());
   EXPECT_TRUE(!screen.glide_pictures || !screen.glide_pictures());
