@@ -125,6 +125,19 @@ class ComponentsTest : public ObjectsTest {
     });
     stand_in(DoNothing, [note](GuestContext&, uint32_t part) { note("first base", part); });
   }
+  // Stands in for the part destructor `routine`, noting `label(at)` and the
+  // part's offset in `object` before the part is taken apart.
+  template <class Routine, class Label>
+  void note_part(Routine& routine, uint32_t object, Label label) {
+    stand_in(routine, [this, &routine, object, label](GuestContext& c, uint32_t at) {
+      order.push_back(std::string(label(at)) + "@" + std::to_string(at - object));
+      routine.call_original(c, at);
+    });
+  }
+  template <class Routine>
+  void note_part(Routine& routine, uint32_t object, const char* name) {
+    note_part(routine, object, [name](uint32_t) { return name; });
+  }
   std::vector<std::string> order;
   struct BaseCall {
     uint32_t part, most_derived, root_table_then;
@@ -680,26 +693,11 @@ TEST_F(WideComponentsTest, AnExceptionOutOfTheTransformBaseUndoesAllOfComponentE
   auto note = [this, object](const char* name, uint32_t at) {
     order.push_back(std::string(name) + "@" + std::to_string(at - object));
   };
-  stand_in(DestroyWholeTransformedInterfaceBase, [note](GuestContext& c, uint32_t at) {
-    note("first base", at);
-    DestroyWholeTransformedInterfaceBase.call_original(c, at);
-  });
-  stand_in(DestroyInterfaceRootC, [note](GuestContext& c, uint32_t at) {
-    note("transform interface", at);
-    DestroyInterfaceRootC.call_original(c, at);
-  });
-  stand_in(DestroyInterfaceRootB, [note](GuestContext& c, uint32_t at) {
-    note("ext interface", at);
-    DestroyInterfaceRootB.call_original(c, at);
-  });
-  stand_in(DestroyInterfaceRootAt8, [note](GuestContext& c, uint32_t at) {
-    note("interface", at);
-    DestroyInterfaceRootAt8.call_original(c, at);
-  });
-  stand_in(DestroyInterfaceRoot, [note](GuestContext& c, uint32_t at) {
-    note("root", at);
-    DestroyInterfaceRoot.call_original(c, at);
-  });
+  note_part(DestroyWholeTransformedInterfaceBase, object, "first base");
+  note_part(DestroyInterfaceRootC, object, "transform interface");
+  note_part(DestroyInterfaceRootB, object, "ext interface");
+  note_part(DestroyInterfaceRootAt8, object, "interface");
+  note_part(DestroyInterfaceRoot, object, "root");
   stand_in(OperatorDelete, [note](GuestContext& c, uint32_t block) {
     note("freed", block);
     OperatorDelete.call_original(c, block);
@@ -777,22 +775,11 @@ TEST_F(WideComponentsTest, AnExceptionOutOfTheBasePartUndoesWhatWasBuilt) {
     auto note = [this, object](const char* name, uint32_t at) {
       order.push_back(std::string(name) + "@" + std::to_string(at - object));
     };
-    stand_in(DestroyInterfaceRootB, [note, object](GuestContext& c, uint32_t at) {
-      note(at == object ? "first base" : "ext interface", at);
-      DestroyInterfaceRootB.call_original(c, at);
-    });
-    stand_in(DestroyInterfaceRootC, [note](GuestContext& c, uint32_t at) {
-      note("common first base", at);
-      DestroyInterfaceRootC.call_original(c, at);
-    });
-    stand_in(DestroyInterfaceRootAt8, [note](GuestContext& c, uint32_t at) {
-      note("interface", at);
-      DestroyInterfaceRootAt8.call_original(c, at);
-    });
-    stand_in(DestroyInterfaceRoot, [note](GuestContext& c, uint32_t at) {
-      note("root", at);
-      DestroyInterfaceRoot.call_original(c, at);
-    });
+    note_part(DestroyInterfaceRootB, object,
+              [object](uint32_t at) { return at == object ? "first base" : "ext interface"; });
+    note_part(DestroyInterfaceRootC, object, "common first base");
+    note_part(DestroyInterfaceRootAt8, object, "interface");
+    note_part(DestroyInterfaceRoot, object, "root");
     stand_in(OperatorDelete, [&, note](GuestContext& c, uint32_t block) {
       note("freed", block);
       root_when_freed = c.read32(block + k.root);
