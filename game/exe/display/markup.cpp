@@ -62,7 +62,9 @@ bool is_double_byte_language(GuestContext& ctx) {
   return language == read_guest_bytes_until_nul(ctx, kDoubleByteLanguageName, kLanguageNameSize);
 }
 
-// The byte at `p` of a text of `size` bytes; 0 past its end.
+// The byte at `p` of a text of `size` bytes; 0 past its end. The marks are
+// read a byte or two ahead ("{*", a two-byte character), which at the text's
+// last bytes would read past its block into whatever the heap holds next.
 uint8_t text_byte(GuestContext& ctx, uint32_t text, uint32_t size, uint32_t p) {
   return p < size ? ctx.read8(text + p) : 0;
 }

@@ -65,6 +65,8 @@ sdl3::Texture* make_frame_texture(VideoState& video, const QuestionFont* font) {
   return t;
 }
 
+// As for the cursor calls below: a window state with no SDL functions behind
+// it (the event handling allows one) has nothing to destroy the texture with.
 void release_frame_texture(VideoState& video, sdl3::Texture* t) {
   if (t && video.sdl.SDL_DestroyTexture) video.sdl.SDL_DestroyTexture(t);
 }
