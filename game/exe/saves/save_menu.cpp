@@ -64,6 +64,10 @@ void append_to_label(GuestContext& ctx, uint32_t label, uint32_t text) {
   if (length < kLabelLongest) copy_guest_text(ctx, label + length, text, kSaveSlotLabelSize - length);
 }
 
+// A word of none holds no sound (the entry sets it so, and a failed load
+// leaves it so): there is nothing to free and no failure worth a log line.
+// The word goes back to none after a free, so a later leave cannot free a
+// slot that has since been given to another screen's sound.
 void free_sound(GuestContext& ctx, uint32_t slot_word, int line) {
   if (word(ctx, slot_word) == kNone) return;
   if (FreeSoundSlot(ctx, word(ctx, slot_word)) == 0) debug_log(ctx, 0x4c0d90u, line, kSaveSourceText);
