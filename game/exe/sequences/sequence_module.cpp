@@ -184,7 +184,6 @@ GUEST_BODY(ShutdownSequenceModule)(GuestContext& ctx) {
 
 GUEST_BODY(SetSequenceOverlayMode)(GuestContext& ctx, int32_t mode) {
   set(ctx, kSequenceOverlayMode, mode);
-  return mode;
 }
 
 GUEST_BODY(SetSequenceViewRect)(GuestContext& ctx, int32_t x, int32_t y, int32_t width, int32_t height) {

@@ -120,8 +120,8 @@ inline constexpr uint32_t switch_byte_table(uint32_t cases, uint32_t bodies) { r
 GUEST_ROUTINE(InitSequenceModule, 0x40b4d0, Cdecl, int32_t());
 // Frees the frame buffer's block (a failure is only logged); 1.
 GUEST_ROUTINE(ShutdownSequenceModule, 0x40b630, Cdecl, int32_t());
-// Stores the overlay mode StepFrame draws; returns it.
-GUEST_ROUTINE(SetSequenceOverlayMode, 0x40b660, Cdecl, int32_t(int32_t mode));
+// Stores the overlay mode StepFrame draws.
+GUEST_ROUTINE(SetSequenceOverlayMode, 0x40b660, Cdecl, void(int32_t mode));
 // The view rectangle for drawing straight onto the screen; x, y also place
 // the doubled half-size view.
 GUEST_ROUTINE(SetSequenceViewRect, 0x40b670, Cdecl, void(int32_t x, int32_t y, int32_t width, int32_t height));

@@ -205,7 +205,7 @@ class RulesPushTest : public RulesSpecialOrderTest {
                                       int32_t f) { return note("Camera", a / 3200, b / 3200, c, d / 3200, e / 3200, f), 1; });
     stand_in(PlayUnitSoundStart, [this](GuestContext&) { return note("SoundStart"), 1; });
     stand_in(PlayUnitSoundStop, [this](GuestContext&) { return note("SoundStop"), 1; });
-    stand_in(SetSequenceOverlayMode, [this](GuestContext&, int32_t mode) { return note("Overlay", mode), mode; });
+    stand_in(SetSequenceOverlayMode, [this](GuestContext&, int32_t mode) { note("Overlay", mode); });
     stand_in(IsWayAheadClear, [this](GuestContext&, int32_t x, int32_t y, uint32_t d) {
       return note("Clear", x, y, d), clear_steps-- > 0 ? 1 : 0;
     });

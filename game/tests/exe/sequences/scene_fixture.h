@@ -116,7 +116,6 @@ class SequenceSceneTest : public MapTest {
     stand_in(SetSequenceOverlayMode, [this](recomp::GuestContext& c, int32_t mode) {
       modes.push_back(mode);
       for (uint32_t a = c.esp - 0x800; a < c.esp; ++a) c.write8(a, 0xa5);
-      return mode;
     });
     stand_in(GetLiveEffectCount, [this](recomp::GuestContext&) { return frames < live_until ? 1 : 0; });
 

@@ -75,7 +75,7 @@ TEST_F(SequenceModuleTest, SettersStoreTheRectanglesAndTheBlitCorner) {
   EXPECT_EQ(words(kSequenceBufferRect, 4), (std::vector<int32_t>{0, 0, 259, 153}));
   EXPECT_EQ(ctx.read_i32(kSequenceBlitX), 66);
   EXPECT_EQ(ctx.read_i32(kSequenceBlitY), 58);
-  EXPECT_EQ(call(SetSequenceOverlayMode, 7), 7);
+  call(SetSequenceOverlayMode, 7);
   EXPECT_EQ(ctx.read_i32(kSequenceOverlayMode), 7);
 }
 

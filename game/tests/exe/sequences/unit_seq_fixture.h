@@ -59,7 +59,6 @@ class UnitSeqTest : public MapTest {
     });
     stand_in(SetSequenceOverlayMode, [this](Ctx&, int32_t mode) {
       add("overlay " + std::to_string(mode));
-      return mode;
     });
     stand_in(GetCamera, [this](Ctx& c, uint32_t ex, uint32_t ey, uint32_t ez, uint32_t tx, uint32_t ty, uint32_t tz) {
       const uint32_t out[6] = {ex, ey, ez, tx, ty, tz};
