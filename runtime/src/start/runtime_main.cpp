@@ -189,7 +189,9 @@ void run_start(const GameDescription& description, const std::vector<std::string
     DiscResult<std::string> prepared =
         prepare_game_folder(description, start.folder, [](uint64_t, uint64_t) { return true; });
     if (prepared.stopped) {
-      // Asked from outside (an interrupt, SIGTERM): no game, and no box.
+      // Asked from outside (an interrupt, SIGTERM): the user chose to stop, so
+      // a box saying the image can't be used would be untrue and would hold
+      // the stop until it is closed; the line says the half-unpacked copy is gone.
       std::fprintf(stderr, "%s: nothing of it is kept\n", prepared.error.c_str());
       sys::exit_process(1);
     }
