@@ -119,6 +119,9 @@ GUEST_BODY(OpenPrepEndingPage)(GuestContext& ctx) {
   LoadMenuBackground(ctx, kEndingBackground);
   RedrawPrepScreen(ctx);
   GuestFrame frame(ctx);
+  // wsprintfA's whole room, where the game has 512 bytes: the directory's
+  // text is the installation's, not the game's own, and a long one would
+  // run past them.
   const uint32_t path = frame.alloc(kFormatRoom);
   guest_wsprintf(ctx, path, kEndingSoundFormat, GetPathEntry(ctx, 14));
   if (LoadSoundSlot(ctx, kPrepEndingSound, path, 2, GetOptionWord3(ctx), -1) == 0) {
@@ -147,6 +150,9 @@ GUEST_BODY(DrawEndingText)(GuestContext& ctx, uint32_t pixels, int32_t pitch) {
   SetFontTarget(ctx, kTitleFontSlot, pixels, pitch);
 
   GuestFrame frame(ctx);
+  // wsprintfA's whole room, where the game has 512 bytes: the bank's texts
+  // are the user's data, and one of 512 characters or more would run past
+  // them into the frame.
   const uint32_t line = frame.alloc(kFormatRoom);
   const uint32_t width = frame.alloc(4);
   // A font that is not loaded writes no width: the rule would take its
