@@ -169,6 +169,9 @@ void run_start(const GameDescription& description, const std::vector<std::string
         services.launcher_run ? services.launcher_run(description, settings) : launcher_run(description, settings);
     if (!chosen) sys::exit_process(0);
     settings = std::move(*chosen);
+    // An answer with its folder left empty would stop the start below as if
+    // no folder held the game, though the search had found one: the folder
+    // the launcher opened on is the one the user saw there.
     if (settings.folder.empty()) settings.folder = found_folder;
   }
   // No folder named and none found: say where it was looked for, rather than

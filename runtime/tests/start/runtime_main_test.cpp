@@ -536,6 +536,16 @@ TEST_F(Start, TheLauncherOpensOnTheFolderTheSearchFound) {
   EXPECT_EQ(game_saw->folder, ".");
   env.erase("RECOMP_SCRIPT");
 
+  // A launcher that hands back no folder runs the one the search found.
+  LauncherSettings no_folder = read_run_options(description(), {}).settings;
+  no_folder.folder.clear();
+  launcher_answer = no_folder;
+  game_saw.reset();
+  EXPECT_EQ(start({}, recording()), std::nullopt);
+  ASSERT_TRUE(game_saw);
+  EXPECT_EQ(game_saw->folder, ".");
+  launcher_answer.reset();
+
   // Nothing found: the launcher gets no folder (its page says where it
   // looked), and a launcher that hands back none ends the start with the
   // folders named.
