@@ -119,6 +119,9 @@ GUEST_BODY(OpenPrepEndingPage)(GuestContext& ctx) {
   LoadMenuBackground(ctx, kEndingBackground);
   RedrawPrepScreen(ctx);
   GuestFrame frame(ctx);
+  // wsprintfA writes up to 1023 characters and the terminator: a long path
+  // entry from the settings would overrun the game's 512-byte buffer, so the
+  // path is formatted into room of that size.
   const uint32_t path = frame.alloc(kFormatRoom);
   guest_wsprintf(ctx, path, kEndingSoundFormat, GetPathEntry(ctx, 14));
   if (LoadSoundSlot(ctx, kPrepEndingSound, path, 2, GetOptionWord3(ctx), -1) == 0) {
@@ -147,6 +150,9 @@ GUEST_BODY(DrawEndingText)(GuestContext& ctx, uint32_t pixels, int32_t pitch) {
   SetFontTarget(ctx, kTitleFontSlot, pixels, pitch);
 
   GuestFrame frame(ctx);
+  // The line is formatted into room for all wsprintfA writes: a bank text of
+  // 512 characters or more would overrun the game's 512-byte buffer, and is
+  // drawn whole here instead.
   const uint32_t line = frame.alloc(kFormatRoom);
   const uint32_t width = frame.alloc(4);
   // A font that is not loaded writes no width: the rule would take its
@@ -154,8 +160,9 @@ GUEST_BODY(DrawEndingText)(GuestContext& ctx, uint32_t pixels, int32_t pitch) {
   set(ctx, width, 0);
   const std::string end = read_guest_bytes_until_nul(ctx, kEndingEndMarker, kFormatRoom);
   int32_t y = 30, rule = 31;
-  // The column ends at the end marker, or with the bank's last text when the
-  // bank has no marker.
+  // The column ends at the end marker. A bank without one (the bank file is
+  // read from the game's data) would keep the game walking past text 399,
+  // where GetBankText answers 0, for ever: the walk stops at the last text.
   for (int32_t n = kFirstEndingText; n <= kLastBankText; ++n) {
     guest_wsprintf(ctx, line, prep::kFormatOneText, GetBankText(ctx, n));
     if (read_guest_bytes_until_nul(ctx, line, kFormatRoom) == end) break;
