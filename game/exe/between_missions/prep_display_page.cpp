@@ -160,8 +160,9 @@ GUEST_BODY(DrawEndingText)(GuestContext& ctx, uint32_t pixels, int32_t pitch) {
   set(ctx, width, 0);
   const std::string end = read_guest_bytes_until_nul(ctx, kEndingEndMarker, kFormatRoom);
   int32_t y = 30, rule = 31;
-  // The column ends at the end marker, or with the bank's last text when the
-  // bank has no marker.
+  // The column ends at the end marker. A bank without one (the bank file is
+  // read from the game's data) would keep the game walking past text 399,
+  // where GetBankText answers 0, for ever: the walk stops at the last text.
   for (int32_t n = kFirstEndingText; n <= kLastBankText; ++n) {
     guest_wsprintf(ctx, line, prep::kFormatOneText, GetBankText(ctx, n));
     if (read_guest_bytes_until_nul(ctx, line, kFormatRoom) == end) break;

@@ -128,6 +128,9 @@ int32_t find_tagged_resource(GuestContext& ctx, uint32_t lead, uint32_t tag, uin
     fits = format_name(ctx, name, image_word(scene_image_data().mission_object_format), lead, number, tag_char,
                        engine_text);
   }
+  // Such a name would have overrun the game's 264-byte buffer. It is not
+  // looked up, so the handle keeps its value; the caller stops on the 0 as
+  // it does for a name the engine does not know.
   if (!fits) {
     debug_log(ctx, "scene object: rebuilt name too long");
     return 0;

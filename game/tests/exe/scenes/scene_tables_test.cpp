@@ -331,5 +331,25 @@ TEST_F(SceneTablesTest, TaggedObjectsAreFoundAgainByTheirRebuiltNames) {
   EXPECT_EQ(RebindSceneObjects(ctx), 1);
 }
 
+TEST_F(SceneTablesTest, ARebuiltNameLongerThanItsBufferIsNotLookedUp) {
+  // The mission's engine text comes from its files; the rebuilt name has
+  // 264 bytes with its terminator.
+  const std::string fits(253, 'm'), too_long(254, 'm');
+  resource("L099x_" + fits + ".obj", 74);
+  const uint32_t long_text = unknown(too_long);
+  const uint32_t fitting_text = unknown(fits);
+  uint32_t text = fitting_text;
+  stand_in(GetMissionRecordTextC, [&](GuestContext&) { return text; });
+  plant32(kWord, 5);
+  EXPECT_EQ(FindSceneObjectResource(ctx, 'L', 'x' | 99 << 8, kWord), 1);  // 263 characters
+  EXPECT_EQ(ctx.read_i32(kWord), 74);
+  text = long_text;
+  plant32(kWord, 5);
+  lookups.clear();
+  EXPECT_EQ(FindSceneObjectResource(ctx, 'L', 'x' | 99 << 8, kWord), 0);
+  EXPECT_TRUE(lookups.empty());
+  EXPECT_EQ(ctx.read_i32(kWord), 5);
+}
+
 }  // namespace
 }  // namespace game::exe::test
