@@ -542,7 +542,7 @@ TEST_F(ComputerPlayerTest, Ratings) {
   plant8(beyond + kUnitInUse, 0);
   // The weight is the game's data: a distance part at the top of the 32-bit
   // range wraps with the neighbour and bonus points, as the game's adds do,
-  // to a rating below any best score.
+  // to a rating below every best score but the lowest.
   plant_f64(kDistanceWeight, 357913941.0);  // 6 cells: 2147483646
   ctx.write32(best, 0);
   EXPECT_EQ(call(RateCellByDistance, cell(4, 5), a, best), 0u);
