@@ -214,6 +214,9 @@ GUEST_BODY(PlayUnitLossSequence2)(GuestContext& ctx, uint32_t x, uint32_t y, uin
   std::vector<uint32_t> victims;
   const Step step = direction_step(ctx, kLineDirectionTable, PlayUnitLossSequence2.address, direction, false);
   const Walk w = walk_line(ctx, x, y, step, 0x7fffffff, false, [&](uint16_t id) {
+    // The game's list has room for 40 entries, and the longest line can pass
+    // 41 occupied cells: entries past the 40th would be written beyond it,
+    // so units met after that are spared.
     if (victims.size() < kLineListSize) victims.push_back(GetUnit(ctx, id));
   });
   if (SpawnModelsKind1AndParticlesKind51InDirection(ctx, x, y, direction, static_cast<uint32_t>(w.entered)) == 0) {

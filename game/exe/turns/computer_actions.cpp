@@ -417,7 +417,10 @@ GUEST_BODY(RateCellByDistance)(GuestContext& ctx, uint32_t cell, uint32_t unit, 
     const int32_t dx = static_cast<int32_t>(ux(ctx, other)) - cx, dy = static_cast<int32_t>(uy(ctx, other)) - cy;
     far = std::max(far, trunc_to_i32(std::sqrt(static_cast<double>(dx * dx + dy * dy))));
   }
-  int32_t rating = trunc_to_i32(far * ctx.read_f64(kDistanceWeight));
+  // The points are added in 32 bits that wrap, as the game's adds do: the
+  // weight is the game's data, and a distance part near the top of the range
+  // must not overflow a signed sum.
+  uint32_t rating = static_cast<uint32_t>(trunc_to_i32(far * ctx.read_f64(kDistanceWeight)));
   GuestFrame frame(ctx);
   const uint32_t n = frame.alloc(8);
   for (int32_t d = 0; d < 8; ++d) {
@@ -429,8 +432,8 @@ GUEST_BODY(RateCellByDistance)(GuestContext& ctx, uint32_t cell, uint32_t unit, 
   // The position bonus, with the rated unit's own cell as the reference.
   if (static_cast<uint32_t>(cx) != ux(ctx, unit)) rating += 5;
   if (static_cast<uint32_t>(cy) != uy(ctx, unit)) rating += 5;
-  if (rating <= ctx.read_i32(best)) return 0;
-  ctx.write32(best, static_cast<uint32_t>(rating));
+  if (static_cast<int32_t>(rating) <= ctx.read_i32(best)) return 0;
+  ctx.write32(best, rating);
   return cell;
 }
 

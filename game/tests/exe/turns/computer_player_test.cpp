@@ -540,6 +540,17 @@ TEST_F(ComputerPlayerTest, Ratings) {
   EXPECT_EQ(call(RateCellByDistance, cell(4, 5), a, best), cell(4, 5));
   EXPECT_EQ(ctx.read32(best), 18u);
   plant8(beyond + kUnitInUse, 0);
+  // The weight is the game's data: a distance part at the top of the 32-bit
+  // range wraps with the neighbour and bonus points, as the game's adds do,
+  // to a rating below every best score but the lowest.
+  plant_f64(kDistanceWeight, 357913941.0);  // 6 cells: 2147483646
+  ctx.write32(best, 0);
+  EXPECT_EQ(call(RateCellByDistance, cell(4, 5), a, best), 0u);
+  EXPECT_EQ(ctx.read32(best), 0u);
+  ctx.write32(best, 0x80000000u);
+  EXPECT_EQ(call(RateCellByDistance, cell(4, 5), a, best), cell(4, 5));
+  EXPECT_EQ(ctx.read32(best), 0x80000004u);
+  plant_f64(kDistanceWeight, 2.0);
 
   // With no unit of another owner the distance part is 0: one terrain-2
   // neighbour and the bonus of the differing y.
