@@ -185,6 +185,10 @@ GUEST_BODY(ConstructObjectGroupA)(GuestContext& ctx, uint32_t self, uint32_t mos
   // The class name is the one a source of a group is made by: a scene
   // makes an object of the class of that name and the source's kind, and
   // the group class (ComponentA) takes an ObjectGroupA as its template.
+  // The descriptor is a static that the class registration builds at start
+  // and the exit takes down: outside that time it holds no table of its own
+  // to call its name through, and the group keeps the base part's default
+  // name rather than calling through whatever the static then holds.
   const StaticDescriptor& group = kStaticDescriptors[kGroupDescriptorRow];
   if (ctx.read32(group.object) == group.table)
     toolkit::assign_string(ctx, self + kObjectClassName,
