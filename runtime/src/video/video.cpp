@@ -853,6 +853,8 @@ std::optional<RgbPicture> read_window_pixels(VideoState& video) {
   gl_draw_picture(video, GlPicture{}, video.overlay_on_last);
   int32_t w = 0, h = 0;
   window_size_in_pixels(video, w, h);
+  // A minimised window reports 0; a negative size, which no window has,
+  // is taken the same way so that it never sizes the read-back buffer.
   if (w <= 0 || h <= 0) return std::nullopt;
   const GlTable& g = *video.gl;
   RgbPicture out;
