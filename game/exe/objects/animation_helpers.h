@@ -85,9 +85,11 @@ inline uint32_t element_at(recomp::GuestContext& ctx, uint32_t list, uint32_t in
 
 // Removes the first cell holding `element`, calling `before(element)` while
 // the cell is still there and then `done(found)` while the walk's iterator
-// still stands; whether there was one.
-template <class F, class G>
-bool remove_first_holding(recomp::GuestContext& ctx, uint32_t list, uint32_t element, F&& before, G&& done) {
+// still stands; whether there was one. The iterator goes through `destroy`,
+// the list class's own iterator destructor where the game calls one.
+template <class F, class G, class D>
+bool remove_first_holding(recomp::GuestContext& ctx, uint32_t list, uint32_t element, F&& before, G&& done,
+                          D&& destroy) {
   recomp::GuestFrame frame(ctx);
   const uint32_t it = frame.alloc(toolkit::kIteratorSize);
   toolkit::construct_iterator(ctx, it, list);
@@ -100,8 +102,13 @@ bool remove_first_holding(recomp::GuestContext& ctx, uint32_t list, uint32_t ele
     break;
   }
   done(found);
-  toolkit::destroy_iterator(ctx, it);
+  destroy(it);
   return found;
+}
+template <class F, class G>
+bool remove_first_holding(recomp::GuestContext& ctx, uint32_t list, uint32_t element, F&& before, G&& done) {
+  return remove_first_holding(ctx, list, element, before, done,
+                              [&ctx](uint32_t it) { toolkit::destroy_iterator(ctx, it); });
 }
 template <class F>
 bool remove_first_holding(recomp::GuestContext& ctx, uint32_t list, uint32_t element, F&& before) {

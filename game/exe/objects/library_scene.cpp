@@ -325,17 +325,10 @@ GUEST_BODY(LibrarySceneRemoveObject)(GuestContext& ctx, uint32_t self, uint32_t 
   if (view == ctx.read32(self + kSceneViewObject))
     call_virtual<void(uint32_t, uint32_t)>(ctx, self, kSceneSetViewObjectSlot, 0u);
   const uint32_t clocked = DynamicCast(ctx, object, 0, kComponentInterfaceType, kClockedObjectType, 0);
-  if (clocked != 0) {
-    GuestFrame frame(ctx);
-    const uint32_t it = frame.alloc(kIteratorSize);
-    toolkit::construct_iterator(ctx, it, self + kSceneAttached);
-    for (; !toolkit::iterator_at_end(ctx, it); toolkit::iterator_next(ctx, it)) {
-      if (toolkit::iterator_element(ctx, it) != clocked) continue;
-      toolkit::iterator_remove(ctx, it);
-      break;
-    }
-    DestroyAttachedListIterator(ctx, it);
-  }
+  if (clocked != 0)
+    remove_first_holding(
+        ctx, self + kSceneAttached, clocked, [](uint32_t) {}, [](bool) {},
+        [&ctx](uint32_t it) { DestroyAttachedListIterator(ctx, it); });
   // An object that never went through InitComponent has no descriptor as
   // its context (its constructor leaves 0 there); handing it back would
   // call through a null table.
